@@ -1,0 +1,119 @@
+#pragma once
+
+#include "AnfitrionBarrido.h"
+#include "ListaEntradas.h"
+#include "ListaTipos.h"
+
+#include <QByteArray>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QModelIndex;
+class QPushButton;
+class QTableView;
+class TNMEcho;
+class TfrmComprobarTodos;
+
+// The main window: the add strip, the server list and the search strip.
+class TForm1 : public QWidget, public AnfitrionBarrido {
+    Q_OBJECT
+public:
+    static inline const QString TituloInicial = QStringLiteral("Tolvena v1.2");
+    static inline const QString TituloReposo = QStringLiteral("Tolvena v1.1");
+
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Loads the data file and sets the initial state; errors reach the default error report.
+    void FormCreate();
+
+    // Controls, public so tests can drive them like a user does.
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* lblServidor = nullptr;
+    QLineEdit* editNombreServidor = nullptr;
+    QComboBox* ComboBoxTipo = nullptr;
+    QPushButton* btnAnadir = nullptr;
+    QTableView* ListView = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QComboBox* ComboBoxBuscar = nullptr;
+    QLineEdit* EditBuscar = nullptr;
+    QPushButton* btnBuscar = nullptr;
+    QPushButton* btnSiguiente = nullptr;
+    TNMEcho* Echo = nullptr;
+    QMenu* PopupMenuListView = nullptr;
+    QAction* Explorar = nullptr;
+    QAction* Eliminar = nullptr;
+    QAction* CopiarIP = nullptr;
+    QAction* CopiarNombre = nullptr;
+    QAction* ComprobarEste = nullptr;
+    QAction* ComprobarTodos = nullptr;
+
+    ListaEntradas& Lista() { return lista_; }
+    ListaTipos& Tipos() { return tipos_; }
+    int PosBusqueda() const { return posBusqueda_; }
+    bool HayCoincidencia() const { return hayCoincidencia_; }
+    TfrmComprobarTodos* frmComprobarTodos() const { return frmComprobarTodos_; }
+
+    // Caption helpers: the caption doubles as a status line.
+    void TituloEstado(const QString& estado); // "Tolvena v1.1  (" + estado + ")"
+    void TituloEnReposo();
+
+    // Focus the list, scroll the entry into view, select it, make it current.
+    void MarcarEntrada(int pos);
+    int EntradaSeleccionada() const; // -1 when none
+
+    // AnfitrionBarrido, and the list operations of the commands.
+    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
+    void GuardarDatos() override;
+    void CargarDatos();
+    void VaciarLista() override;
+    void RecargarLista() override;
+    void BarridoTerminado() override;
+
+    // Event handlers.
+    void btnAnadirClick();
+    void editNombreServidorKeyPress(int tecla);
+    void ComprobarEsteClick();
+    void EchoHostResolved();
+    void FalloResolucion();
+    void ListViewColumnClick(int columna);
+    void ListViewDblClick();
+    void ExplorarClick();
+    void EliminarClick();
+    void CopiarIPClick();
+    void CopiarNombreClick();
+    void ListViewMouseDown();
+    void btnBuscarClick();
+    void EditBuscarKeyPress(int tecla);
+    void btnSiguienteClick();
+    void ComprobarTodosClick();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    void CrearControles();
+    void CrearMenu();
+    void Conectar();
+    void ActualizarComandosDeBarrido();
+
+    ListaTipos tipos_;
+    ListaEntradas lista_;
+
+    int posBusqueda_ = 0;
+    bool hayCoincidencia_ = false;
+    bool modoComprobar_ = false;
+    QByteArray tipoComprobado_;
+    bool cierrePendiente_ = false;
+    QPointer<TfrmComprobarTodos> frmComprobarTodos_;
+};

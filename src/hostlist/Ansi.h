@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Windows-1252, the code page of the stored files. Every byte maps to one code point and back
+// (the five bytes the code page leaves undefined map to the C1 controls of the same value), so a
+// text read from the file and shown in a widget comes back byte for byte.
+QString AnsiAUnicode(const QByteArray& ansi);
+QByteArray UnicodeAAnsi(const QString& texto); // characters the code page lacks become '?'
+bool RepresentableEnAnsi(const QString& texto);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class ListaEntradas;
+class ListaTipos;
+
+// The data file: three lines per entry (name, address, type), CR LF after each.
+inline const QString NombreFicheroDatos = QStringLiteral("IP_Data.dat");
+
+// Reads every record into the list (the list is not emptied first). A missing file is created
+// empty. Throws EInOutError.
+void CargarDatos(ListaEntradas& lista, const QString& ruta = NombreFicheroDatos);
+// Rewrites the file from the list in list order and rebuilds the type list from the entries.
+// The caller keeps a combo box's edit text. Throws EInOutError; a failed save leaves the old file.
+void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta = NombreFicheroDatos);

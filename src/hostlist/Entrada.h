@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+
+// One server of the list. The three texts are the file's bytes (Windows-1252), never re-encoded.
+struct Entrada {
+    QByteArray nombre;
+    QByteArray ip;
+    QByteArray tipo;
+
+    bool operator==(const Entrada& o) const { return nombre == o.nombre && ip == o.ip && tipo == o.tipo; }
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QSaveFile;
+
+// Reads a text file by the data file's rules: a line ends at CR, an LF right after the CR belongs
+// to that line end, Ctrl-Z (26) ends the file, a line read past the end is empty.
+class LectorTexto {
+public:
+    explicit LectorTexto(const QString& ruta); // throws EInOutError
+    // Reads from bytes already in memory (fuzzing, tests).
+    static LectorTexto DesdeBytes(QByteArray contenido);
+
+    bool Eof() const;
+    QByteArray LeerLinea();
+
+private:
+    LectorTexto() = default;
+    QByteArray datos_;
+    int pos_ = 0;
+    int fin_ = 0;
+};
+
+// Writes a text file with CR LF after every line. The new content goes to a file beside the target
+// and replaces it on Cerrar, so a failure leaves the old file whole.
+class EscritorTexto {
+public:
+    explicit EscritorTexto(const QString& ruta); // throws EInOutError
+    ~EscritorTexto();                             // without Cerrar the target is left untouched
+    EscritorTexto(const EscritorTexto&) = delete;
+    EscritorTexto& operator=(const EscritorTexto&) = delete;
+
+    void EscribirLinea(const QByteArray& linea);
+    void Cerrar(); // throws EInOutError
+
+private:
+    std::unique_ptr<QSaveFile> fichero_;
+    QByteArray buffer_;
+    QString ruta_;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Colacion.h"
+#include "Entrada.h"
+
+#include <QAbstractTableModel>
+#include <QByteArray>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+class ListaTipos;
+
+// The server list: the one copy of the entries, in ascending key order. Position = row.
+class ListaEntradas : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Columna { ColOrden = 0, ColIP = 1, ColServidor = 2, ColTipo = 3, NumColumnas = 4 };
+
+    explicit ListaEntradas(ListaTipos& tipos, QObject* parent = nullptr);
+    ~ListaEntradas() override;
+
+    int ModoOrden() const { return modoOrden_; }
+    // Only the key of entries inserted later changes; callers empty and reload the list.
+    void SetModoOrden(int modo) { modoOrden_ = modo; }
+
+    // Replaces the entry of the same name (exact bytes), places the new one by its key and adds
+    // its type to the type list.
+    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo);
+    // Inserting many at once, in this order: the same list and type list as one call each.
+    void InsertarVarias(std::vector<Entrada> entradas);
+
+    int Cuenta() const { return static_cast<int>(filas_.size()); }
+    const Entrada& EntradaEn(int pos) const;
+    const QByteArray& ClaveEn(int pos) const;
+    int PosicionDe(const QByteArray& nombre) const; // -1 when no entry has that name
+    void Eliminar(int pos);
+    void Vaciar();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    // After every insertion (once for InsertarVarias): the count the "Tipo" width follows.
+    void EntradaInsertada(int cuenta);
+
+private:
+    struct Fila;
+    bool Antes(const Fila& a, const Fila& b) const;
+    std::unique_ptr<Fila> NuevaFila(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) const;
+    int PosicionDeFila(const Fila& f) const;
+
+    ListaTipos& tipos_;
+    Colacion colacion_;
+    int modoOrden_ = 2; // by server name
+    std::vector<std::unique_ptr<Fila>> filas_;
+    QHash<QByteArray, Fila*> porNombre_;
+
+};

@@ -1,0 +1,35 @@
+#include "Dialogos.h"
+
+#include <QMessageBox>
+
+namespace Dialogos {
+
+namespace {
+Observador& ObservadorActual() {
+    static Observador observador;
+    return observador;
+}
+} // namespace
+
+void SetObservador(Observador observador) { ObservadorActual() = std::move(observador); }
+
+void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono) {
+    if (ObservadorActual()) {
+        ObservadorActual()(Mensaje{dueno, texto, titulo, icono});
+        return;
+    }
+    const QMessageBox::Icon icon = icono == Icono::Advertencia   ? QMessageBox::Warning
+                                   : icono == Icono::Informacion ? QMessageBox::Information
+                                                                 : QMessageBox::Critical;
+    QMessageBox box(icon, titulo, texto, QMessageBox::Ok, dueno);
+    box.exec();
+}
+
+void ShowException(QWidget* dueno, const std::exception& e) {
+    QString texto = QString::fromUtf8(e.what());
+    if (!texto.endsWith(QLatin1Char('.')))
+        texto += QLatin1Char('.');
+    MessageBox(dueno, texto, QStringLiteral("Tolvena"), Icono::Error);
+}
+
+} // namespace Dialogos

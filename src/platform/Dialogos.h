@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+class QWidget;
+
+// Every message box of the program goes through here, so tests can watch and answer them.
+namespace Dialogos {
+
+enum class Icono { Advertencia, Informacion, Error };
+
+struct Mensaje {
+    QWidget* dueno;
+    QString texto;
+    QString titulo;
+    Icono icono;
+};
+
+// A modal box with an OK button, owned by `dueno`.
+void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono);
+
+// Tests: when set, no box is shown; the observer gets each message instead.
+using Observador = std::function<void(const Mensaje&)>;
+void SetObservador(Observador observador);
+
+// The default error report: title "Tolvena", error icon, the message with a full stop added.
+void ShowException(QWidget* dueno, const std::exception& e);
+
+// Runs an event handler; an exception escaping it gets the default error report.
+template <typename F> void Protegido(QWidget* dueno, F&& manejador) {
+    try {
+        std::forward<F>(manejador)();
+    } catch (const std::exception& e) {
+        ShowException(dueno, e);
+    }
+}
+
+} // namespace Dialogos

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ESockError.h"
+#include "Resolvedor.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The host-lookup component. ResolveRemoteHost returns only when the lookup has ended; while it
+// waits it keeps the event loop running (a nested QEventLoop, no polling).
+//  - a numeric host text (inet_aton's notation, not all-ones) resolves to itself;
+//  - a name is resolved by the resolver; on success OnHostResolved runs inside the call as its
+//    last step; on failure, or when OnHostResolved throws, the exception leaves the call.
+class TNMEcho : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int LongitudMaximaHost = 127;
+
+    explicit TNMEcho(QObject* parent = nullptr);
+    ~TNMEcho() override;
+
+    QByteArray Host; // Windows-1252, used exactly as set
+    int TimeOut = 0; // 0: no time limit
+    std::function<void(TNMEcho* sender)> OnHostResolved;
+
+    void ResolveRemoteHost(); // throws ESockError, or whatever OnHostResolved throws
+    QByteArray RemoteIP() const { return remoteIP_; } // dotted decimal of the last lookup
+    bool Ocupado() const { return esperando_; }        // a lookup of this component is waiting
+
+    // The resolver new components use (tests install their own); null restores the system's.
+    static void SetResolvedorPorDefecto(std::shared_ptr<Resolvedor> resolvedor);
+    void SetResolvedor(std::shared_ptr<Resolvedor> resolvedor) { resolvedor_ = std::move(resolvedor); }
+    // Lookups waiting anywhere in the program (nested waits count each).
+    static int EsperasActivas();
+
+signals:
+    // Emitted when the last waiting lookup of the program has ended.
+    void TodasLasEsperasTerminadas();
+
+private:
+    std::shared_ptr<Resolvedor> resolvedor_;
+    QByteArray remoteIP_;
+    bool esperando_ = false;
+};
+
+// Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex). Returns the
+// address in host byte order; nothing for anything else.
+std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto);
+// Four decimal numbers joined by dots, as inet_ntoa writes them.
+QByteArray DireccionPunteada(quint32 direccion);
