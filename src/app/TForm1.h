@@ -61,7 +61,7 @@ public:
     ListaTipos& Tipos() { return tipos_; }
     int PosBusqueda() const { return posBusqueda_; }
     bool HayCoincidencia() const { return hayCoincidencia_; }
-    TfrmComprobarTodos* frmComprobarTodos() const { return frmComprobarTodos_; }
+    QWidget* frmComprobarTodos() const { return frmComprobarTodos_; } // the sweep window (a TfrmComprobarTodos) while a sweep runs
 
     // Caption helpers: the caption doubles as a status line.
     void TituloEstado(const QString& estado); // "Tolvena v1.1  (" + estado + ")"
@@ -115,5 +115,5 @@ private:
     bool modoComprobar_ = false;
     QByteArray tipoComprobado_;
     bool cierrePendiente_ = false;
-    QPointer<TfrmComprobarTodos> frmComprobarTodos_;
+    QPointer<QWidget> frmComprobarTodos_; // a TfrmComprobarTodos
 };

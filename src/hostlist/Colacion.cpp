@@ -2,30 +2,10 @@
 
 #include "Ansi.h"
 
-#include <QVarLengthArray>
-
 #include <unicode/ucol.h>
 
 #include <cstdlib>
 #include <stdexcept>
-
-namespace {
-
-using Utf16 = QVarLengthArray<UChar, 256>;
-
-// Windows-1252 bytes to UTF-16, optionally without hyphens and apostrophes.
-void AUtf16(const QByteArray& texto, bool sinGuiones, Utf16& out) {
-    const QString u = AnsiAUnicode(texto);
-    out.clear();
-    out.reserve(u.size());
-    for (QChar c : u) {
-        if (sinGuiones && (c == u'-' || c == u'\''))
-            continue;
-        out.append(c.unicode());
-    }
-}
-
-} // namespace
 
 Colacion::Colacion(const QByteArray& locale, Nivel nivel) {
     UErrorCode estado = U_ZERO_ERROR;
@@ -41,28 +21,37 @@ Colacion::Colacion(const QByteArray& locale, Nivel nivel) {
 
 Colacion::~Colacion() { ucol_close(colador_); }
 
+std::unique_ptr<Colacion> Colacion::Clonar() const {
+    UErrorCode estado = U_ZERO_ERROR;
+    UCollator* copia = ucol_clone(colador_, &estado);
+    if (U_FAILURE(estado) || !copia)
+        throw std::runtime_error("ICU collator unavailable");
+    return std::unique_ptr<Colacion>(new Colacion(copia));
+}
+
 QByteArray Colacion::ClaveOrden(const QByteArray& texto) const {
-    Utf16 u;
-    AUtf16(texto, true, u);
-    QByteArray clave(static_cast<qsizetype>(u.size()) * 4 + 16, Qt::Uninitialized);
-    auto* destino = reinterpret_cast<uint8_t*>(clave.data());
-    int32_t n = ucol_getSortKey(colador_, u.constData(), static_cast<int32_t>(u.size()), destino,
-                                static_cast<int32_t>(clave.size()));
-    if (n > clave.size()) {
-        clave.resize(n);
-        n = ucol_getSortKey(colador_, u.constData(), static_cast<int32_t>(u.size()),
-                            reinterpret_cast<uint8_t*>(clave.data()), n);
-    }
-    clave.resize(n > 0 ? n - 1 : 0); // without the terminating zero
+    QString u = AnsiAUnicode(texto);
+    if (texto.contains('-') || texto.contains('\''))
+        u.remove(QLatin1Char('-')).remove(QLatin1Char('\''));
+    const auto* fuente = reinterpret_cast<const UChar*>(u.utf16());
+    const auto largo = static_cast<int32_t>(u.size());
+    uint8_t local[512];
+    int32_t n = ucol_getSortKey(colador_, fuente, largo, local, sizeof local);
+    if (n <= static_cast<int32_t>(sizeof local))
+        return QByteArray(reinterpret_cast<const char*>(local), n > 0 ? n - 1 : 0); // without the final zero
+    QByteArray clave(n, Qt::Uninitialized);
+    ucol_getSortKey(colador_, fuente, largo, reinterpret_cast<uint8_t*>(clave.data()), n);
+    clave.chop(1);
     return clave;
 }
 
+int Colacion::CompararUtf16(const QString& a, const QString& b) const {
+    return ucol_strcoll(colador_, reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),
+                        reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size()));
+}
+
 int Colacion::Comparar(const QByteArray& a, const QByteArray& b) const {
-    Utf16 ua, ub;
-    AUtf16(a, false, ua);
-    AUtf16(b, false, ub);
-    return ucol_strcoll(colador_, ua.constData(), static_cast<int32_t>(ua.size()), ub.constData(),
-                        static_cast<int32_t>(ub.size()));
+    return CompararUtf16(AnsiAUnicode(a), AnsiAUnicode(b));
 }
 
 QByteArray Colacion::LocaleDelEntorno() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <memory>
 
@@ -17,15 +18,21 @@ public:
     Colacion(const Colacion&) = delete;
     Colacion& operator=(const Colacion&) = delete;
 
-    // Sort key of the text with hyphens and apostrophes removed: memcmp order of these keys is the
-    // primary order; equal keys fall back to Comparar.
+    // A copy with the same settings, for another thread.
+    std::unique_ptr<Colacion> Clonar() const;
+
+    // Sort key of the text with hyphens and apostrophes left out: the byte order of these keys is
+    // the primary order; texts equal there fall back to Comparar.
     QByteArray ClaveOrden(const QByteArray& texto) const;
-    // Full collation of the whole texts (<0, 0, >0), hyphens and apostrophes included.
+    // Full collation of the whole texts, hyphens and apostrophes included.
     int Comparar(const QByteArray& a, const QByteArray& b) const;
 
     // LC_ALL, LC_COLLATE or LANG as an ICU locale id; empty for C, POSIX or unset.
     static QByteArray LocaleDelEntorno();
 
 private:
+    explicit Colacion(UCollator* colador) : colador_(colador) {}
+    int CompararUtf16(const QString& a, const QString& b) const;
+
     UCollator* colador_ = nullptr;
 };

@@ -5,11 +5,13 @@
 #include "ListaTipos.h"
 
 #include <algorithm>
+#include <thread>
 
 struct ListaEntradas::Fila {
     Entrada entrada;
     QByteArray clave; // the key under the sort mode in force when the entry was inserted
     QByteArray orden; // collation sort key of `clave`, hyphens and apostrophes left out
+    bool sustituida = false;
 };
 
 ListaEntradas::ListaEntradas(ListaTipos& tipos, QObject* parent) : QAbstractTableModel(parent), tipos_(tipos) {}
@@ -18,43 +20,82 @@ ListaEntradas::~ListaEntradas() = default;
 
 // Collation without hyphens and apostrophes, then with them, then the bytes, then the name: a total
 // order, so equal keys still sort the same way every time and a save is reproducible.
-bool ListaEntradas::Antes(const Fila& a, const Fila& b) const {
+bool ListaEntradas::Antes(const Fila& a, const Fila& b, const Colacion& colacion) {
     if (const int c = a.orden.compare(b.orden); c != 0)
         return c < 0;
     if (a.clave != b.clave) {
-        if (const int c = colacion_.Comparar(a.clave, b.clave); c != 0)
+        if (const int c = colacion.Comparar(a.clave, b.clave); c != 0)
             return c < 0;
         return a.clave < b.clave;
     }
     return a.entrada.nombre < b.entrada.nombre;
 }
 
-std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(const QByteArray& nombre, const QByteArray& ip,
-                                                              const QByteArray& tipo) const {
+std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(const Entrada& e, const Colacion& colacion) const {
     auto f = std::make_unique<Fila>();
-    f->entrada = Entrada{nombre, ip, tipo};
-    f->clave = ConstruirClave(modoOrden_, f->entrada);
-    f->orden = colacion_.ClaveOrden(f->clave);
+    f->entrada = e;
+    f->clave = ConstruirClave(modoOrden_, e);
+    f->orden = colacion.ClaveOrden(f->clave);
     return f;
 }
 
+// Collation keys cost about a microsecond each, so a big load shares the rows out among the cores:
+// each thread builds and sorts its share, and the shares are merged.
+std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<Entrada>& entradas,
+                                                              std::vector<std::unique_ptr<Fila>>& duenas) const {
+    duenas.resize(entradas.size());
+    std::vector<Fila*> orden(entradas.size());
+    const auto tramo = [&](size_t desde, size_t hasta, const Colacion& colacion) {
+        for (size_t i = desde; i < hasta; ++i) {
+            duenas[i] = NuevaFila(entradas[i], colacion);
+            orden[i] = duenas[i].get();
+        }
+        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde), orden.begin() + static_cast<std::ptrdiff_t>(hasta),
+                  [&colacion](const Fila* a, const Fila* b) { return Antes(*a, *b, colacion); });
+    };
+    constexpr size_t PorHilo = 8192;
+    const size_t hilos = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
+                                           (entradas.size() + PorHilo - 1) / PorHilo});
+    std::vector<size_t> cortes;
+    for (size_t h = 0; h <= hilos; ++h)
+        cortes.push_back(entradas.size() * h / std::max<size_t>(hilos, 1));
+    std::vector<std::unique_ptr<Colacion>> copias;
+    std::vector<std::thread> trabajo;
+    for (size_t h = 1; h < hilos; ++h) {
+        copias.push_back(colacion_.Clonar());
+        trabajo.emplace_back(tramo, cortes[h], cortes[h + 1], std::cref(*copias.back()));
+    }
+    tramo(cortes[0], cortes[1], colacion_);
+    for (std::thread& t : trabajo)
+        t.join();
+    const auto antes = [this](const Fila* a, const Fila* b) { return Antes(*a, *b); };
+    for (size_t paso = 1; paso < hilos; paso *= 2)
+        for (size_t h = 0; h + paso < hilos; h += 2 * paso) {
+            const auto inicio = orden.begin();
+            std::inplace_merge(inicio + static_cast<std::ptrdiff_t>(cortes[h]),
+                               inicio + static_cast<std::ptrdiff_t>(cortes[h + paso]),
+                               inicio + static_cast<std::ptrdiff_t>(cortes[std::min(h + 2 * paso, hilos)]), antes);
+        }
+    return orden;
+}
+
 int ListaEntradas::PosicionDeFila(const Fila& f) const {
-    const auto it = std::lower_bound(filas_.begin(), filas_.end(), f,
-                                     [this](const std::unique_ptr<Fila>& a, const Fila& b) { return Antes(*a, b); });
+    const auto it =
+        std::lower_bound(filas_.begin(), filas_.end(), &f, [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
     return static_cast<int>(it - filas_.begin());
 }
 
 void ListaEntradas::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
-    if (const auto it = porNombre_.constFind(nombre); it != porNombre_.constEnd())
-        Eliminar(PosicionDeFila(**it));
+    if (const auto it = porNombre_.find(nombre); it != porNombre_.end())
+        Eliminar(PosicionDeFila(*it->second));
 
-    std::unique_ptr<Fila> f = NuevaFila(nombre, ip, tipo);
-    const auto sitio = std::upper_bound(filas_.begin(), filas_.end(), *f,
-                                        [this](const Fila& a, const std::unique_ptr<Fila>& b) { return Antes(a, *b); });
+    std::unique_ptr<Fila> f = NuevaFila(Entrada{nombre, ip, tipo}, colacion_);
+    const auto sitio = std::upper_bound(filas_.begin(), filas_.end(), f.get(),
+                                        [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
     const int pos = static_cast<int>(sitio - filas_.begin());
     beginInsertRows(QModelIndex(), pos, pos);
-    porNombre_.insert(nombre, f.get());
-    filas_.insert(sitio, std::move(f));
+    filas_.insert(sitio, f.get());
+    porNombre_.emplace(nombre, std::move(f));
     endInsertRows();
 
     emit EntradaInsertada(Cuenta());
@@ -64,37 +105,31 @@ void ListaEntradas::InsertarEntrada(const QByteArray& nombre, const QByteArray& 
 void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     if (entradas.empty())
         return;
-    // The last record of a name wins, as one insertion after another would leave it.
-    QHash<QByteArray, size_t> ultima;
-    ultima.reserve(static_cast<qsizetype>(entradas.size()));
-    for (size_t i = 0; i < entradas.size(); ++i)
-        ultima.insert(entradas[i].nombre, i);
+    std::vector<std::unique_ptr<Fila>> duenas;
+    std::vector<Fila*> nuevas = NuevasFilas(entradas, duenas);
 
+    // In record order, each row takes over its name: a later record of a name, like an entry
+    // already listed under it, is replaced, as one insertion after another would leave it.
     beginResetModel();
-    if (!porNombre_.isEmpty()) {
-        filas_.erase(std::remove_if(filas_.begin(), filas_.end(),
-                                    [&](const std::unique_ptr<Fila>& f) {
-                                        if (!ultima.contains(f->entrada.nombre))
-                                            return false;
-                                        porNombre_.remove(f->entrada.nombre);
-                                        return true;
-                                    }),
-                     filas_.end());
+    std::vector<std::unique_ptr<Fila>> sustituidas;
+    porNombre_.reserve(porNombre_.size() + duenas.size());
+    for (std::unique_ptr<Fila>& f : duenas) {
+        auto [it, nueva] = porNombre_.try_emplace(f->entrada.nombre);
+        if (!nueva) {
+            it->second->sustituida = true;
+            sustituidas.push_back(std::move(it->second));
+        }
+        it->second = std::move(f);
     }
-    std::vector<std::unique_ptr<Fila>> nuevas;
-    nuevas.reserve(static_cast<size_t>(ultima.size()));
-    for (size_t i = 0; i < entradas.size(); ++i) {
-        if (ultima.value(entradas[i].nombre) != i)
-            continue;
-        Entrada& e = entradas[i];
-        nuevas.push_back(NuevaFila(e.nombre, e.ip, e.tipo));
-        porNombre_.insert(e.nombre, nuevas.back().get());
+    if (!sustituidas.empty()) {
+        const auto fuera = [](const Fila* f) { return f->sustituida; };
+        filas_.erase(std::remove_if(filas_.begin(), filas_.end(), fuera), filas_.end());
+        nuevas.erase(std::remove_if(nuevas.begin(), nuevas.end(), fuera), nuevas.end());
     }
-    const auto antes = [this](const std::unique_ptr<Fila>& a, const std::unique_ptr<Fila>& b) { return Antes(*a, *b); };
-    std::sort(nuevas.begin(), nuevas.end(), antes);
     const size_t medio = filas_.size();
-    filas_.insert(filas_.end(), std::make_move_iterator(nuevas.begin()), std::make_move_iterator(nuevas.end()));
-    std::inplace_merge(filas_.begin(), filas_.begin() + static_cast<std::ptrdiff_t>(medio), filas_.end(), antes);
+    filas_.insert(filas_.end(), nuevas.begin(), nuevas.end());
+    std::inplace_merge(filas_.begin(), filas_.begin() + static_cast<std::ptrdiff_t>(medio), filas_.end(),
+                       [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
     endResetModel();
 
     emit EntradaInsertada(Cuenta());
@@ -107,16 +142,17 @@ const Entrada& ListaEntradas::EntradaEn(int pos) const { return filas_.at(static
 const QByteArray& ListaEntradas::ClaveEn(int pos) const { return filas_.at(static_cast<size_t>(pos))->clave; }
 
 int ListaEntradas::PosicionDe(const QByteArray& nombre) const {
-    const auto it = porNombre_.constFind(nombre);
-    return it == porNombre_.constEnd() ? -1 : PosicionDeFila(**it);
+    const auto it = porNombre_.find(nombre);
+    return it == porNombre_.end() ? -1 : PosicionDeFila(*it->second);
 }
 
 void ListaEntradas::Eliminar(int pos) {
     if (pos < 0 || pos >= Cuenta())
         return;
     beginRemoveRows(QModelIndex(), pos, pos);
-    porNombre_.remove(filas_[static_cast<size_t>(pos)]->entrada.nombre);
+    const QByteArray nombre = filas_[static_cast<size_t>(pos)]->entrada.nombre;
     filas_.erase(filas_.begin() + pos);
+    porNombre_.erase(nombre);
     endRemoveRows();
 }
 

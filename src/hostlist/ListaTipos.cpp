@@ -12,7 +12,8 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
     const QByteArray plegado = Normalizar(tipo);
     if (normalizados_.contains(plegado))
         return;
-    // After the items that compare equal, as a sorted combo box adds them.
+    // Case-insensitive order; texts equal but for case fall back to their bytes, so the order never
+    // depends on the order of adding.
     const auto sitio = std::upper_bound(tipos_.begin(), tipos_.end(), tipo, [this](const QByteArray& a, const QByteArray& b) {
         const int c = colacion_.Comparar(a, b);
         return c != 0 ? c < 0 : a < b;

@@ -1,0 +1,32 @@
+#include "DatosSinteticos.h"
+
+#include <random>
+
+std::vector<Entrada> EntradasSinteticas(int n) {
+    static const char* const tipos[] = {"Web", "Correo", "DNS", "Base de datos", "Cámara", "Impresora",
+                                        "Proxy", "FTP", "Backup", "Escoja Tipo..."};
+    static const char* const dominios[] = {".ejemplo.es", ".empresa.com", ".local", ".intranet.org"};
+    std::mt19937 azar(12345);
+    std::vector<Entrada> r;
+    r.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const quint32 a = azar();
+        Entrada e;
+        e.nombre = "srv-" + QByteArray::number(azar() % 100000000u) + "-" + QByteArray::number(i) +
+                   dominios[azar() % 4];
+        e.ip = QByteArray::number(10 + a % 200) + "." + QByteArray::number((a >> 8) & 255) + "." +
+               QByteArray::number((a >> 16) & 255) + "." + QByteArray::number(a >> 24);
+        if (azar() % 50 == 0)
+            e.ip = "<Host not found>";
+        e.tipo = QByteArray(tipos[azar() % 10]);
+        r.push_back(std::move(e));
+    }
+    return r;
+}
+
+QByteArray FicheroSintetico(int n) {
+    QByteArray r;
+    for (const Entrada& e : EntradasSinteticas(n))
+        r += e.nombre + "\r\n" + e.ip + "\r\n" + e.tipo + "\r\n";
+    return r;
+}

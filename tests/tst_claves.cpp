@@ -1,0 +1,65 @@
+#include "Ansi.h"
+#include "Claves.h"
+
+#include <QtTest>
+
+class TstClaves : public QObject {
+    Q_OBJECT
+private slots:
+    void claveIP_data() {
+        QTest::addColumn<QByteArray>("ip");
+        QTest::addColumn<QByteArray>("clave");
+        QTest::newRow("usual") << QByteArray("10.0.0.1") << QByteArray("010.000.000.001");
+        QTest::newRow("mixed") << QByteArray("192.168.1.20") << QByteArray("192.168.001.020");
+        QTest::newRow("placeholder") << QByteArray("<Host not found>") << QByteArray("000.000.000.000");
+        QTest::newRow("any <") << QByteArray("<x.1") << QByteArray("000.000.000.000");
+        QTest::newRow("long group kept") << QByteArray("1234.5") << QByteArray("1234.005");
+        QTest::newRow("empty group") << QByteArray("1..2") << QByteArray("001.000.002");
+        QTest::newRow("lone dot") << QByteArray(".") << QByteArray("000.000");
+        QTest::newRow("one group") << QByteArray("5") << QByteArray("005");
+        QTest::newRow("letters kept") << QByteArray("ab") << QByteArray("0ab");
+        QTest::newRow("empty") << QByteArray() << QByteArray("000");
+    }
+    void claveIP() {
+        QFETCH(QByteArray, ip);
+        QFETCH(QByteArray, clave);
+        QCOMPARE(ClaveIP(ip), clave);
+    }
+
+    void normalizar_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("plegado");
+        QTest::newRow("ñ to Ñ") << "Añejo" << "AÑEJO";
+        QTest::newRow("small accent") << "café" << "CAFE";
+        QTest::newRow("capital accent kept") << "Árbol" << "ÁRBOL";
+        QTest::newRow("ü untouched") << "pingüino" << "PINGüINO";
+        QTest::newRow("all six") << "áéíñóú" << "AEIÑOU";
+        QTest::newRow("others untouched") << "àçÉ-_9ÿ" << "àçÉ-_9ÿ";
+    }
+    void normalizar() {
+        QFETCH(QString, texto);
+        QFETCH(QString, plegado);
+        QCOMPARE(AnsiAUnicode(Normalizar(UnicodeAAnsi(texto))), plegado);
+    }
+
+    void clavesPorModo() {
+        const Entrada e{"web01", "10.0.0.1", "Web"};
+        QCOMPARE(ConstruirClave(OrdenPorIP, e), QByteArray("010.000.000.001WEB01WEB"));
+        QCOMPARE(ConstruirClave(OrdenPorNombre, e), QByteArray("WEB01WEB010.000.000.001"));
+        QCOMPARE(ConstruirClave(OrdenPorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
+    }
+
+    void ansiIdaYVuelta() {
+        QByteArray todos;
+        for (int b = 0; b < 256; ++b)
+            todos.append(static_cast<char>(b));
+        QCOMPARE(UnicodeAAnsi(AnsiAUnicode(todos)), todos);
+        QCOMPARE(AnsiAUnicode("\x80\xf1"), QString::fromUtf8("€ñ"));
+        QVERIFY(RepresentableEnAnsi(QString::fromUtf8("Dirección €")));
+        QVERIFY(!RepresentableEnAnsi(QString::fromUtf8("日本")));
+        QCOMPARE(UnicodeAAnsi(QString::fromUtf8("a日b")), QByteArray("a?b"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstClaves)
+#include "tst_claves.moc"

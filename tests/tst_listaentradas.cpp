@@ -1,0 +1,186 @@
+#include "Ansi.h"
+#include "Claves.h"
+#include "ListaEntradas.h"
+#include "ListaTipos.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+QByteArray A(const char* utf8) { return UnicodeAAnsi(QString::fromUtf8(utf8)); }
+
+QList<QByteArray> Nombres(const ListaEntradas& l) {
+    QList<QByteArray> r;
+    for (int i = 0; i < l.Cuenta(); ++i)
+        r << l.EntradaEn(i).nombre;
+    return r;
+}
+
+QList<QByteArray> Tipos(const ListaTipos& t) {
+    QList<QByteArray> r;
+    for (int i = 0; i < t.Cuenta(); ++i)
+        r << t.Tipo(i);
+    return r;
+}
+
+} // namespace
+
+class TstListaEntradas : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("LC_ALL", "es_ES.UTF-8"); }
+
+    void reemplazaPorNombreExacto() {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        QAbstractItemModelTester probador(&lista, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        lista.InsertarEntrada("srv1", "10.0.0.1", "Web");
+        lista.InsertarEntrada("srv2", "10.0.0.2", "Web");
+        lista.InsertarEntrada("srv1", "10.0.0.9", "Mail");
+        QCOMPARE(lista.Cuenta(), 2);
+        const int pos = lista.PosicionDe("srv1");
+        QCOMPARE(lista.EntradaEn(pos), (Entrada{"srv1", "10.0.0.9", "Mail"}));
+        lista.InsertarEntrada("SRV1", "10.0.0.3", "Web");
+        QCOMPARE(lista.Cuenta(), 3);
+        QCOMPARE(lista.PosicionDe("nadie"), -1);
+    }
+
+    void ordenSegunModo_data() {
+        QTest::addColumn<int>("modo");
+        QTest::addColumn<QList<QByteArray>>("orden");
+        QTest::newRow("by address") << int(OrdenPorIP) << QList<QByteArray>{"perdido", "c", "b", "a"};
+        QTest::newRow("by name") << int(OrdenPorNombre) << QList<QByteArray>{"a", "b", "c", "perdido"};
+        QTest::newRow("by type") << int(OrdenPorTipo) << QList<QByteArray>{"b", "c", "a", "perdido"};
+    }
+    void ordenSegunModo() {
+        QFETCH(int, modo);
+        QFETCH(QList<QByteArray>, orden);
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        lista.SetModoOrden(modo);
+        lista.InsertarEntrada("a", "192.168.1.20", "Web");
+        lista.InsertarEntrada("b", "10.0.0.1", "Correo");
+        lista.InsertarEntrada("perdido", "<Host not found>", "Zeta");
+        lista.InsertarEntrada("c", "9.255.0.1", "Dns");
+        QCOMPARE(Nombres(lista), orden);
+    }
+
+    // Symbols before digits before letters; accents and case only break ties; hyphen and
+    // apostrophe ignored unless the rest is equal; field boundaries play no part.
+    void propiedadesDelOrden() {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        for (const char* n : {"WEB3", "WEB-2", "WEB1", "9x", "_x", "zeta", "ab", "abc", "O'NEIL", "ONEIL", "Ébano", "ebano"})
+            lista.InsertarEntrada(A(n), "1.1.1.1", n == QByteArray("ab") ? "z" : "a");
+        const QList<QByteArray> orden = Nombres(lista);
+        const auto antes = [&](const char* x, const char* y) { return orden.indexOf(A(x)) < orden.indexOf(A(y)); };
+        QVERIFY(antes("_x", "9x"));
+        QVERIFY(antes("9x", "ab"));
+        QVERIFY(antes("WEB1", "WEB-2"));
+        QVERIFY(antes("WEB-2", "WEB3"));
+        QVERIFY(antes("abc", "ab")); // ABCA... before ABZ...
+        QVERIFY(antes("ebano", "Ébano"));
+        QVERIFY(antes("Ébano", "O'NEIL"));
+        QCOMPARE(qAbs(orden.indexOf("O'NEIL") - orden.indexOf("ONEIL")), 1);
+        QVERIFY(antes("WEB3", "zeta"));
+    }
+
+    void guionJuntoASuGemelo() {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        for (const char* n : {"WEB0", "WEB-1", "WEB2", "WEB1", "WEB"})
+            lista.InsertarEntrada(n, "1.1.1.1", "t");
+        const QList<QByteArray> orden = Nombres(lista);
+        QCOMPARE(qAbs(orden.indexOf("WEB-1") - orden.indexOf("WEB1")), 1);
+    }
+
+    void anchoDeTipoSigueLaCuenta() {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        QSignalSpy espia(&lista, &ListaEntradas::EntradaInsertada);
+        for (int i = 1; i <= 13; ++i)
+            lista.InsertarEntrada("s" + QByteArray::number(i), "1.1.1.1", "t");
+        QCOMPARE(AnchoColumnaTipo(espia.last().at(0).toInt()), 91);
+        QCOMPARE(AnchoColumnaTipo(espia.at(11).at(0).toInt()), 107);
+        lista.InsertarEntrada("s1", "2.2.2.2", "t"); // replacing keeps 13
+        QCOMPARE(espia.last().at(0).toInt(), 13);
+        lista.Eliminar(0);
+        lista.Eliminar(0);
+        QCOMPARE(espia.count(), 14); // removal reports nothing
+        lista.InsertarEntrada("nuevo", "1.1.1.1", "t");
+        QCOMPARE(AnchoColumnaTipo(espia.last().at(0).toInt()), 107);
+    }
+
+    void anadirTipo() {
+        ListaTipos tipos;
+        QAbstractItemModelTester probador(&tipos, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tipos.AnadirTipo("Cafe");
+        tipos.AnadirTipo(A("café")); // folds to CAFE too
+        tipos.AnadirTipo(A("árbol"));
+        tipos.AnadirTipo(A("Árbol")); // ÁRBOL differs from ARBOL
+        tipos.AnadirTipo("");
+        tipos.AnadirTipo("");
+        tipos.AnadirTipo("web");
+        tipos.AnadirTipo("WEB");
+        tipos.AnadirTipo("Base");
+        QCOMPARE(Tipos(tipos), (QList<QByteArray>{"", A("Árbol"), A("árbol"), "Base", "Cafe", "web"}));
+    }
+
+    // Loading in bulk must give what one insertion per record gives, duplicates included; the big
+    // case takes the path that shares the work among threads.
+    void insercionEnBloqueIgualQueUnaAUna_data() {
+        QTest::addColumn<int>("cuantos");
+        QTest::newRow("small") << 300;
+        QTest::newRow("big") << 30000;
+    }
+    void insercionEnBloqueIgualQueUnaAUna() {
+        QFETCH(int, cuantos);
+        std::vector<Entrada> registros;
+        for (int i = 0; i < cuantos; ++i) {
+            const QByteArray n = "h" + QByteArray::number((i * 37) % (cuantos * 2 / 3));
+            registros.push_back({n, "10.0." + QByteArray::number(i % 7) + "." + QByteArray::number(i),
+                                 i % 3 ? "Web" : (i % 2 ? "web" : A("Cámara"))});
+        }
+        for (int modo : {OrdenPorIP, OrdenPorNombre, OrdenPorTipo}) {
+            ListaTipos t1, t2;
+            ListaEntradas una(t1), bloque(t2);
+            una.SetModoOrden(modo);
+            bloque.SetModoOrden(modo);
+            una.InsertarEntrada("h5", "1.1.1.1", "Previo");
+            bloque.InsertarEntrada("h5", "1.1.1.1", "Previo");
+            una.InsertarEntrada("otro", "1.1.1.1", "Previo");
+            bloque.InsertarEntrada("otro", "1.1.1.1", "Previo");
+            for (const Entrada& e : registros)
+                una.InsertarEntrada(e.nombre, e.ip, e.tipo);
+            QSignalSpy espia(&bloque, &ListaEntradas::EntradaInsertada);
+            bloque.InsertarVarias(registros);
+            QCOMPARE(bloque.Cuenta(), una.Cuenta());
+            for (int i = 0; i < una.Cuenta(); ++i) {
+                QCOMPARE(bloque.EntradaEn(i), una.EntradaEn(i));
+                QCOMPARE(bloque.PosicionDe(una.EntradaEn(i).nombre), i);
+            }
+            QCOMPARE(Tipos(t2), Tipos(t1));
+            QCOMPARE(espia.count(), 1);
+            QCOMPARE(espia.last().at(0).toInt(), una.Cuenta());
+        }
+    }
+
+    void modeloParaLaVista() {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        lista.InsertarEntrada(A("José"), "10.0.0.1", "Web");
+        QCOMPARE(lista.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Dirección IP"));
+        QCOMPARE(lista.index(0, ListaEntradas::ColServidor).data().toString(), QString::fromUtf8("José"));
+        QCOMPARE(lista.index(0, ListaEntradas::ColOrden).data().toString(), QString("JOSEWEB010.000.000.001"));
+        QVERIFY(lista.index(0, ListaEntradas::ColIP).data(Qt::TextAlignmentRole).value<Qt::Alignment>() &
+                Qt::AlignHCenter);
+        lista.Vaciar();
+        QCOMPARE(lista.Cuenta(), 0);
+        QCOMPARE(lista.PosicionDe(A("José")), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstListaEntradas)
+#include "tst_listaentradas.moc"
