@@ -89,23 +89,26 @@ void BM_BuscarTodo(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
+// Registered first, so the heap has not grown yet: resident memory of 100,000 loaded entries.
 void BM_MemoriaCon100000(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("IP_Data.dat");
+    EscribirFichero(ruta, 100000);
     const double antes = MegasResidentes();
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    lista.InsertarVarias(EntradasSinteticas(100000));
+    CargarDatos(lista, ruta);
     for (auto _ : state)
         benchmark::DoNotOptimize(lista.Cuenta());
     state.counters["MB_lista"] = MegasResidentes() - antes;
-    state.counters["MB_residentes"] = MegasResidentes();
+    state.counters["MB_proceso"] = MegasResidentes();
 }
 
 } // namespace
 
+BENCHMARK(BM_MemoriaCon100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cargar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Guardar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertarUna)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuscarTodo)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemoriaCon100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
 BENCHMARK_MAIN();
