@@ -21,8 +21,8 @@ public:
 private:
     LectorTexto() = default;
     QByteArray datos_;
-    int pos_ = 0;
-    int fin_ = 0;
+    qsizetype pos_ = 0;
+    qsizetype fin_ = 0; // the physical end or the first Ctrl-Z
 };
 
 // Writes a text file with CR LF after every line. The new content goes to a file beside the target
@@ -30,7 +30,7 @@ private:
 class EscritorTexto {
 public:
     explicit EscritorTexto(const QString& ruta); // throws EInOutError
-    ~EscritorTexto();                             // without Cerrar the target is left untouched
+    ~EscritorTexto();                            // without Cerrar the target is left untouched
     EscritorTexto(const EscritorTexto&) = delete;
     EscritorTexto& operator=(const EscritorTexto&) = delete;
 
@@ -38,7 +38,8 @@ public:
     void Cerrar(); // throws EInOutError
 
 private:
+    void Volcar(); // throws EInOutError
+
     std::unique_ptr<QSaveFile> fichero_;
     QByteArray buffer_;
-    QString ruta_;
 };

@@ -1,0 +1,54 @@
+// Any bytes as a data file: reading lines must end, stay inside the buffer and keep the line rules;
+// folding and address keys must hold up on every line.
+#include "Claves.h"
+#include "FicheroTexto.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Exigir(bool condicion) {
+    if (!condicion)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const qsizetype z = bytes.indexOf('\x1a');
+    const QByteArray util = z < 0 ? bytes : bytes.left(z);
+
+    LectorTexto lector = LectorTexto::DesdeBytes(bytes);
+    qsizetype consumidos = 0;
+    qsizetype lineas = 0;
+    while (!lector.Eof()) {
+        const QByteArray linea = lector.LeerLinea();
+        ++lineas;
+        Exigir(!linea.contains('\r') && !linea.contains('\x1a'));
+        // Each line is the text up to the next CR of what is left.
+        Exigir(util.mid(consumidos, linea.size()) == linea);
+        consumidos += linea.size();
+        if (consumidos < util.size()) {
+            Exigir(util[consumidos] == '\r');
+            ++consumidos;
+            if (consumidos < util.size() && util[consumidos] == '\n')
+                ++consumidos;
+        }
+        Exigir(lineas <= util.size());
+
+        const QByteArray n = Normalizar(linea);
+        Exigir(n.size() == linea.size());
+        Exigir(Normalizar(n) == n);
+        const QByteArray clave = ClaveIP(linea);
+        Exigir(!linea.startsWith('<') ? clave.size() >= linea.size() && clave.size() >= 3 : clave.size() == 15);
+        Exigir(ConstruirClave(OrdenPorNombre, Entrada{linea, linea, linea}).size() >= 2 * linea.size());
+    }
+    Exigir(consumidos == util.size());
+    Exigir(lector.LeerLinea().isEmpty());
+    return 0;
+}

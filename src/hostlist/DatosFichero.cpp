@@ -1,0 +1,47 @@
+#include "DatosFichero.h"
+
+#include "Entrada.h"
+#include "FicheroTexto.h"
+#include "ListaEntradas.h"
+#include "ListaTipos.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+void CargarDatos(ListaEntradas& lista, const QString& ruta) {
+    // A directory of that name is not the file: opening it below reports it.
+    const QFileInfo info(ruta);
+    if (!info.exists()) {
+        EscritorTexto nuevo(ruta);
+        nuevo.Cerrar();
+        return;
+    }
+    LectorTexto lector(ruta);
+    std::vector<Entrada> entradas;
+    // The end is tested before each record only: a short last record reads its missing lines empty.
+    while (!lector.Eof()) {
+        Entrada e;
+        e.nombre = lector.LeerLinea();
+        e.ip = lector.LeerLinea();
+        e.tipo = lector.LeerLinea();
+        entradas.push_back(std::move(e));
+    }
+    lista.InsertarVarias(std::move(entradas));
+}
+
+void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta) {
+    EscritorTexto escritor(ruta);
+    const int cuenta = lista.Cuenta();
+    // Rebuilt before anything is written, so a write that fails leaves the types of the list shown.
+    tipos.Vaciar();
+    for (int i = 0; i < cuenta; ++i)
+        tipos.AnadirTipo(lista.EntradaEn(i).tipo);
+    for (int i = 0; i < cuenta; ++i) {
+        const Entrada& e = lista.EntradaEn(i);
+        escritor.EscribirLinea(e.nombre);
+        escritor.EscribirLinea(e.ip);
+        escritor.EscribirLinea(e.tipo);
+    }
+    escritor.Cerrar();
+}

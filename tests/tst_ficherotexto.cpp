@@ -1,0 +1,245 @@
+#include "ApoyoPruebas.h"
+#include "EInOutError.h"
+#include "FicheroTexto.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+QList<QByteArray> TodasLasLineas(LectorTexto& lector) {
+    QList<QByteArray> r;
+    while (!lector.Eof())
+        r << lector.LeerLinea();
+    return r;
+}
+
+// The message of the EInOutError that f raises, or a note that none came.
+QString MensajeDe(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EInOutError& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QStringLiteral("(no error)");
+}
+
+void Escribir(const QString& ruta, const QList<QByteArray>& lineas) {
+    EscritorTexto w(ruta);
+    for (const QByteArray& l : lineas)
+        w.EscribirLinea(l);
+    w.Cerrar();
+}
+
+bool EsRoot() {
+    return geteuid() == 0;
+}
+
+// Files may not grow past this size while it lives: writes beyond it fail with EFBIG, as a full disk
+// would fail them, and that works for root too.
+class LimiteTamano {
+public:
+    explicit LimiteTamano(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &anterior_);
+        manejador_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l = anterior_;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~LimiteTamano() {
+        setrlimit(RLIMIT_FSIZE, &anterior_);
+        std::signal(SIGXFSZ, manejador_);
+    }
+
+private:
+    rlimit anterior_{};
+    void (*manejador_)(int) = nullptr;
+};
+
+} // namespace
+
+class TstFicheroTexto : public QObject {
+    Q_OBJECT
+private slots:
+    void lectura_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QByteArray>>("lineas");
+
+        QByteArray altos;
+        for (int b = 128; b < 256; ++b)
+            altos.append(static_cast<char>(b));
+        const QByteArray l300(300, 'n');
+        const QByteArray l1M(1 << 20, 'x');
+
+        QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{};
+        QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("CR only") << QByteArray("a\rb\r") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("LF only is one line") << QByteArray("a\nb\n") << QList<QByteArray>{"a\nb\n"};
+        QTest::newRow("LF before CR is a character") << QByteArray("a\n\rb") << QList<QByteArray>{"a\n", "b"};
+        QTest::newRow("one LF per CR") << QByteArray("a\r\n\nb\r\r\nc") << QList<QByteArray>{"a", "\nb", "", "c"};
+        QTest::newRow("no final line end") << QByteArray("a\r\nb") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\nx\r\n") << QList<QByteArray>{"", "", "x"};
+        QTest::newRow("Ctrl-Z in a line") << QByteArray("a\r\nb\032c\r\nd\r\n") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("Ctrl-Z after CR LF") << QByteArray("a\r\n\x1a") << QList<QByteArray>{"a"};
+        QTest::newRow("Ctrl-Z between CR and LF") << QByteArray("a\r\x1a\n") << QList<QByteArray>{"a"};
+        QTest::newRow("Ctrl-Z at start") << QByteArray("\032a\r\nb\r\n") << QList<QByteArray>{};
+        QTest::newRow("NUL kept") << QByteArray("a\0b\r\n", 5) << QList<QByteArray>{QByteArray("a\0b", 3)};
+        QTest::newRow("bytes 128-255 kept") << altos + "\r\n" << QList<QByteArray>{altos};
+        QTest::newRow("300 characters") << l300 + "\r\nip\r\n" << QList<QByteArray>{l300, "ip"};
+        QTest::newRow("1 MB line") << "a\r\n" + l1M << QList<QByteArray>{"a", l1M};
+    }
+    // The same bytes read from memory and from a file give the same lines; past the end, lines read empty.
+    void lectura() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QByteArray>, lineas);
+
+        LectorTexto enMemoria = LectorTexto::DesdeBytes(bytes);
+        QCOMPARE(TodasLasLineas(enMemoria), lineas);
+        QCOMPARE(enMemoria.LeerLinea(), QByteArray());
+        QVERIFY(enMemoria.Eof());
+
+        DirectorioTemporal dir;
+        EscribirBytes("t.txt", bytes);
+        LectorTexto deFichero("t.txt");
+        QCOMPARE(TodasLasLineas(deFichero), lineas);
+        QCOMPARE(deFichero.LeerLinea(), QByteArray());
+        QCOMPARE(deFichero.LeerLinea(), QByteArray());
+        QVERIFY(deFichero.Eof());
+    }
+
+    void escrituraConCRLFTrasCadaLinea() {
+        DirectorioTemporal dir;
+        const QByteArray larga(200000, '\xe9'); // longer than the write buffer
+        const QList<QByteArray> lineas{"srv1", "10.0.0.1", "", larga, "caf\xe9"};
+        EscribirBytes("t.txt", "old content that is longer than nothing");
+        Escribir("t.txt", lineas);
+        QCOMPARE(LeerBytes("t.txt"), LineasCRLF({"srv1", "10.0.0.1", "", larga, "caf\xe9"}));
+
+        LectorTexto lector("t.txt");
+        QCOMPARE(TodasLasLineas(lector), lineas);
+
+        Escribir("t.txt", {});
+        QVERIFY(QFile::exists("t.txt"));
+        QCOMPARE(QFileInfo("t.txt").size(), 0);
+        QCOMPARE(QDir(".").entryList(QDir::Files | QDir::Hidden), QStringList{"t.txt"});
+    }
+
+    void sinCerrarNoTocaElFichero() {
+        DirectorioTemporal dir;
+        EscribirBytes("t.txt", "old\r\n");
+        {
+            EscritorTexto w("t.txt");
+            for (int i = 0; i < 20000; ++i)
+                w.EscribirLinea("new line that goes past the buffer");
+        }
+        QCOMPARE(LeerBytes("t.txt"), QByteArray("old\r\n"));
+        QCOMPARE(QDir(".").entryList(QDir::Files | QDir::Hidden), QStringList{"t.txt"});
+    }
+
+    void conservaLosPermisos() {
+        DirectorioTemporal dir;
+        EscribirBytes("t.txt", "old\r\n");
+        const auto permisos = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+        QVERIFY(QFile::setPermissions("t.txt", permisos));
+        Escribir("t.txt", {"new"});
+        QCOMPARE(QFile::permissions("t.txt") & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), permisos);
+    }
+
+    void mensajes_data() {
+        QTest::addColumn<int>("codigo");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("ENOENT") << ENOENT << "File not found";
+        QTest::newRow("EACCES") << EACCES << "File access denied";
+        QTest::newRow("EPERM") << EPERM << "File access denied";
+        QTest::newRow("EROFS") << EROFS << "File access denied";
+        QTest::newRow("EISDIR") << EISDIR << "File access denied";
+        QTest::newRow("ENOSPC") << ENOSPC << "Disk full";
+        QTest::newRow("EDQUOT") << EDQUOT << "Disk full";
+        QTest::newRow("past the end") << int(EInOutError::LecturaTrasFin) << "Read beyond end of file";
+        QTest::newRow("EIO") << EIO << "I/O error 5";
+        QTest::newRow("EFBIG") << EFBIG << "I/O error 27";
+    }
+    void mensajes() {
+        QFETCH(int, codigo);
+        QFETCH(QString, mensaje);
+        const EInOutError e(codigo);
+        QCOMPARE(QString::fromStdString(e.what()), mensaje);
+        QCOMPARE(e.Codigo(), codigo);
+    }
+
+    void fallosReales() {
+        DirectorioTemporal dir;
+        QCOMPARE(MensajeDe([] { LectorTexto l("missing.dat"); }), "File not found");
+        QCOMPARE(MensajeDe([] { Escribir("no/such/dir.dat", {"x"}); }), "File not found");
+
+        QVERIFY(QDir(".").mkdir("IP_Data.dat"));
+        QCOMPARE(MensajeDe([] { LectorTexto l("IP_Data.dat"); }), "File access denied");
+        QCOMPARE(MensajeDe([] { Escribir("IP_Data.dat", {"x"}); }), "File access denied");
+        QVERIFY(QFileInfo("IP_Data.dat").isDir());
+
+        // A file the kernel refuses to read: the failure comes from the read, not the open.
+        QCOMPARE(MensajeDe([] { LectorTexto l("/proc/self/mem"); }), "I/O error 5");
+    }
+
+    void soloLectura() {
+        if (EsRoot())
+            QSKIP("root may write read-only files");
+        DirectorioTemporal dir;
+        EscribirBytes("t.txt", "old\r\n");
+        QVERIFY(QFile::setPermissions("t.txt", QFile::ReadOwner | QFile::ReadUser));
+        QCOMPARE(MensajeDe([] { Escribir("t.txt", {"new"}); }), "File access denied");
+        QCOMPARE(LeerBytes("t.txt"), QByteArray("old\r\n"));
+
+        QVERIFY(QFile::setPermissions("t.txt", QFile::WriteOwner | QFile::WriteUser));
+        QCOMPARE(MensajeDe([] { LectorTexto l("t.txt"); }), "File access denied");
+
+        // A writable file in a directory that may not be written: the new file cannot be made.
+        QVERIFY(
+            QFile::setPermissions("t.txt", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+        const QString carpeta = QDir::currentPath();
+        QVERIFY(QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser));
+        const QString mensaje = MensajeDe([] { Escribir("t.txt", {"new"}); });
+        QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                           QFile::WriteUser | QFile::ExeUser);
+        QCOMPARE(mensaje, "File access denied");
+        QCOMPARE(LeerBytes("t.txt"), QByteArray("old\r\n"));
+    }
+
+    // The write fails part-way (here on a size limit, as it would on a full disk); the old file stays.
+    void fallaAMitadYElViejoQueda() {
+        DirectorioTemporal dir;
+        const QByteArray viejo = LineasCRLF({"srv1", "10.0.0.1", "Web"});
+        EscribirBytes("t.txt", viejo);
+        QString mensaje;
+        {
+            LimiteTamano limite(100000);
+            mensaje = MensajeDe([] {
+                EscritorTexto w("t.txt");
+                for (int i = 0; i < 10000; ++i)
+                    w.EscribirLinea("a line of some thirty bytes");
+                w.Cerrar();
+            });
+        }
+        QCOMPARE(mensaje, QString("I/O error %1").arg(EFBIG));
+        QCOMPARE(LeerBytes("t.txt"), viejo);
+        QCOMPARE(QDir(".").entryList(QDir::Files | QDir::Hidden), QStringList{"t.txt"});
+
+        // Failing in the last flush, at Cerrar.
+        {
+            LimiteTamano limite(10);
+            mensaje = MensajeDe([] { Escribir("t.txt", {"a line longer than ten bytes"}); });
+        }
+        QCOMPARE(mensaje, QString("I/O error %1").arg(EFBIG));
+        QCOMPARE(LeerBytes("t.txt"), viejo);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFicheroTexto)
+#include "tst_ficherotexto.moc"
