@@ -200,7 +200,8 @@ private slots:
         QVERIFY(QFile::setPermissions("t.txt", QFile::WriteOwner | QFile::WriteUser));
         QCOMPARE(MensajeDe([] { LectorTexto l("t.txt"); }), "File access denied");
 
-        // A writable file in a directory that may not be written: the new file cannot be made.
+        // A writable file in a directory that may not be written: no new file can be made beside it,
+        // so the file is written in place.
         QVERIFY(
             QFile::setPermissions("t.txt", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
         const QString carpeta = QDir::currentPath();
@@ -208,8 +209,8 @@ private slots:
         const QString mensaje = MensajeDe([] { Escribir("t.txt", {"new"}); });
         QFile::setPermissions(carpeta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
                                            QFile::WriteUser | QFile::ExeUser);
-        QCOMPARE(mensaje, "File access denied");
-        QCOMPARE(LeerBytes("t.txt"), QByteArray("old\r\n"));
+        QCOMPARE(mensaje, "(no error)");
+        QCOMPARE(LeerBytes("t.txt"), QByteArray("new\r\n"));
     }
 
     // The write fails part-way (here on a size limit, as it would on a full disk); the old file stays.

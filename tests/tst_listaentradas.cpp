@@ -30,7 +30,36 @@ QList<QByteArray> Tipos(const ListaTipos& t) {
 class TstListaEntradas : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { qputenv("LC_ALL", "es_ES.UTF-8"); }
+    void init() { qputenv("LC_ALL", "es_ES.UTF-8"); }
+
+    void localeDelEntorno_data() {
+        QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("lcCollate");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("LC_ALL first") << QByteArray("es_ES.UTF-8") << QByteArray("de_DE") << QByteArray("fr_FR")
+                                      << QByteArray("es_ES");
+        QTest::newRow("then LC_COLLATE") << QByteArray() << QByteArray("de_DE.UTF-8") << QByteArray("fr_FR")
+                                         << QByteArray("de_DE");
+        QTest::newRow("then LANG") << QByteArray() << QByteArray() << QByteArray("es_ES.ISO-8859-15@euro")
+                                   << QByteArray("es_ES");
+        QTest::newRow("C is root") << QByteArray("C.UTF-8") << QByteArray() << QByteArray("es_ES") << QByteArray();
+        QTest::newRow("POSIX is root") << QByteArray("POSIX") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("unset is root") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+    }
+    void localeDelEntorno() {
+        QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, lcCollate);
+        QFETCH(QByteArray, lang);
+        QFETCH(QByteArray, locale);
+        const auto poner = [](const char* variable, const QByteArray& valor) {
+            valor.isEmpty() ? qunsetenv(variable) : qputenv(variable, valor);
+        };
+        poner("LC_ALL", lcAll);
+        poner("LC_COLLATE", lcCollate);
+        poner("LANG", lang);
+        QCOMPARE(Colacion::LocaleDelEntorno(), locale);
+    }
 
     void reemplazaPorNombreExacto() {
         ListaTipos tipos;
@@ -68,8 +97,17 @@ private slots:
     }
 
     // Symbols before digits before letters; accents and case only break ties; hyphen and
-    // apostrophe ignored unless the rest is equal; field boundaries play no part.
+    // apostrophe ignored unless the rest is equal; field boundaries play no part. Whatever the
+    // locale: Thai, for one, would make punctuation ignorable by default.
+    void propiedadesDelOrden_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("es_ES") << QByteArray("es_ES.UTF-8");
+        QTest::newRow("root") << QByteArray("C");
+        QTest::newRow("th_TH") << QByteArray("th_TH.UTF-8");
+    }
     void propiedadesDelOrden() {
+        QFETCH(QByteArray, locale);
+        qputenv("LC_ALL", locale);
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         for (const char* n : {"WEB3", "WEB-2", "WEB1", "9x", "_x", "zeta", "ab", "abc", "O'NEIL", "ONEIL", "Ébano", "ebano"})
@@ -133,7 +171,9 @@ private slots:
     void insercionEnBloqueIgualQueUnaAUna_data() {
         QTest::addColumn<int>("cuantos");
         QTest::newRow("small") << 300;
-        QTest::newRow("big") << 30000;
+        QTest::newRow("3 shares") << 20000;
+        QTest::newRow("4 shares") << 30000;
+        QTest::newRow("6 shares") << 45000;
     }
     void insercionEnBloqueIgualQueUnaAUna() {
         QFETCH(int, cuantos);

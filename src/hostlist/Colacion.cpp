@@ -17,6 +17,9 @@ Colacion::Colacion(const QByteArray& locale, Nivel nivel) {
     if (U_FAILURE(estado) || !colador_)
         throw std::runtime_error("ICU collator unavailable");
     ucol_setStrength(colador_, nivel == Nivel::SinMayusculas ? UCOL_SECONDARY : UCOL_TERTIARY);
+    // Some locales make punctuation ignorable by default; symbols must still sort before digits.
+    estado = U_ZERO_ERROR;
+    ucol_setAttribute(colador_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &estado);
 }
 
 Colacion::~Colacion() { ucol_close(colador_); }

@@ -81,6 +81,9 @@ QByteArray LectorTexto::LeerLinea() {
 }
 
 EscritorTexto::EscritorTexto(const QString& ruta) : fichero_(std::make_unique<QSaveFile>(ruta)) {
+    // Where no new file can be made beside it (a directory that may not be written) a writable file
+    // is still saved, in place, as the program always could.
+    fichero_->setDirectWriteFallback(true);
     const QFileInfo destino(ruta);
     if (destino.isDir())
         throw EInOutError(EISDIR);

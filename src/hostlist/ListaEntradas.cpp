@@ -5,6 +5,7 @@
 #include "ListaTipos.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 struct ListaEntradas::Fila {
@@ -59,15 +60,27 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<E
     std::vector<size_t> cortes;
     for (size_t h = 0; h <= hilos; ++h)
         cortes.push_back(entradas.size() * h / std::max<size_t>(hilos, 1));
+    // Every thread is joined before anything it failed with is thrown on.
     std::vector<std::unique_ptr<Colacion>> copias;
-    std::vector<std::thread> trabajo;
-    for (size_t h = 1; h < hilos; ++h) {
+    for (size_t h = 1; h < hilos; ++h)
         copias.push_back(colacion_.Clonar());
-        trabajo.emplace_back(tramo, cortes[h], cortes[h + 1], std::cref(*copias.back()));
-    }
-    tramo(cortes[0], cortes[1], colacion_);
+    std::vector<std::exception_ptr> fallos(hilos);
+    const auto protegido = [&](size_t h, const Colacion& colacion) {
+        try {
+            tramo(cortes[h], cortes[h + 1], colacion);
+        } catch (...) {
+            fallos[h] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> trabajo;
+    for (size_t h = 1; h < hilos; ++h)
+        trabajo.emplace_back(protegido, h, std::cref(*copias[h - 1]));
+    protegido(0, colacion_);
     for (std::thread& t : trabajo)
         t.join();
+    for (const std::exception_ptr& fallo : fallos)
+        if (fallo)
+            std::rethrow_exception(fallo);
     const auto antes = [this](const Fila* a, const Fila* b) { return Antes(*a, *b); };
     for (size_t paso = 1; paso < hilos; paso *= 2)
         for (size_t h = 0; h + paso < hilos; h += 2 * paso) {
@@ -85,9 +98,13 @@ int ListaEntradas::PosicionDeFila(const Fila& f) const {
     return static_cast<int>(it - filas_.begin());
 }
 
-void ListaEntradas::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
-    if (const auto it = porNombre_.find(nombre); it != porNombre_.end())
-        Eliminar(PosicionDeFila(*it->second));
+// By value: a caller may pass the texts of the very entry this replaces.
+void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray tipo) {
+    if (const auto it = porNombre_.find(nombre); it != porNombre_.end()) {
+        const int pos = PosicionDeFila(*it->second);
+        Q_ASSERT(filas_[static_cast<size_t>(pos)] == it->second.get());
+        Eliminar(pos);
+    }
 
     std::unique_ptr<Fila> f = NuevaFila(Entrada{nombre, ip, tipo}, colacion_);
     const auto sitio = std::upper_bound(filas_.begin(), filas_.end(), f.get(),

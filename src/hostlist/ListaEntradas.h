@@ -27,7 +27,7 @@ public:
 
     // Replaces the entry of the same name (exact bytes), places the new one by its key and adds
     // its type to the type list.
-    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo);
+    void InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray tipo);
     // Inserting many at once, in this order: the same list and type list as one call each.
     void InsertarVarias(std::vector<Entrada> entradas);
 
