@@ -12,9 +12,12 @@
 
 // The host-lookup component. ResolveRemoteHost returns only when the lookup has ended; while it
 // waits it keeps the event loop running (a nested QEventLoop, no polling).
-//  - a numeric host text (inet_aton's notation, not all-ones) resolves to itself;
-//  - a name is resolved by the resolver; on success OnHostResolved runs inside the call as its
-//    last step; on failure, or when OnHostResolved throws, the exception leaves the call.
+//  - a numeric host text (inet_aton's notation, not all-ones) resolves to itself at once;
+//  - a name is resolved by the resolver;
+//  - on success OnHostResolved runs inside the call as its last step; on failure (also: a host
+//    text longer than LongitudMaximaHost, a lookup that cannot start, a time limit run out, the
+//    component destroyed during the wait), or when OnHostResolved throws, the exception leaves
+//    the call. A lookup nested inside another's wait ends first.
 class TNMEcho : public QObject {
     Q_OBJECT
 public:
@@ -24,31 +27,39 @@ public:
     ~TNMEcho() override;
 
     QByteArray Host; // Windows-1252, used exactly as set
-    int TimeOut = 0; // 0: no time limit
+    int TimeOut = 0; // milliseconds; 0: no time limit
     std::function<void(TNMEcho* sender)> OnHostResolved;
 
-    void ResolveRemoteHost(); // throws ESockError, or whatever OnHostResolved throws
-    QByteArray RemoteIP() const { return remoteIP_; } // dotted decimal of the last lookup
-    bool Ocupado() const { return esperando_; }        // a lookup of this component is waiting
+    void ResolveRemoteHost();                           // throws ESockError, or whatever OnHostResolved throws
+    QByteArray RemoteIP() const { return remoteIP_; }   // dotted decimal of the last lookup
+    bool Ocupado() const { return espera_ != nullptr; } // a lookup of this component is under way
 
     // The resolver new components use (tests install their own); null restores the system's.
     static void SetResolvedorPorDefecto(std::shared_ptr<Resolvedor> resolvedor);
     void SetResolvedor(std::shared_ptr<Resolvedor> resolvedor) { resolvedor_ = std::move(resolvedor); }
-    // Lookups waiting anywhere in the program (nested waits count each).
+    // Lookups waiting anywhere in the program (nested waits count each); a lookup counts until its
+    // call returns, host-resolved handler included.
     static int EsperasActivas();
 
 signals:
-    // Emitted when the last waiting lookup of the program has ended.
+    // Emitted by every component when the last waiting lookup of the program has ended, once control
+    // is back in the event loop the command that ran it came from (not inside a message box the
+    // command opens after the lookup).
     void TodasLasEsperasTerminadas();
 
 private:
+    struct Consulta;
+    class EsperaEnCurso;
+    void Resuelto(quint32 direccion);
+
     std::shared_ptr<Resolvedor> resolvedor_;
     QByteArray remoteIP_;
-    bool esperando_ = false;
+    std::shared_ptr<Consulta> espera_; // the lookup this component waits for, if any
 };
 
-// Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex). Returns the
-// address in host byte order; nothing for anything else.
+// Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex) over the whole
+// text: unlike inet_aton, nothing may follow, not even blanks. Returns the address in host byte
+// order; nothing for anything else.
 std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto);
 // Four decimal numbers joined by dots, as inet_ntoa writes them.
 QByteArray DireccionPunteada(quint32 direccion);

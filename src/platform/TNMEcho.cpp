@@ -1,0 +1,211 @@
+#include "TNMEcho.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// inet_addr's error value: a text that parses to it is looked up like a name.
+constexpr quint32 kTodosUnos = 0xFFFFFFFFu;
+
+std::shared_ptr<Resolvedor>& ResolvedorPorDefecto() {
+    static std::shared_ptr<Resolvedor> resolvedor;
+    return resolvedor;
+}
+
+// Everything here runs on the GUI thread.
+int esperasActivas = 0;
+
+std::vector<TNMEcho*>& Instancias() {
+    static std::vector<TNMEcho*> instancias;
+    return instancias;
+}
+
+int ValorDigito(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool EsDigitoDecimal(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+// One lookup's answer, shared with the resolver's callback, which may outlive the waiting call.
+struct TNMEcho::Consulta {
+    bool terminada = false;
+    std::optional<quint32> direccion;
+    QEventLoop* bucle = nullptr; // set while the call waits
+};
+
+// Counts a lookup as waiting from the start of its wait to the end of its call (host-resolved handler
+// included), so that a close deferred until all waits end runs only after the handler has.
+class TNMEcho::EsperaEnCurso {
+public:
+    EsperaEnCurso(TNMEcho* echo, std::shared_ptr<Consulta> consulta) : echo_(echo) {
+        echo->espera_ = std::move(consulta);
+        ++esperasActivas;
+    }
+    ~EsperaEnCurso() {
+        if (echo_)
+            echo_->espera_.reset();
+        if (--esperasActivas == 0)
+            AvisarAlVolverAlBucle();
+    }
+    EsperaEnCurso(const EsperaEnCurso&) = delete;
+    EsperaEnCurso& operator=(const EsperaEnCurso&) = delete;
+
+private:
+    // A deferred delete is carried out only once control is back in the event loop that was running
+    // when it was asked for, never inside a loop opened meanwhile (the failure routine's message box,
+    // say): so the signal comes after the command that ran the lookup has finished.
+    static void AvisarAlVolverAlBucle() {
+        if (!QCoreApplication::instance())
+            return;
+        auto* aviso = new QObject;
+        QObject::connect(aviso, &QObject::destroyed, [] {
+            if (esperasActivas != 0)
+                return;
+            std::vector<QPointer<TNMEcho>> destinos(Instancias().begin(), Instancias().end());
+            for (const QPointer<TNMEcho>& echo : destinos)
+                if (echo)
+                    emit echo->TodasLasEsperasTerminadas();
+        });
+        aviso->deleteLater();
+    }
+
+    QPointer<TNMEcho> echo_;
+};
+
+TNMEcho::TNMEcho(QObject* parent) : QObject(parent) {
+    resolvedor_ = ResolvedorPorDefecto() ? ResolvedorPorDefecto() : ResolvedorDelSistema();
+    Instancias().push_back(this);
+}
+
+TNMEcho::~TNMEcho() {
+    auto& instancias = Instancias();
+    instancias.erase(std::remove(instancias.begin(), instancias.end(), this), instancias.end());
+    // A call still waiting on this component ends as a failure.
+    if (espera_ && espera_->bucle)
+        espera_->bucle->quit();
+}
+
+void TNMEcho::SetResolvedorPorDefecto(std::shared_ptr<Resolvedor> resolvedor) {
+    ResolvedorPorDefecto() = std::move(resolvedor);
+}
+
+int TNMEcho::EsperasActivas() {
+    return esperasActivas;
+}
+
+void TNMEcho::ResolveRemoteHost() {
+    if (Ocupado())
+        throw ESockError(); // one lookup at a time
+    remoteIP_.clear();
+    if (Host.size() > LongitudMaximaHost)
+        throw ESockError();
+
+    const std::optional<quint32> numerica = AnalizarDireccionIPv4(Host);
+    if (numerica && *numerica != kTodosUnos) {
+        Resuelto(*numerica);
+        return;
+    }
+
+    auto consulta = std::make_shared<Consulta>();
+    const bool empezada = resolvedor_->Resolver(Host, this, [consulta](std::optional<quint32> direccion) {
+        consulta->terminada = true;
+        consulta->direccion = direccion;
+        if (consulta->bucle)
+            consulta->bucle->quit();
+    });
+    if (!empezada)
+        throw ESockError();
+
+    QPointer<TNMEcho> yo(this);
+    EsperaEnCurso espera(this, consulta);
+    {
+        QEventLoop bucle;
+        QTimer limite;
+        if (TimeOut > 0) {
+            limite.setSingleShot(true);
+            connect(&limite, &QTimer::timeout, &bucle, &QEventLoop::quit);
+            limite.start(TimeOut);
+        }
+        consulta->bucle = &bucle;
+        if (!consulta->terminada)
+            bucle.exec();
+        consulta->bucle = nullptr;
+    }
+    // No answer: the time limit ran out, the component was destroyed, or the program is quitting.
+    if (!yo || !consulta->terminada || !consulta->direccion)
+        throw ESockError();
+    Resuelto(*consulta->direccion);
+}
+
+void TNMEcho::Resuelto(quint32 direccion) {
+    remoteIP_ = DireccionPunteada(direccion);
+    if (OnHostResolved)
+        OnHostResolved(this);
+}
+
+std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto) {
+    quint64 partes[4] = {};
+    int cuenta = 0;
+    const char* p = texto.constBegin();
+    const char* const fin = texto.constEnd();
+    for (;;) {
+        // Each part is a C integer constant: 0x... hexadecimal, 0... octal, otherwise decimal.
+        if (p == fin || !EsDigitoDecimal(*p))
+            return std::nullopt;
+        int base = 10;
+        if (*p == '0') {
+            base = 8;
+            if (fin - p > 2 && (p[1] == 'x' || p[1] == 'X') && ValorDigito(p[2]) >= 0) {
+                base = 16;
+                p += 2;
+            }
+        }
+        quint64 valor = 0;
+        for (; p != fin; ++p) {
+            const int d = ValorDigito(*p);
+            if (d < 0 || d >= base)
+                break;
+            valor = valor * base + d;
+            if (valor > 0xFFFFFFFFu)
+                return std::nullopt;
+        }
+        partes[cuenta++] = valor;
+        if (p == fin || *p != '.')
+            break;
+        if (cuenta == 4 || valor > 0xFF)
+            return std::nullopt;
+        ++p;
+    }
+    if (p != fin)
+        return std::nullopt;
+
+    // The last part fills the bytes the others leave: a.b.c takes c as 16 bits, a.b takes b as 24.
+    static constexpr quint64 kMaximoUltima[4] = {0xFFFFFFFFu, 0xFFFFFFu, 0xFFFFu, 0xFFu};
+    if (partes[cuenta - 1] > kMaximoUltima[cuenta - 1])
+        return std::nullopt;
+    quint32 direccion = static_cast<quint32>(partes[cuenta - 1]);
+    for (int i = 0; i < cuenta - 1; ++i)
+        direccion |= static_cast<quint32>(partes[i]) << (24 - 8 * i);
+    return direccion;
+}
+
+QByteArray DireccionPunteada(quint32 direccion) {
+    return QByteArray::number(direccion >> 24) + '.' + QByteArray::number((direccion >> 16) & 0xFF) + '.' +
+           QByteArray::number((direccion >> 8) & 0xFF) + '.' + QByteArray::number(direccion & 0xFF);
+}

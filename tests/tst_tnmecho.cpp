@@ -1,0 +1,367 @@
+#include "ResolvedorDePrueba.h"
+#include "TNMEcho.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr quint32 kLocal = 0x7F000001;
+
+// Runs `cuerpo` as an event handler of a running event loop, the way a click would run a command.
+template <typename F> void ComoManejadorDeEvento(F cuerpo) {
+    QEventLoop bucle;
+    QTimer::singleShot(0, &bucle, [&] {
+        cuerpo();
+        bucle.quit();
+    });
+    bucle.exec();
+}
+
+} // namespace
+
+class TstTNMEcho : public QObject {
+    Q_OBJECT
+
+private:
+    std::shared_ptr<ResolvedorDePrueba> resolvedor_;
+
+    std::unique_ptr<TNMEcho> NuevoEcho(QStringList* registro = nullptr, const QString& nombre = QString()) {
+        auto echo = std::make_unique<TNMEcho>();
+        echo->SetResolvedor(resolvedor_);
+        if (registro)
+            echo->OnHostResolved = [registro, nombre](TNMEcho* e) {
+                const QString ip = QString::fromLatin1(e->RemoteIP());
+                registro->append(nombre.isEmpty() ? ip : nombre + QLatin1Char(' ') + ip);
+            };
+        return echo;
+    }
+
+private slots:
+    void init() { resolvedor_ = std::make_shared<ResolvedorDePrueba>(); }
+    void cleanup() { QCOMPARE(TNMEcho::EsperasActivas(), 0); }
+
+    void analizarDireccion_data() {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<QByteArray>("punteada"); // empty: not a numeric address
+
+        QTest::newRow("cuatro partes") << QByteArray("10.0.0.1") << QByteArray("10.0.0.1");
+        QTest::newRow("dos partes") << QByteArray("127.1") << QByteArray("127.0.0.1");
+        QTest::newRow("tres partes") << QByteArray("1.2.65535") << QByteArray("1.2.255.255");
+        QTest::newRow("dos partes, 24 bits") << QByteArray("1.16777215") << QByteArray("1.255.255.255");
+        QTest::newRow("una parte") << QByteArray("2130706433") << QByteArray("127.0.0.1");
+        QTest::newRow("cero") << QByteArray("0") << QByteArray("0.0.0.0");
+        QTest::newRow("hexadecimal") << QByteArray("0x7f.1") << QByteArray("127.0.0.1");
+        QTest::newRow("hexadecimal mayúsculas") << QByteArray("0X7F.0.0.0XA") << QByteArray("127.0.0.10");
+        QTest::newRow("hexadecimal largo") << QByteArray("0x00000000000000ff") << QByteArray("0.0.0.255");
+        QTest::newRow("octal") << QByteArray("017700000001") << QByteArray("127.0.0.1");
+        QTest::newRow("octal por partes") << QByteArray("0377.0.010.01") << QByteArray("255.0.8.1");
+        QTest::newRow("ceros a la izquierda") << QByteArray("0000000000000000000012.0.0.1") << QByteArray("10.0.0.1");
+        QTest::newRow("todos unos") << QByteArray("255.255.255.255") << QByteArray("255.255.255.255");
+        QTest::newRow("todos unos, una parte") << QByteArray("4294967295") << QByteArray("255.255.255.255");
+
+        QTest::newRow("vacío") << QByteArray() << QByteArray();
+        QTest::newRow("punto") << QByteArray(".") << QByteArray();
+        QTest::newRow("punto final") << QByteArray("1.2.3.") << QByteArray();
+        QTest::newRow("punto inicial") << QByteArray(".1.2.3") << QByteArray();
+        QTest::newRow("dos puntos seguidos") << QByteArray("1..2") << QByteArray();
+        QTest::newRow("cinco partes") << QByteArray("1.2.3.4.5") << QByteArray();
+        QTest::newRow("cuatro partes y punto") << QByteArray("1.2.3.4.") << QByteArray();
+        QTest::newRow("parte de 256") << QByteArray("1.256.3.4") << QByteArray();
+        QTest::newRow("última de 256") << QByteArray("1.2.3.256") << QByteArray();
+        QTest::newRow("tres partes, 17 bits") << QByteArray("1.2.65536") << QByteArray();
+        QTest::newRow("dos partes, 25 bits") << QByteArray("1.16777216") << QByteArray();
+        QTest::newRow("33 bits") << QByteArray("4294967296") << QByteArray();
+        QTest::newRow("desbordamiento") << QByteArray("99999999999999999999999") << QByteArray();
+        QTest::newRow("octal con 8") << QByteArray("08") << QByteArray();
+        QTest::newRow("octal con 9") << QByteArray("1.09") << QByteArray();
+        QTest::newRow("0x sin cifras") << QByteArray("0x") << QByteArray();
+        QTest::newRow("0x y punto") << QByteArray("0x.1") << QByteArray();
+        QTest::newRow("hexadecimal no válido") << QByteArray("0xg") << QByteArray();
+        QTest::newRow("signo") << QByteArray("+1.2.3.4") << QByteArray();
+        QTest::newRow("negativo") << QByteArray("-1") << QByteArray();
+        QTest::newRow("blanco delante") << QByteArray(" 1.2.3.4") << QByteArray();
+        QTest::newRow("blanco detrás") << QByteArray("1.2.3.4 ") << QByteArray();
+        QTest::newRow("texto detrás") << QByteArray("1.2.3.4x") << QByteArray();
+        QTest::newRow("nulo dentro") << QByteArray("1.2.3.4\0005", 9) << QByteArray();
+        QTest::newRow("nombre") << QByteArray("localhost") << QByteArray();
+        QTest::newRow("superíndice") << QByteArray("\xb9") << QByteArray();
+    }
+    void analizarDireccion() {
+        QFETCH(QByteArray, texto);
+        QFETCH(QByteArray, punteada);
+        const std::optional<quint32> direccion = AnalizarDireccionIPv4(texto);
+        QCOMPARE(direccion.has_value(), !punteada.isEmpty());
+        if (direccion)
+            QCOMPARE(DireccionPunteada(*direccion), punteada);
+    }
+
+    // A numeric host text resolves to its own address at once, with the host-resolved event.
+    void numericaResuelveASiMisma_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("10.0.0.1") << QByteArray("10.0.0.1") << QStringLiteral("10.0.0.1");
+        QTest::newRow("127.1") << QByteArray("127.1") << QStringLiteral("127.0.0.1");
+        QTest::newRow("0x7f.1") << QByteArray("0x7f.1") << QStringLiteral("127.0.0.1");
+    }
+    void numericaResuelveASiMisma() {
+        QFETCH(QByteArray, host);
+        QFETCH(QString, esperado);
+        QStringList registro;
+        auto echo = NuevoEcho(&registro);
+        echo->Host = host;
+        echo->ResolveRemoteHost();
+        QCOMPARE(registro, QStringList{esperado});
+        QVERIFY(resolvedor_->pedidos.empty());
+    }
+
+    // The all-ones value is inet_addr's error value: it is asked of the name service like a name.
+    void todosUnosVaAlServicio_data() {
+        QTest::addColumn<QByteArray>("host");
+        for (const char* h : {"255.255.255.255", "4294967295", "0xffffffff", "0377.0377.0377.0377"})
+            QTest::newRow(h) << QByteArray(h);
+    }
+    void todosUnosVaAlServicio() {
+        QFETCH(QByteArray, host);
+        resolvedor_->reglas[host] = {0xFFFFFFFF, 0};
+        QStringList registro;
+        auto echo = NuevoEcho(&registro);
+        echo->Host = host;
+        echo->ResolveRemoteHost();
+        QCOMPARE(resolvedor_->pedidos, std::vector<QByteArray>{host});
+        QCOMPARE(registro, QStringList{QStringLiteral("255.255.255.255")});
+    }
+
+    void resolvedorDelSistema_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<bool>("resuelve");
+        QTest::newRow("localhost") << QByteArray("localhost") << true;
+        // "lºcalhost": found only if the name goes out in its IDNA form, which folds º to o.
+        QTest::newRow("no ASCII") << QByteArray("l\272calhost") << true;
+        QTest::newRow(".invalid") << QByteArray("tolvena-no-existe.invalid") << false;
+        QTest::newRow("no ASCII .invalid") << QByteArray("tolvena-\361and\372.invalid") << false;
+        QTest::newRow("blancos") << QByteArray("   ") << false;
+    }
+    void resolvedorDelSistema() {
+        QFETCH(QByteArray, host);
+        QFETCH(bool, resuelve);
+        TNMEcho echo;
+        echo.SetResolvedor(ResolvedorDelSistema());
+        echo.Host = host;
+        QByteArray ip;
+        bool esperaba = false;
+        echo.OnHostResolved = [&](TNMEcho* e) {
+            ip = e->RemoteIP();
+            esperaba = TNMEcho::EsperasActivas() == 1;
+        };
+        try {
+            echo.ResolveRemoteHost();
+            QVERIFY2(resuelve, ip.constData());
+            // The first address of the answer; localhost is on the loopback network.
+            const std::optional<quint32> direccion = AnalizarDireccionIPv4(ip);
+            QVERIFY(direccion && *direccion >> 24 == 127);
+            QCOMPARE(DireccionPunteada(*direccion), ip);
+            QVERIFY(esperaba);
+        } catch (const ESockError& e) {
+            QVERIFY(!resuelve);
+            QCOMPARE(e.what(), "Host Lookup Failed");
+            QVERIFY(ip.isEmpty());
+        }
+        QVERIFY(!echo.Ocupado());
+    }
+
+    void hostDemasiadoLargo() {
+        auto echo = NuevoEcho();
+        resolvedor_->reglas[QByteArray(127, 'a')] = {kLocal, 0};
+        echo->Host = QByteArray(127, 'a');
+        echo->ResolveRemoteHost();
+        QCOMPARE(echo->RemoteIP(), QByteArray("127.0.0.1"));
+
+        echo->Host = QByteArray(128, 'a');
+        QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
+        QCOMPARE(resolvedor_->pedidos.size(), size_t(1));
+        QVERIFY(echo->RemoteIP().isEmpty());
+    }
+
+    void servicioQueNoEmpieza() {
+        resolvedor_->rechazar = true;
+        auto echo = NuevoEcho();
+        echo->Host = "servidor";
+        QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
+        QVERIFY(!echo->Ocupado());
+    }
+
+    void fallaLaConsulta() {
+        resolvedor_->reglas["servidor"] = {std::nullopt, 5};
+        QStringList registro;
+        auto echo = NuevoEcho(&registro);
+        echo->Host = "servidor";
+        QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
+        QVERIFY(registro.isEmpty());
+    }
+
+    // An exception from the host-resolved handler leaves the call and leaves the component usable.
+    void manejadorQueLanza_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("nombre") << QByteArray("servidor");
+        QTest::newRow("numérica") << QByteArray("10.0.0.1");
+    }
+    void manejadorQueLanza() {
+        QFETCH(QByteArray, host);
+        resolvedor_->reglas["servidor"] = {kLocal, 0};
+        auto echo = NuevoEcho();
+        echo->OnHostResolved = [](TNMEcho*) { throw std::runtime_error("disco lleno"); };
+        echo->Host = host;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, echo->ResolveRemoteHost());
+        QVERIFY(!echo->Ocupado());
+        QCOMPARE(TNMEcho::EsperasActivas(), 0);
+
+        echo->OnHostResolved = nullptr;
+        echo->ResolveRemoteHost();
+        QVERIFY(!echo->RemoteIP().isEmpty());
+    }
+
+    // A lookup that starts inside another's wait ends first, even when the outer answer came first.
+    void anidadasTerminanDesdeDentro() {
+        QStringList registro;
+        auto exterior = NuevoEcho(&registro, QStringLiteral("exterior"));
+        auto interior = NuevoEcho(&registro, QStringLiteral("interior"));
+        TNMEcho testigo; // takes part in no lookup, still hears the end of all waits
+        int avisos = 0;
+        connect(&testigo, &TNMEcho::TodasLasEsperasTerminadas, this, [&] { ++avisos; });
+
+        ComoManejadorDeEvento([&] {
+            QTimer::singleShot(0, [&] {
+                QVERIFY(exterior->Ocupado());
+                QVERIFY(resolvedor_->Responder("a", 0x0A000001));
+                QTimer::singleShot(10, [&] { resolvedor_->Responder("b", 0x0A000002); });
+                interior->Host = "b";
+                interior->ResolveRemoteHost();
+                registro.append(QStringLiteral("interior vuelve"));
+                QCOMPARE(TNMEcho::EsperasActivas(), 1);
+                QCOMPARE(avisos, 0);
+            });
+            exterior->Host = "a";
+            exterior->ResolveRemoteHost();
+            registro.append(QStringLiteral("exterior vuelve"));
+        });
+        QCOMPARE(registro,
+                 (QStringList{"interior 10.0.0.2", "interior vuelve", "exterior 10.0.0.1", "exterior vuelve"}));
+        QTRY_COMPARE(avisos, 1);
+        QTest::qWait(20);
+        QCOMPARE(avisos, 1);
+    }
+
+    // The component serves one lookup at a time: a second call during the wait fails on its own.
+    void segundaConsultaDuranteLaEspera() {
+        QStringList registro;
+        auto echo = NuevoEcho(&registro);
+        bool rechazada = false;
+        QTimer::singleShot(0, [&] {
+            try {
+                echo->ResolveRemoteHost();
+            } catch (const ESockError&) {
+                rechazada = true;
+            }
+            resolvedor_->Responder("a", kLocal);
+        });
+        echo->Host = "a";
+        echo->ResolveRemoteHost();
+        QVERIFY(rechazada);
+        QCOMPARE(resolvedor_->pedidos.size(), size_t(1));
+        QCOMPARE(registro, QStringList{QStringLiteral("127.0.0.1")});
+    }
+
+    // The end of all waits is announced once the command that ran the lookup has finished, not
+    // inside a loop it opens afterwards (the failure routine's message box).
+    void avisoTrasElComando() {
+        resolvedor_->reglas["servidor"] = {std::nullopt, 0};
+        auto echo = NuevoEcho();
+        int avisos = 0;
+        connect(echo.get(), &TNMEcho::TodasLasEsperasTerminadas, this, [&] { ++avisos; });
+        int avisosDuranteElMensaje = -1;
+        ComoManejadorDeEvento([&] {
+            echo->Host = "servidor";
+            QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
+            QEventLoop mensaje;
+            QTimer::singleShot(30, &mensaje, &QEventLoop::quit);
+            mensaje.exec();
+            avisosDuranteElMensaje = avisos;
+        });
+        QCOMPARE(avisosDuranteElMensaje, 0);
+        QTRY_COMPARE(avisos, 1);
+    }
+
+    // A stale answer (its lookup ran out of time) does not end a later lookup of the component.
+    void limiteDeTiempo() {
+        auto echo = NuevoEcho();
+        echo->TimeOut = 20;
+        echo->Host = "lento";
+        QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
+
+        echo->TimeOut = 0;
+        QTimer::singleShot(0, [&] {
+            resolvedor_->Responder("lento", 0x0A000001); // the first lookup's answer, too late
+            QTimer::singleShot(30, [&] {
+                QVERIFY(echo->Ocupado());
+                resolvedor_->Responder("lento", 0x0A000002);
+            });
+        });
+        echo->ResolveRemoteHost();
+        QCOMPARE(echo->RemoteIP(), QByteArray("10.0.0.2"));
+    }
+
+    // The component destroyed while its lookup waits: the call ends as a failure.
+    void destruidoDuranteLaEspera() {
+        auto echo = NuevoEcho();
+        TNMEcho* crudo = echo.get();
+        crudo->Host = "servidor";
+        QTimer::singleShot(10, [&] { echo.reset(); });
+        QVERIFY_THROWS_EXCEPTION(ESockError, crudo->ResolveRemoteHost());
+        QVERIFY(!echo);
+        QCOMPARE(resolvedor_->Pendientes(), 1);
+        QVERIFY(resolvedor_->Responder("servidor", kLocal)); // dropped with its component
+        QTest::qWait(10);
+    }
+
+    // The worker's answer for a destroyed component is dropped, whenever it arrives.
+    void resolvedorDelSistemaTrasDestruir() {
+        for (int i = 0; i < 20; ++i) {
+            auto echo = std::make_unique<TNMEcho>();
+            echo->SetResolvedor(ResolvedorDelSistema());
+            echo->Host = "localhost";
+            TNMEcho* crudo = echo.get();
+            QTimer::singleShot(0, [&] { echo.reset(); });
+            try {
+                crudo->ResolveRemoteHost();
+            } catch (const ESockError&) {
+            }
+            QTest::qWait(0);
+            QVERIFY(!echo);
+        }
+        QTest::qWait(100);
+    }
+
+    // The wait sleeps until something arrives: over 300 ms with nothing to do, the event loop wakes
+    // a handful of times, where sleeping 2 ms at a time would wake about 150 times.
+    void esperaSinSondeo() {
+        resolvedor_->reglas["lento"] = {kLocal, 300};
+        auto echo = NuevoEcho();
+        int despertares = 0;
+        auto* despachador = QAbstractEventDispatcher::instance();
+        const auto conexion = connect(despachador, &QAbstractEventDispatcher::awake, this, [&] { ++despertares; });
+        echo->Host = "lento";
+        echo->ResolveRemoteHost();
+        disconnect(conexion);
+        QCOMPARE(echo->RemoteIP(), QByteArray("127.0.0.1"));
+        QVERIFY2(despertares < 20, QByteArray::number(despertares).constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTNMEcho)
+#include "tst_tnmecho.moc"
