@@ -1,0 +1,452 @@
+#include "TForm1.h"
+
+#include "Ansi.h"
+#include "CentradoEnPantalla.h"
+#include "Claves.h"
+#include "DatosFichero.h"
+#include "Dialogos.h"
+#include "TNMEcho.h"
+#include "TextoPropioCombo.h"
+#include "ValidadorAnsi.h"
+#include "VistaLista.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QInputMethodEvent>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+constexpr int AnchoCliente = 433;
+constexpr int AltoCliente = 375;
+constexpr int AnchoLista = 401;
+constexpr int AnchoColumnas[ListaEntradas::NumColumnas] = {0, 100, 190, 107};
+
+// One fixed text and the room its control leaves for it, in pixels.
+struct Hueco {
+    QString texto;
+    int ancho;
+};
+
+// The rooms depend on the style and the fixed sizes only, not on the font.
+std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
+    std::vector<Hueco> huecos;
+    huecos.push_back({f.lblServidor->text(), f.lblServidor->contentsRect().width()});
+    for (QPushButton* b : {f.btnAnadir, f.btnBuscar, f.btnSiguiente}) {
+        QStyleOptionButton opcion;
+        opcion.initFrom(b);
+        opcion.text = b->text();
+        huecos.push_back({b->text(), b->style()->subElementRect(QStyle::SE_PushButtonContents, &opcion, b).width()});
+    }
+    for (QComboBox* c : {f.ComboBoxTipo, f.ComboBoxBuscar}) {
+        QStyleOptionComboBox opcion;
+        opcion.initFrom(c);
+        opcion.editable = true;
+        opcion.frame = true;
+        // Less the line edit's own side margins.
+        const int ancho =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, c).width() - 4;
+        huecos.push_back({c->currentText(), ancho});
+        for (int i = 0; i < c->count(); ++i)
+            huecos.push_back({c->itemText(i), ancho});
+    }
+    const QHeaderView* cabecera = f.ListView->horizontalHeader();
+    const int margenCabecera = cabecera->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecera);
+    for (int c = ListaEntradas::ColIP; c < ListaEntradas::NumColumnas; ++c)
+        huecos.push_back(
+            {f.ListView->model()->headerData(c, Qt::Horizontal).toString(),
+             (c == ListaEntradas::ColTipo ? AnchoColumnaTipo(13) : AnchoColumnas[c]) - 2 * margenCabecera});
+    const int margenCelda = f.ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.ListView) + 1;
+    huecos.push_back({QStringLiteral("<Host not found>"), AnchoColumnas[ListaEntradas::ColIP] - 2 * margenCelda - 1});
+    return huecos;
+}
+
+// "MS Sans Serif" at 11 pixels (8 points at 96 dpi) where it exists, else the system's
+// sans-serif at 8 points. The layout is in pixels, drawn for the narrow "MS Sans Serif": a wider
+// substitute is narrowed, down to condensed at most, until every fixed text fits its control.
+QFont FuenteDeVentana(const std::vector<Hueco>& huecos) {
+    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
+        QFont f(QStringLiteral("MS Sans Serif"));
+        f.setPixelSize(11);
+        return f;
+    }
+    QFont f;
+    f.setStyleHint(QFont::SansSerif);
+    f.setFamily(f.defaultFamily());
+    f.setPointSize(8);
+    for (int ancho = QFont::Unstretched; ancho > QFont::Condensed; --ancho) {
+        f.setStretch(ancho);
+        const QFontMetrics fm(f);
+        if (std::all_of(huecos.begin(), huecos.end(),
+                        [&fm](const Hueco& h) { return fm.size(Qt::TextShowMnemonic, h.texto).width() <= h.ancho; }))
+            break;
+    }
+    return f;
+}
+
+// The character a key press types, as the code page's byte; -1 for keys that type nothing.
+int CaracterTecleado(const QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return 13;
+    // Tab moves the focus, Delete edits without typing and Alt+letter is an access key.
+    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Delete ||
+        (e->modifiers() & Qt::AltModifier))
+        return -1;
+    if (e->text().isEmpty())
+        return -1;
+    return static_cast<unsigned char>(UnicodeAAnsi(e->text().left(1)).at(0));
+}
+
+QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona, QValidator* validador) {
+    auto* edit = new QLineEdit(padre);
+    edit->setObjectName(QLatin1String(nombre));
+    edit->setGeometry(zona);
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    edit->setValidator(validador);
+    return edit;
+}
+
+QComboBox* NuevoCombo(QWidget* padre, const char* nombre, const QRect& zona) {
+    auto* combo = new QComboBox(padre);
+    combo->setObjectName(QLatin1String(nombre));
+    combo->setGeometry(zona);
+    combo->setEditable(true);
+    // The typed text is used as it stands: Enter adds no item and nothing completes it.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    combo->lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+    return combo;
+}
+
+QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, const QString& texto,
+                        const QString& ayuda) {
+    auto* boton = new QPushButton(texto, padre);
+    boton->setObjectName(QLatin1String(nombre));
+    boton->setGeometry(zona);
+    boton->setToolTip(ayuda);
+    boton->setAutoDefault(false);
+    return boton;
+}
+
+QFrame* NuevoBisel(QWidget* padre, const char* nombre, const QRect& zona, QFrame::Shadow sombra) {
+    auto* bisel = new QFrame(padre);
+    bisel->setObjectName(QLatin1String(nombre));
+    bisel->setGeometry(zona);
+    bisel->setFrameStyle(QFrame::Panel | sombra);
+    bisel->setLineWidth(1);
+    return bisel;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
+    Q_INIT_RESOURCE(tolvena);
+    setObjectName(QStringLiteral("Form1"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(AnchoCliente, AltoCliente);
+    setWindowTitle(TituloInicial);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/tolvena-32.png")));
+    CrearMenu();
+    CrearControles();
+    setFont(FuenteDeVentana(HuecosDeTexto(*this)));
+    // A pop-up is a window of its own, and the header has a font of its own class from the
+    // platform theme: neither follows the window's font by itself.
+    PopupMenuListView->setFont(font());
+    ListView->horizontalHeader()->setFont(font());
+    ListView->verticalHeader()->setDefaultSectionSize(qMax(16, ListView->fontMetrics().height() + 4));
+    Conectar();
+    editNombreServidor->setFocus();
+
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // Windows of our own and the views go while the models and this window are still whole.
+    QList<QPointer<QWidget>> ventanas;
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isWindow())
+            ventanas.append(w);
+    for (const QPointer<QWidget>& w : ventanas)
+        delete w.data();
+    delete ListView;
+    ListView = nullptr;
+    delete ComboBoxTipo;
+    ComboBoxTipo = nullptr;
+}
+
+void TForm1::CrearControles() {
+    Bevel1 = NuevoBisel(this, "Bevel1", QRect(0, 0, 433, 375), QFrame::Sunken);
+    Bevel2 = NuevoBisel(this, "Bevel2", QRect(8, 72, 417, 294), QFrame::Raised);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Añadir entrada:"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(8, 8, 417, 49);
+
+    lblServidor = new QLabel(QStringLiteral("Servidor:"), GroupBox1);
+    lblServidor->setObjectName(QStringLiteral("lblServidor"));
+    lblServidor->setGeometry(10, 21, 41, 17);
+    lblServidor->setAlignment(Qt::AlignRight | Qt::AlignTop);
+
+    editNombreServidor = NuevoEdit(GroupBox1, "editNombreServidor", QRect(56, 18, 193, 21), new ValidadorAnsi(this));
+
+    ComboBoxTipo = NuevoCombo(GroupBox1, "ComboBoxTipo", QRect(256, 18, 97, 21));
+    ComboBoxTipo->setModel(&tipos_);
+    ComboBoxTipo->setValidator(new ValidadorAnsi(this));
+    ComboBoxTipo->setToolTip(QStringLiteral("Escriba, o seleccione de la lista, un Tipo para el Servidor..."));
+    new TextoPropioCombo(ComboBoxTipo);
+    ComboBoxTipo->setCurrentIndex(-1);
+    ComboBoxTipo->setEditText(QStringLiteral("Escoja Tipo..."));
+
+    btnAnadir = NuevoBoton(GroupBox1, "btnAnadir", QRect(360, 16, 49, 25), QStringLiteral("&Añadir"),
+                           QStringLiteral("Buscar el Servidor, y añadirlo a la lista"));
+
+    auto* vista = new VistaLista(this);
+    ListView = vista;
+    vista->setObjectName(QStringLiteral("ListView"));
+    vista->setGeometry(16, 80, AnchoLista, 225);
+    vista->setModel(&lista_);
+    vista->SetMenuContextual(PopupMenuListView);
+    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vista->setSelectionMode(QAbstractItemView::SingleSelection);
+    vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vista->setTabKeyNavigation(false);
+    vista->setShowGrid(true);
+    vista->setWordWrap(false);
+    vista->setCornerButtonEnabled(false);
+    vista->verticalHeader()->hide();
+    vista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView* cabecera = vista->horizontalHeader();
+    cabecera->setSectionsClickable(true);
+    cabecera->setHighlightSections(false);
+    cabecera->setSortIndicatorShown(false);
+    cabecera->setStretchLastSection(false);
+    cabecera->setMinimumSectionSize(0);
+    cabecera->setSectionResizeMode(QHeaderView::Interactive);
+    // The selection shows only while the list has the focus.
+    QPalette paleta = vista->palette();
+    paleta.setColor(QPalette::Inactive, QPalette::Highlight, paleta.color(QPalette::Inactive, QPalette::Base));
+    paleta.setColor(QPalette::Inactive, QPalette::HighlightedText, paleta.color(QPalette::Inactive, QPalette::Text));
+    vista->setPalette(paleta);
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Buscar:"), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(16, 312, 401, 46);
+
+    ComboBoxBuscar = NuevoCombo(GroupBox2, "ComboBoxBuscar", QRect(8, 16, 65, 21));
+    ComboBoxBuscar->addItems({QStringLiteral("Dir. IP"), QStringLiteral("Servidor"), QStringLiteral("Tipo")});
+    ComboBoxBuscar->setCurrentIndex(1);
+
+    EditBuscar = NuevoEdit(GroupBox2, "EditBuscar", QRect(80, 16, 169, 21), new ValidadorAnsi(this));
+
+    btnBuscar = NuevoBoton(GroupBox2, "btnBuscar", QRect(256, 14, 65, 25), QStringLiteral("&Buscar"),
+                           QStringLiteral("Buscar la primera coincidencia en la lista"));
+    btnSiguiente = NuevoBoton(GroupBox2, "btnSiguiente", QRect(328, 13, 65, 25), QStringLiteral("&Siguiente"),
+                              QStringLiteral("Buscar la siguiente coincidencia en la lista"));
+    btnSiguiente->setEnabled(false);
+
+    QWidget* orden[] = {editNombreServidor, ComboBoxTipo, btnAnadir, ListView,
+                        ComboBoxBuscar,     EditBuscar,   btnBuscar, btnSiguiente};
+    for (size_t i = 1; i < std::size(orden); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
+
+    Echo = new TNMEcho(this);
+    Echo->setObjectName(QStringLiteral("Echo"));
+}
+
+void TForm1::CrearMenu() {
+    PopupMenuListView = new QMenu(this);
+    PopupMenuListView->setObjectName(QStringLiteral("PopupMenuListView"));
+    const auto elemento = [this](const char* nombre, const QString& texto) {
+        QAction* a = PopupMenuListView->addAction(texto);
+        a->setObjectName(QLatin1String(nombre));
+        return a;
+    };
+    const auto separador = [this](const char* nombre) {
+        PopupMenuListView->addSeparator()->setObjectName(QLatin1String(nombre));
+    };
+    Explorar = elemento("Explorar", QStringLiteral("&Explorar"));
+    separador("N3");
+    Eliminar = elemento("Eliminar", QStringLiteral("&Quitar de la lista"));
+    separador("N2");
+    CopiarIP = elemento("CopiarIP", QStringLiteral("Copiar &IP"));
+    CopiarNombre = elemento("CopiarNombre", QStringLiteral("Copiar &Nombre"));
+    separador("N1");
+    ComprobarEste = elemento("ComprobarEste", QStringLiteral("&Comprobar Este"));
+    ComprobarTodos = elemento("ComprobarTodos", QStringLiteral("Comprobar &Todos"));
+}
+
+void TForm1::Conectar() {
+    // Every handler runs under the default error report.
+    const auto protegido = [this](void (TForm1::*manejador)()) {
+        return [this, manejador] { Dialogos::Protegido(this, [this, manejador] { (this->*manejador)(); }); };
+    };
+
+    connect(btnAnadir, &QPushButton::clicked, this, protegido(&TForm1::btnAnadirClick));
+    connect(btnBuscar, &QPushButton::clicked, this, protegido(&TForm1::btnBuscarClick));
+    connect(btnSiguiente, &QPushButton::clicked, this, protegido(&TForm1::btnSiguienteClick));
+    editNombreServidor->installEventFilter(this);
+    EditBuscar->installEventFilter(this);
+
+    auto* vista = static_cast<VistaLista*>(ListView);
+    connect(vista, &VistaLista::RatonPulsado, this, protegido(&TForm1::ListViewMouseDown));
+    connect(vista, &VistaLista::DobleClic, this, protegido(&TForm1::ListViewDblClick));
+    connect(vista->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int columna) { Dialogos::Protegido(this, [this, columna] { ListViewColumnClick(columna); }); });
+
+    connect(Explorar, &QAction::triggered, this, protegido(&TForm1::ExplorarClick));
+    connect(Eliminar, &QAction::triggered, this, protegido(&TForm1::EliminarClick));
+    connect(CopiarIP, &QAction::triggered, this, protegido(&TForm1::CopiarIPClick));
+    connect(CopiarNombre, &QAction::triggered, this, protegido(&TForm1::CopiarNombreClick));
+    connect(ComprobarEste, &QAction::triggered, this, protegido(&TForm1::ComprobarEsteClick));
+    connect(ComprobarTodos, &QAction::triggered, this, protegido(&TForm1::ComprobarTodosClick));
+
+    // Runs inside the lookup call: what it throws must leave that call, not be reported here.
+    Echo->OnHostResolved = [this](TNMEcho*) { EchoHostResolved(); };
+    // Every component announces it, so this one serves for the sweep window's lookups too.
+    connect(Echo, &TNMEcho::TodasLasEsperasTerminadas, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (cierrePendiente_ && TNMEcho::EsperasActivas() == 0) {
+                cierrePendiente_ = false;
+                close();
+            }
+        });
+    });
+
+    connect(&lista_, &ListaEntradas::EntradaInsertada, this,
+            [this](int cuenta) { ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta)); });
+}
+
+void TForm1::FormCreate() {
+    Dialogos::Protegido(this, [this] {
+        CentradoEnPantalla::Centrar(this);
+        ListView->resize(AnchoLista, ListView->height());
+        for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
+            ListView->setColumnWidth(c, AnchoColumnas[c]);
+        lista_.SetModoOrden(OrdenPorNombre);
+        CargarDatos();
+        posBusqueda_ = 0;
+        hayCoincidencia_ = false;
+    });
+}
+
+void TForm1::TituloEstado(const QString& estado) {
+    setWindowTitle(TituloReposo + QStringLiteral("  (") + estado + QLatin1Char(')'));
+}
+
+void TForm1::TituloEnReposo() {
+    setWindowTitle(TituloReposo);
+}
+
+void TForm1::MarcarEntrada(int pos) {
+    if (pos < 0 || pos >= lista_.Cuenta())
+        return;
+    ListView->setFocus(Qt::OtherFocusReason);
+    const QModelIndex indice = lista_.index(pos, VistaLista::ColumnaActual);
+    // A row that shows in part counts as shown; otherwise scroll it in, up or down only.
+    const QRect fila = ListView->visualRect(indice);
+    if (fila.bottom() < 0 || fila.top() >= ListView->viewport()->height()) {
+        QScrollBar* lateral = ListView->horizontalScrollBar();
+        const int x = lateral->value();
+        ListView->scrollTo(indice, QAbstractItemView::EnsureVisible);
+        lateral->setValue(x);
+    }
+    QItemSelectionModel* seleccion = ListView->selectionModel();
+    seleccion->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Making it current would scroll a part-shown row fully in.
+    const bool desplazar = ListView->hasAutoScroll();
+    ListView->setAutoScroll(false);
+    seleccion->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+    ListView->setAutoScroll(desplazar);
+}
+
+int TForm1::EntradaSeleccionada() const {
+    int primera = -1;
+    for (const QItemSelectionRange& r : ListView->selectionModel()->selection())
+        if (r.isValid() && (primera < 0 || r.top() < primera))
+            primera = r.top();
+    return primera < lista_.Cuenta() ? primera : -1;
+}
+
+void TForm1::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
+    lista_.InsertarEntrada(nombre, ip, tipo);
+}
+
+void TForm1::GuardarDatos() {
+    // The rebuild of the type list must not take the user's text in the type box with it.
+    const QString texto = ComboBoxTipo->currentText();
+    const auto restaurar = [this, &texto] {
+        if (ComboBoxTipo->currentText() != texto)
+            ComboBoxTipo->setEditText(texto);
+    };
+    try {
+        ::GuardarDatos(lista_, tipos_);
+    } catch (...) {
+        restaurar();
+        throw;
+    }
+    restaurar();
+}
+
+void TForm1::CargarDatos() {
+    ::CargarDatos(lista_);
+}
+
+void TForm1::VaciarLista() {
+    lista_.Vaciar();
+}
+
+void TForm1::RecargarLista() {
+    VaciarLista();
+    CargarDatos();
+}
+
+// Typed characters reach the key-press handlers before the field sees them.
+bool TForm1::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto != editNombreServidor && objeto != EditBuscar)
+        return QWidget::eventFilter(objeto, evento);
+    void (TForm1::*manejador)(int) =
+        objeto == editNombreServidor ? &TForm1::editNombreServidorKeyPress : &TForm1::EditBuscarKeyPress;
+    const auto pasar = [this, manejador](int caracter) {
+        Dialogos::Protegido(this, [this, manejador, caracter] { (this->*manejador)(caracter); });
+    };
+    if (evento->type() == QEvent::KeyPress) {
+        if (const int c = CaracterTecleado(static_cast<QKeyEvent*>(evento)); c >= 0)
+            pasar(c);
+    } else if (evento->type() == QEvent::InputMethod) {
+        // Composed characters (dead keys, input methods) arrive here instead of as key presses.
+        const QByteArray texto = UnicodeAAnsi(static_cast<QInputMethodEvent*>(evento)->commitString());
+        for (const char c : texto)
+            pasar(static_cast<unsigned char>(c));
+    }
+    return false;
+}
+
+void TForm1::closeEvent(QCloseEvent* evento) {
+    if (TNMEcho::EsperasActivas() == 0) {
+        QWidget::closeEvent(evento);
+        return;
+    }
+    // A lookup waits with this window's handlers on the stack: close once every wait is over.
+    evento->ignore();
+    cierrePendiente_ = true;
+}

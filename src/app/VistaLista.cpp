@@ -1,0 +1,94 @@
+#include "VistaLista.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+VistaLista::VistaLista(QWidget* parent) : QTableView(parent) {}
+
+// The scroll area turns away a right click that comes up from the header; the menu takes it.
+bool VistaLista::event(QEvent* evento) {
+    if (evento->type() == QEvent::ContextMenu) {
+        contextMenuEvent(static_cast<QContextMenuEvent*>(evento));
+        return true;
+    }
+    return QTableView::event(evento);
+}
+
+void VistaLista::mousePressEvent(QMouseEvent* evento) {
+    QTableView::mousePressEvent(evento);
+    // A press beside the rows deselects at once, not on release as the base class does, so the
+    // window's handler sees no entry selected.
+    if (!indexAt(evento->position().toPoint()).isValid() &&
+        !(evento->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+        selectionModel()->clearSelection();
+    // A double click on another row than the pressed one comes back here from the base class.
+    if (enDobleClic_)
+        return;
+    emit RatonPulsado();
+    if (evento->button() == Qt::RightButton)
+        AbrirMenu(evento->globalPosition().toPoint());
+}
+
+void VistaLista::mouseDoubleClickEvent(QMouseEvent* evento) {
+    enDobleClic_ = true;
+    QTableView::mouseDoubleClickEvent(evento);
+    enDobleClic_ = false;
+    if (evento->button() == Qt::LeftButton)
+        emit DobleClic();
+    emit RatonPulsado();
+    if (evento->button() == Qt::RightButton)
+        AbrirMenu(evento->globalPosition().toPoint());
+}
+
+void VistaLista::contextMenuEvent(QContextMenuEvent* evento) {
+    evento->accept();
+    if (evento->reason() == QContextMenuEvent::Keyboard) {
+        AbrirMenu(mapToGlobal(QPoint(0, 0)));
+        return;
+    }
+    // A right press on the rows has opened the menu already; one on the header arrives only here.
+    if (!viewport()->rect().contains(viewport()->mapFromGlobal(evento->globalPos())))
+        AbrirMenu(evento->globalPos());
+}
+
+void VistaLista::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_F10 && evento->modifiers() == Qt::ShiftModifier) {
+        AbrirMenu(mapToGlobal(QPoint(0, 0)));
+        evento->accept();
+        return;
+    }
+    QTableView::keyPressEvent(evento);
+}
+
+// Keys move between rows as in a report list: Home and End go to the first and last row, left
+// and right scroll sideways, and the current cell never lands in the zero-wide key column.
+QModelIndex VistaLista::moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) {
+    QAbstractItemModel* m = model();
+    if (m == nullptr || m->rowCount(rootIndex()) == 0)
+        return {};
+    const int ultima = m->rowCount(rootIndex()) - 1;
+    switch (accion) {
+    case MoveHome:
+        return m->index(0, ColumnaActual, rootIndex());
+    case MoveEnd:
+        return m->index(ultima, ColumnaActual, rootIndex());
+    case MoveLeft:
+    case MoveRight: {
+        QScrollBar* barra = horizontalScrollBar();
+        barra->setValue(barra->value() + (accion == MoveLeft ? -barra->singleStep() : barra->singleStep()));
+        return currentIndex();
+    }
+    default:
+        break;
+    }
+    const QModelIndex destino = QTableView::moveCursor(accion, modificadores);
+    return destino.isValid() ? m->index(destino.row(), ColumnaActual, rootIndex()) : destino;
+}
+
+void VistaLista::AbrirMenu(const QPoint& global) {
+    if (menu_ != nullptr)
+        menu_->popup(global);
+}

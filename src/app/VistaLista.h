@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QTableView>
+
+class QMenu;
+
+// The server list as a report view. Mouse presses reach the window after the view has applied
+// them to the selection, so the window sees the selection the click made; the right button and
+// the keyboard's menu key open the pop-up menu.
+class VistaLista : public QTableView {
+    Q_OBJECT
+public:
+    explicit VistaLista(QWidget* parent = nullptr);
+
+    void SetMenuContextual(QMenu* menu) { menu_ = menu; }
+    // The row the keyboard works on sits in this column: column 0 is zero wide.
+    static constexpr int ColumnaActual = 1;
+
+signals:
+    void RatonPulsado();
+    void DobleClic();
+
+protected:
+    bool event(QEvent* evento) override;
+    void mousePressEvent(QMouseEvent* evento) override;
+    void mouseDoubleClickEvent(QMouseEvent* evento) override;
+    void contextMenuEvent(QContextMenuEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) override;
+
+private:
+    void AbrirMenu(const QPoint& global);
+
+    QMenu* menu_ = nullptr;
+    bool enDobleClic_ = false;
+};

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Starts the built program on a private X server in an empty directory and checks that its main
+# window appears, centred, and that the first start leaves an empty IP_Data.dat behind.
+# Usage: run.sh path/to/tolvena
+set -euo pipefail
+
+exe=$(readlink -f "${1:?usage: run.sh path/to/tolvena}")
+[ -x "$exe" ] || { echo "not an executable: $exe" >&2; exit 1; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    local status=$?
+    set +e
+    for pid in $app_pid $xvfb_pid; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 2' INT TERM
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$work/tolvena.log" ] && sed 's/^/  tolvena: /' "$work/tolvena.log" >&2
+    exit 1
+}
+
+# Waits up to $1 tenths of a second for the command that follows to succeed.
+wait_for() {
+    local tries=$1
+    shift
+    while ! "$@" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# Xvfb picks a free display itself and writes its number to the descriptor.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 100 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
+
+mkdir "$work/run"
+cd "$work/run"
+QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY='' "$exe" >"$work/tolvena.log" 2>&1 &
+app_pid=$!
+
+wait_for 200 xdotool search --name '^Tolvena v1\.2$' >"$work/windows" || fail "no window titled \"Tolvena v1.2\""
+window=$(head -n 1 "$work/windows")
+kill -0 "$app_pid" 2>/dev/null || fail "tolvena ended after showing its window"
+
+# No window manager here, so the outer size is the client size: (1024-433)/2, (768-375)/2 by halves.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" = 433 ] && [ "$HEIGHT" = 375 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 433x375"
+[ "$X" = 296 ] && [ "$Y" = 197 ] || fail "window at $X,$Y, expected 296,197"
+xprop -id "$window" _NET_WM_ICON | grep -qv 'not found' || fail "window has no icon"
+
+[ -f IP_Data.dat ] || fail "IP_Data.dat was not created"
+[ ! -s IP_Data.dat ] || fail "IP_Data.dat is not empty"
+[ "$(ls -A)" = IP_Data.dat ] || fail "unexpected files: $(ls -A | tr '\n' ' ')"
+
+echo "PASS: window \"Tolvena v1.2\" at $X,$Y, ${WIDTH}x${HEIGHT}; empty IP_Data.dat"

@@ -1,0 +1,659 @@
+#include "Ansi.h"
+#include "ApoyoPruebas.h"
+#include "CentradoEnPantalla.h"
+#include "DatosFichero.h"
+#include "TForm1.h"
+#include "TNMEcho.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A data file of `n` entries named srv00, srv01, ... written in reverse order.
+QByteArray FicheroDe(int n, const QByteArray& tipo = "Web") {
+    std::vector<QByteArray> lineas;
+    for (int i = n - 1; i >= 0; --i) {
+        lineas.push_back(QByteArray("srv") + QByteArray::number(i).rightJustified(2, '0'));
+        lineas.push_back("10.0.0." + QByteArray::number(i + 1));
+        lineas.push_back(tipo);
+    }
+    return LineasCRLF(lineas);
+}
+
+QList<QByteArray> Nombres(TForm1& f) {
+    QList<QByteArray> r;
+    for (int i = 0; i < f.Lista().Cuenta(); ++i)
+        r << f.Lista().EntradaEn(i).nombre;
+    return r;
+}
+
+// Answers every lookup with 127.0.0.1 after a delay, from the event loop.
+class ResolvedorLento : public Resolvedor {
+public:
+    explicit ResolvedorLento(int ms) : ms_(ms) {}
+    bool Resolver(const QByteArray&, QObject* contexto, Respuesta alTerminar) override {
+        QTimer::singleShot(ms_, contexto, [alTerminar] { alTerminar(0x7f000001u); });
+        return true;
+    }
+
+private:
+    int ms_;
+};
+
+} // namespace
+
+class PruebaVentanaPrincipal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        dir_ = std::make_unique<DirectorioTemporal>();
+        registro_ = std::make_unique<RegistroMensajes>();
+    }
+    void cleanup() {
+        registro_.reset();
+        dir_.reset();
+    }
+
+    void posicionCentrada_data();
+    void posicionCentrada();
+    void centradaEnLaPantallaPrincipal();
+    void ventana();
+    void controles_data();
+    void controles();
+    void ordenDeTabulacionYTeclasDeAcceso();
+    void ningunTextoRecortado();
+    void lista();
+    void seleccionOcultaSinFoco();
+    void menuContextual();
+    void clicDerechoSeleccionaYAbreElMenu();
+    void teclaDeMenuAbreElMenuArribaALaIzquierda();
+    void cargaAlArrancar_data();
+    void cargaAlArrancar();
+    void primerArranqueSinFichero();
+    void nadaSeEscribeAlCerrar();
+    void errorAlCargarSeInformaYLaVentanaAbre();
+    void errorEnUnManejadorSeInforma();
+    void textoDelTipoSobreviveALosCambiosDeLaLista();
+    void marcarEntrada();
+    void soloCaracteresDeWindows1252();
+    void teclasTecleadasLleganAlManejador();
+    void cierreAplazadoMientrasEsperaUnaBusqueda();
+
+private:
+    std::unique_ptr<DirectorioTemporal> dir_;
+    std::unique_ptr<RegistroMensajes> registro_;
+};
+
+void PruebaVentanaPrincipal::posicionCentrada_data() {
+    QTest::addColumn<QSize>("pantalla");
+    QTest::addColumn<QSize>("exterior");
+    QTest::addColumn<QPoint>("esperada");
+    QTest::newRow("1024x768") << QSize(1024, 768) << QSize(439, 402) << QPoint(293, 183);
+    // Each half drops its remainder before the subtraction.
+    QTest::newRow("impares") << QSize(1023, 767) << QSize(439, 403) << QPoint(511 - 219, 383 - 201);
+    QTest::newRow("mayor que la pantalla") << QSize(800, 600) << QSize(1001, 402) << QPoint(400 - 500, 300 - 201);
+}
+
+void PruebaVentanaPrincipal::posicionCentrada() {
+    QFETCH(QSize, pantalla);
+    QFETCH(QSize, exterior);
+    QFETCH(QPoint, esperada);
+    QCOMPARE(CentradoEnPantalla::PosicionCentrada(pantalla, exterior), esperada);
+}
+
+void PruebaVentanaPrincipal::centradaEnLaPantallaPrincipal() {
+    TForm1 f;
+    const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
+    const auto esperada = [&] {
+        return pantalla.topLeft() + CentradoEnPantalla::PosicionCentrada(pantalla.size(), f.frameGeometry().size());
+    };
+    QCOMPARE(f.frameGeometry().topLeft(), esperada());
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTRY_COMPARE(f.frameGeometry().topLeft(), esperada());
+}
+
+void PruebaVentanaPrincipal::ventana() {
+    TForm1 f;
+    QCOMPARE(f.objectName(), QStringLiteral("Form1"));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.2"));
+    QCOMPARE(f.size(), QSize(433, 375));
+    QCOMPARE(f.minimumSize(), QSize(433, 375));
+    QCOMPARE(f.maximumSize(), QSize(433, 375));
+    QVERIFY(f.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(f.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!f.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!f.windowIcon().isNull());
+    QVERIFY(f.toolTip().isEmpty());
+
+    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif")))
+        QCOMPARE(f.font().family(), QStringLiteral("MS Sans Serif"));
+    else
+        QCOMPARE(f.font().pointSize(), 8);
+    for (QWidget* w : f.findChildren<QWidget*>())
+        QVERIFY2(w->font() == f.font(), w->metaObject()->className());
+
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(QApplication::focusWidget(), f.editNombreServidor);
+
+    f.TituloEstado(QStringLiteral("Conectando con srv1 ..."));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.1  (Conectando con srv1 ...)"));
+    f.TituloEnReposo();
+    QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.1"));
+}
+
+void PruebaVentanaPrincipal::controles_data() {
+    QTest::addColumn<QString>("nombre");
+    QTest::addColumn<QString>("padre");
+    QTest::addColumn<QRect>("zona");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("activo");
+    QTest::addColumn<QString>("ayuda");
+    const auto fila = [](const char* nombre, const char* padre, QRect zona, const char* texto, bool activo = true,
+                         const char* ayuda = "") {
+        QTest::newRow(nombre) << QString::fromUtf8(nombre) << QString::fromUtf8(padre) << zona
+                              << QString::fromUtf8(texto) << activo << QString::fromUtf8(ayuda);
+    };
+    fila("Bevel1", "Form1", {0, 0, 433, 375}, "");
+    fila("Bevel2", "Form1", {8, 72, 417, 294}, "");
+    fila("GroupBox1", "Form1", {8, 8, 417, 49}, "Añadir entrada:");
+    fila("lblServidor", "GroupBox1", {10, 21, 41, 17}, "Servidor:");
+    fila("editNombreServidor", "GroupBox1", {56, 18, 193, 21}, "");
+    fila("ComboBoxTipo", "GroupBox1", {256, 18, 97, 21}, "Escoja Tipo...", true,
+         "Escriba, o seleccione de la lista, un Tipo para el Servidor...");
+    fila("btnAnadir", "GroupBox1", {360, 16, 49, 25}, "&Añadir", true, "Buscar el Servidor, y añadirlo a la lista");
+    fila("ListView", "Form1", {16, 80, 401, 225}, "");
+    fila("GroupBox2", "Form1", {16, 312, 401, 46}, "Buscar:");
+    fila("ComboBoxBuscar", "GroupBox2", {8, 16, 65, 21}, "Servidor");
+    fila("EditBuscar", "GroupBox2", {80, 16, 169, 21}, "");
+    fila("btnBuscar", "GroupBox2", {256, 14, 65, 25}, "&Buscar", true, "Buscar la primera coincidencia en la lista");
+    fila("btnSiguiente", "GroupBox2", {328, 13, 65, 25}, "&Siguiente", false,
+         "Buscar la siguiente coincidencia en la lista");
+}
+
+void PruebaVentanaPrincipal::controles() {
+    QFETCH(QString, nombre);
+    QFETCH(QString, padre);
+    QFETCH(QRect, zona);
+    QFETCH(QString, texto);
+    QFETCH(bool, activo);
+    QFETCH(QString, ayuda);
+
+    TForm1 f;
+    auto* w = f.findChild<QWidget*>(nombre);
+    QVERIFY(w != nullptr);
+    QCOMPARE(w->parentWidget()->objectName(), padre);
+    QCOMPARE(w->geometry(), zona);
+    QCOMPARE(w->isEnabled(), activo);
+    QCOMPARE(w->toolTip(), ayuda);
+
+    QString visto;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        visto = l->text();
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        visto = e->text();
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        visto = c->currentText();
+    else if (auto* b = qobject_cast<QPushButton*>(w))
+        visto = b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        visto = g->title();
+    QCOMPARE(visto, texto);
+}
+
+void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
+    TForm1 f;
+    const QList<QWidget*> esperado = {f.editNombreServidor, f.ComboBoxTipo, f.btnAnadir, f.ListView,
+                                      f.ComboBoxBuscar,     f.EditBuscar,   f.btnBuscar, f.btnSiguiente};
+    QList<QWidget*> visto;
+    QWidget* w = f.editNombreServidor;
+    do {
+        if (esperado.contains(w))
+            visto << w;
+        w = w->nextInFocusChain();
+    } while (w != f.editNombreServidor);
+    QCOMPARE(visto, esperado);
+    QVERIFY(!f.ListView->tabKeyNavigation()); // Tab leaves the list instead of walking its cells
+
+    QCOMPARE(f.btnAnadir->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
+    QCOMPARE(f.btnBuscar->shortcut(), QKeySequence(Qt::ALT | Qt::Key_B));
+    QCOMPARE(f.btnSiguiente->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QSignalSpy buscar(f.btnBuscar, &QPushButton::clicked);
+    QSignalSpy siguiente(f.btnSiguiente, &QPushButton::clicked);
+    QTest::keyClick(f.ListView, Qt::Key_S, Qt::AltModifier); // disabled: nothing
+    QTest::keyClick(f.ListView, Qt::Key_B, Qt::AltModifier);
+    QTRY_COMPARE(buscar.count(), 1); // an access key clicks after a short press animation
+    QCOMPARE(siguiente.count(), 0);
+}
+
+// The layout is in pixels, made for a narrower font than most substitutes: every fixed text must
+// still fit the room its control leaves for it.
+void PruebaVentanaPrincipal::ningunTextoRecortado() {
+    EscribirBytes(NombreFicheroDatos, FicheroDe(13));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QFontMetrics fm(f.font());
+    const auto cabe = [&](const QString& texto, int sitio) {
+        const int ancho = fm.size(Qt::TextShowMnemonic, texto).width();
+        if (ancho > sitio)
+            qWarning("\"%s\" needs %d pixels, has %d", qPrintable(texto), ancho, sitio);
+        return ancho <= sitio;
+    };
+
+    QVERIFY(cabe(f.lblServidor->text(), f.lblServidor->contentsRect().width()));
+    for (QPushButton* b : {f.btnAnadir, f.btnBuscar, f.btnSiguiente}) {
+        QStyleOptionButton opcion;
+        opcion.initFrom(b);
+        opcion.text = b->text();
+        QVERIFY(cabe(b->text(), b->style()->subElementRect(QStyle::SE_PushButtonContents, &opcion, b).width()));
+    }
+    for (QComboBox* c : {f.ComboBoxTipo, f.ComboBoxBuscar}) {
+        const int sitio = c->lineEdit()->width() - 4; // the line edit's own side margins
+        QVERIFY(cabe(c->currentText(), sitio));
+        for (int i = 0; i < c->count(); ++i)
+            QVERIFY(cabe(c->itemText(i), sitio));
+    }
+    QTableView* v = f.ListView;
+    const int margenCabecera = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, v->horizontalHeader());
+    for (int c = 1; c < 4; ++c)
+        QVERIFY(cabe(v->model()->headerData(c, Qt::Horizontal).toString(), v->columnWidth(c) - 2 * margenCabecera));
+    const int margenCelda = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
+    for (const char* ip : {"<Host not found>", "255.255.255.255"})
+        QVERIFY(cabe(QString::fromLatin1(ip), v->columnWidth(1) - 2 * margenCelda - 1));
+    QCOMPARE(v->horizontalScrollBar()->isVisible(), false); // 13 entries: the narrower "Tipo" leaves room
+}
+
+void PruebaVentanaPrincipal::lista() {
+    EscribirBytes(NombreFicheroDatos, FicheroDe(2));
+    TForm1 f;
+    QTableView* v = f.ListView;
+    QCOMPARE(v->model(), &f.Lista());
+    QVERIFY(v->verticalHeader()->isHidden());
+    QVERIFY(v->showGrid());
+    QCOMPARE(v->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(v->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(v->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(v->horizontalHeader()->sectionsClickable());
+
+    const QStringList titulos = {"Orden", "Dirección IP", "Servidor", "Tipo"};
+    const QList<int> anchos = {0, 100, 190, 107};
+    for (int c = 0; c < 4; ++c) {
+        QCOMPARE(v->model()->headerData(c, Qt::Horizontal).toString(), titulos[c]);
+        QCOMPARE(v->columnWidth(c), anchos[c]);
+        QVERIFY(!v->isColumnHidden(c));
+        const auto alineacion = Qt::Alignment(v->model()->index(0, c).data(Qt::TextAlignmentRole).toInt());
+        QCOMPARE(alineacion & Qt::AlignHorizontal_Mask, c == 1 ? Qt::AlignHCenter : Qt::AlignLeft);
+    }
+    QCOMPARE(v->model()->index(0, 2).data().toString(), QStringLiteral("srv00"));
+    QCOMPARE(v->model()->index(0, 1).data().toString(), QStringLiteral("10.0.0.1"));
+}
+
+// Selected rows paint in the highlight colour only while the list has the focus.
+void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3, ""));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.MarcarEntrada(1);
+    QTableView* v = f.ListView;
+    // Inside the empty "Tipo" cell of the selected row, clear of text and grid.
+    const QRect celda = v->visualRect(v->model()->index(1, 3));
+    const QPoint punto = celda.center();
+    const auto color = [&] { return v->viewport()->grab().toImage().pixelColor(punto); };
+
+    QVERIFY(v->hasFocus());
+    QCOMPARE(color(), v->palette().color(QPalette::Active, QPalette::Highlight));
+    // The pop-up menu takes the keyboard for a while, but the row it acts on stays marked.
+    QTest::mousePress(v->viewport(), Qt::RightButton, {}, punto);
+    QTRY_VERIFY(f.PopupMenuListView->isVisible());
+    QVERIFY(color() != v->palette().color(QPalette::Inactive, QPalette::Base));
+    f.PopupMenuListView->hide();
+    QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, punto);
+    f.editNombreServidor->setFocus();
+    QTRY_VERIFY(!v->hasFocus());
+    QCOMPARE(color(), v->palette().color(QPalette::Inactive, QPalette::Base));
+    QCOMPARE(f.EntradaSeleccionada(), 1); // hidden, not lost
+}
+
+void PruebaVentanaPrincipal::menuContextual() {
+    TForm1 f;
+    const QList<QAction*> acciones = f.PopupMenuListView->actions();
+    const QStringList nombres = {
+        "Explorar", "N3", "Eliminar", "N2", "CopiarIP", "CopiarNombre", "N1", "ComprobarEste", "ComprobarTodos"};
+    const QStringList textos = {
+        "&Explorar",       "", "&Quitar de la lista", "", "Copiar &IP", "Copiar &Nombre", "", "&Comprobar Este",
+        "Comprobar &Todos"};
+    QCOMPARE(acciones.size(), nombres.size());
+    for (int i = 0; i < acciones.size(); ++i) {
+        QCOMPARE(acciones[i]->objectName(), nombres[i]);
+        QCOMPARE(acciones[i]->isSeparator(), nombres[i].startsWith('N') && nombres[i].size() == 2);
+        if (!acciones[i]->isSeparator())
+            QCOMPARE(acciones[i]->text(), textos[i]);
+        QVERIFY(acciones[i]->isEnabled());
+        QVERIFY(acciones[i]->shortcut().isEmpty());
+    }
+    const QList<QAction*> conPuntero = {f.Explorar,     f.Eliminar,      f.CopiarIP,
+                                        f.CopiarNombre, f.ComprobarEste, f.ComprobarTodos};
+    for (QAction* a : conPuntero)
+        QCOMPARE(f.findChild<QAction*>(a->objectName()), a);
+    QCOMPARE(f.PopupMenuListView->font(), f.font());
+}
+
+void PruebaVentanaPrincipal::clicDerechoSeleccionaYAbreElMenu() {
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTableView* v = f.ListView;
+    const QPoint punto = v->visualRect(v->model()->index(2, 2)).center();
+
+    QTest::mousePress(v->viewport(), Qt::RightButton, {}, punto);
+    QCOMPARE(f.EntradaSeleccionada(), 2);
+    QTRY_VERIFY(f.PopupMenuListView->isVisible());
+    QCOMPARE(f.PopupMenuListView->pos(), v->viewport()->mapToGlobal(punto));
+    f.PopupMenuListView->hide();
+    QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, punto);
+
+    // A right click on the header opens it too.
+    QWidget* cabecera = v->horizontalHeader()->viewport();
+    const QPoint enCabecera(150, cabecera->height() / 2);
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, enCabecera, cabecera->mapToGlobal(enCabecera));
+    QApplication::sendEvent(cabecera, &clic);
+    QTRY_VERIFY(f.PopupMenuListView->isVisible());
+    QCOMPARE(f.PopupMenuListView->pos(), cabecera->mapToGlobal(enCabecera));
+    f.PopupMenuListView->hide();
+
+    // Below the rows: nothing is selected any more and the menu's commands follow (mouse-down handler).
+    const QPoint vacio(punto.x(), v->viewport()->height() - 3);
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, vacio);
+    QCOMPARE(f.EntradaSeleccionada(), -1);
+    QVERIFY(!f.Explorar->isEnabled());
+    QVERIFY(f.ComprobarTodos->isEnabled());
+}
+
+void PruebaVentanaPrincipal::teclaDeMenuAbreElMenuArribaALaIzquierda() {
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Explorar->setEnabled(false); // the mouse-down handler must not run: it would enable it again
+    f.MarcarEntrada(0);
+
+    QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(5, 5), f.ListView->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(f.ListView, &tecla);
+    QTRY_VERIFY(f.PopupMenuListView->isVisible());
+    QCOMPARE(f.PopupMenuListView->pos(), f.ListView->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(!f.Explorar->isEnabled());
+    f.PopupMenuListView->hide();
+
+    QTest::keyClick(f.ListView, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(f.PopupMenuListView->isVisible());
+    QCOMPARE(f.PopupMenuListView->pos(), f.ListView->mapToGlobal(QPoint(0, 0)));
+    f.PopupMenuListView->hide();
+}
+
+void PruebaVentanaPrincipal::cargaAlArrancar_data() {
+    QTest::addColumn<int>("cuenta");
+    QTest::addColumn<int>("anchoTipo");
+    QTest::newRow("12") << 12 << 107;
+    QTest::newRow("13") << 13 << 91;
+}
+
+void PruebaVentanaPrincipal::cargaAlArrancar() {
+    QFETCH(int, cuenta);
+    QFETCH(int, anchoTipo);
+    EscribirBytes(NombreFicheroDatos, FicheroDe(cuenta));
+    const QByteArray antes = LeerBytes(NombreFicheroDatos);
+    TForm1 f;
+    QCOMPARE(f.Lista().Cuenta(), cuenta);
+    QList<QByteArray> esperados;
+    for (int i = 0; i < cuenta; ++i)
+        esperados << QByteArray("srv") + QByteArray::number(i).rightJustified(2, '0');
+    QCOMPARE(Nombres(f), esperados); // the file held them in reverse
+    QCOMPARE(f.Lista().ModoOrden(), 2);
+    QCOMPARE(f.ListView->columnWidth(3), anchoTipo);
+    QCOMPARE(f.ListView->columnWidth(0), 0);
+    QCOMPARE(f.ListView->columnWidth(1), 100);
+    QCOMPARE(f.ListView->columnWidth(2), 190);
+    QCOMPARE(f.ComboBoxTipo->count(), 1);
+    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
+    QCOMPARE(f.ComboBoxTipo->currentIndex(), -1);
+    QCOMPARE(f.PosBusqueda(), 0);
+    QVERIFY(!f.HayCoincidencia());
+    QVERIFY(!f.btnSiguiente->isEnabled());
+    QCOMPARE(LeerBytes(NombreFicheroDatos), antes); // loading writes nothing
+    QVERIFY(registro_->mensajes.empty());
+}
+
+void PruebaVentanaPrincipal::primerArranqueSinFichero() {
+    QVERIFY(!QFileInfo::exists(NombreFicheroDatos));
+    TForm1 f;
+    QCOMPARE(f.Lista().Cuenta(), 0);
+    QCOMPARE(f.ComboBoxTipo->count(), 0);
+    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
+    QVERIFY(!f.btnSiguiente->isEnabled());
+    QCOMPARE(f.ListView->columnWidth(3), 107);
+    const QFileInfo fichero(NombreFicheroDatos);
+    QVERIFY(fichero.isFile());
+    QCOMPARE(fichero.size(), 0);
+    QVERIFY(registro_->mensajes.empty());
+}
+
+void PruebaVentanaPrincipal::nadaSeEscribeAlCerrar() {
+    EscribirBytes(NombreFicheroDatos, FicheroDe(4));
+    const QByteArray antes = LeerBytes(NombreFicheroDatos);
+    {
+        TForm1 f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(f.close());
+        QVERIFY(!f.isVisible());
+    }
+    QCOMPARE(LeerBytes(NombreFicheroDatos), antes); // still in the file's own (reverse) order
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{NombreFicheroDatos});
+}
+
+void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
+    QVERIFY(QDir().mkdir(NombreFicheroDatos)); // a directory where the file should be
+    TForm1 f;
+    QCOMPARE(registro_->mensajes.size(), size_t(1));
+    const Dialogos::Mensaje& m = registro_->mensajes.front();
+    QCOMPARE(m.dueno, &f);
+    QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
+    QCOMPARE(m.icono, Dialogos::Icono::Error);
+    QCOMPARE(m.texto, QStringLiteral("File access denied."));
+
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.Lista().Cuenta(), 0);
+    QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.2"));
+    f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // the window works on
+    QCOMPARE(f.Lista().Cuenta(), 1);
+}
+
+// A handler that throws (a save that fails from a header click) gets the default error report.
+void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(QFile::remove(NombreFicheroDatos));
+    QVERIFY(QDir().mkdir(NombreFicheroDatos));
+
+    QHeaderView* cabecera = f.ListView->horizontalHeader();
+    const QPoint titulo(cabecera->sectionViewportPosition(1) + 20, cabecera->height() / 2);
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, titulo);
+    QCOMPARE(registro_->mensajes.size(), size_t(1));
+    QCOMPARE(registro_->mensajes.front().dueno, &f);
+    QCOMPARE(registro_->mensajes.front().titulo, QStringLiteral("Tolvena"));
+    QCOMPARE(registro_->mensajes.front().icono, Dialogos::Icono::Error);
+    QVERIFY(registro_->mensajes.front().texto.endsWith('.'));
+    QCOMPARE(f.Lista().Cuenta(), 3); // the program goes on with its list
+}
+
+// The type box keeps the user's text while the type list gains, loses and rebuilds items.
+void PruebaVentanaPrincipal::textoDelTipoSobreviveALosCambiosDeLaLista() {
+    TForm1 f;
+    QComboBox* tipo = f.ComboBoxTipo;
+    f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // first item into an empty box
+    QCOMPARE(tipo->currentText(), QStringLiteral("Escoja Tipo..."));
+    QCOMPARE(tipo->currentIndex(), -1);
+    f.GuardarDatos(); // empties and rebuilds the type list
+    QCOMPARE(tipo->currentText(), QStringLiteral("Escoja Tipo..."));
+    QCOMPARE(tipo->count(), 1);
+
+    tipo->setEditText(QStringLiteral("Cor"));
+    tipo->lineEdit()->setCursorPosition(1);
+    f.InsertarEntrada("srv2", "10.0.0.2", "Base");
+    f.VaciarLista();
+    f.GuardarDatos(); // an empty list: no types at all
+    QCOMPARE(tipo->count(), 0);
+    f.RecargarLista();
+    QCOMPARE(tipo->currentText(), QStringLiteral("Cor"));
+    QCOMPARE(tipo->lineEdit()->cursorPosition(), 1);
+
+    // A type picked from the list stays shown across a rebuild.
+    f.InsertarEntrada("srv3", "10.0.0.3", "Correo");
+    tipo->setCurrentIndex(tipo->findText(QStringLiteral("Correo")));
+    f.GuardarDatos();
+    QCOMPARE(tipo->currentText(), QStringLiteral("Correo"));
+}
+
+void PruebaVentanaPrincipal::marcarEntrada() {
+    EscribirBytes(NombreFicheroDatos, FicheroDe(40));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTableView* v = f.ListView;
+    const auto visible = [v](int fila) {
+        const QRect r = v->visualRect(v->model()->index(fila, 2));
+        return r.bottom() >= 0 && r.top() < v->viewport()->height();
+    };
+
+    f.MarcarEntrada(30);
+    QVERIFY(v->hasFocus());
+    QVERIFY(visible(30));
+    QCOMPARE(f.EntradaSeleccionada(), 30);
+    QCOMPARE(v->currentIndex().row(), 30);
+    QCOMPARE(v->selectionModel()->selectedRows().size(), 1);
+
+    f.MarcarEntrada(2);
+    QVERIFY(visible(2));
+    QCOMPARE(f.EntradaSeleccionada(), 2);
+    QCOMPARE(v->selectionModel()->selectedRows().size(), 1);
+
+    // The row cut by the bottom edge counts as shown: no scrolling for it.
+    int partida = -1;
+    for (int i = 0; i < 40 && partida < 0; ++i) {
+        const QRect r = v->visualRect(v->model()->index(i, 2));
+        if (r.top() < v->viewport()->height() && r.bottom() >= v->viewport()->height())
+            partida = i;
+    }
+    if (partida < 0)
+        QSKIP("no row is cut by the bottom edge at this font size");
+    const int desplazamiento = v->verticalScrollBar()->value();
+    f.MarcarEntrada(partida);
+    QCOMPARE(v->verticalScrollBar()->value(), desplazamiento);
+    QCOMPARE(f.EntradaSeleccionada(), partida);
+}
+
+void PruebaVentanaPrincipal::soloCaracteresDeWindows1252() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.ComboBoxTipo->clearEditText();
+    for (QWidget* w : {static_cast<QWidget*>(f.editNombreServidor), static_cast<QWidget*>(f.ComboBoxTipo),
+                       static_cast<QWidget*>(f.EditBuscar)}) {
+        w->setFocus();
+        for (const QChar c : QString::fromUtf8("añΩ€ж"))
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QCOMPARE(f.editNombreServidor->text(), QString::fromUtf8("añ€"));
+    QCOMPARE(f.ComboBoxTipo->currentText(), QString::fromUtf8("añ€"));
+    QCOMPARE(f.EditBuscar->text(), QString::fromUtf8("añ€"));
+}
+
+// Characters typed into the name and search fields reach their key-press handlers, Enter as 13;
+// Enter in the type box does nothing.
+void PruebaVentanaPrincipal::teclasTecleadasLleganAlManejador() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.ComboBoxTipo, Qt::Key_Return);
+    QCOMPARE(f.ComboBoxTipo->count(), 0);
+    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
+    QVERIFY(registro_->mensajes.empty());
+    QTest::keyClick(f.editNombreServidor, Qt::Key_Enter); // an empty name: refused
+    QCOMPARE(registro_->mensajes.size(), size_t(1));
+    QCOMPARE(registro_->mensajes.front().texto, QStringLiteral("Introduzca el nombre de un Servidor"));
+    registro_->mensajes.clear();
+
+    f.EditBuscar->setFocus();
+    f.btnSiguiente->setEnabled(true);
+    QTest::keyClick(f.EditBuscar, Qt::Key_Return); // an empty search: refused
+    QVERIFY(!f.btnSiguiente->isEnabled());
+    QCOMPARE(registro_->mensajes.size(), size_t(1));
+    QCOMPARE(registro_->mensajes.front().texto, QStringLiteral("Búsqueda no válida"));
+
+    f.btnSiguiente->setEnabled(true);
+    QTest::keyClick(f.EditBuscar, Qt::Key_Tab); // types nothing
+    QVERIFY(f.btnSiguiente->isEnabled());
+    f.EditBuscar->setFocus();
+    QTest::keyClick(f.EditBuscar, Qt::Key_X);
+    QVERIFY(!f.btnSiguiente->isEnabled());
+    QCOMPARE(f.EditBuscar->text(), QStringLiteral("x")); // the field still takes the key
+
+    f.btnSiguiente->setEnabled(true);
+    QTest::keyClick(f.EditBuscar, Qt::Key_Home);
+    QTest::keyClick(f.EditBuscar, Qt::Key_Delete); // edits, but types no character
+    QCOMPARE(f.EditBuscar->text(), QString());
+    QVERIFY(f.btnSiguiente->isEnabled());
+    QTest::keyClick(f.EditBuscar, Qt::Key_Backspace); // a character, even in an empty field
+    QVERIFY(!f.btnSiguiente->isEnabled());
+}
+
+// Closing while a lookup waits takes effect once the wait is over.
+void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.Echo->SetResolvedor(std::make_shared<ResolvedorLento>(100));
+    f.Echo->Host = "srv.example";
+    bool visibleTrasPedir = false;
+    QTimer::singleShot(10, &f, [&] {
+        f.close();
+        visibleTrasPedir = f.isVisible();
+    });
+    f.Echo->ResolveRemoteHost();
+    QVERIFY(visibleTrasPedir);
+    QTRY_VERIFY(!f.isVisible());
+}
+
+QTEST_MAIN(PruebaVentanaPrincipal)
+#include "tst_ventanaprincipal.moc"
