@@ -1,0 +1,100 @@
+#include "TForm1.h"
+
+#include "Ansi.h"
+#include "Dialogos.h"
+#include "TNMEcho.h"
+#include "VistaLista.h"
+
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <exception>
+
+namespace {
+const QByteArray SinResolver = QByteArrayLiteral("<Host not found>");
+
+QString Conectando(const QByteArray& host) {
+    return QStringLiteral("Conectando con ") + AnsiAUnicode(host) + QStringLiteral(" ...");
+}
+} // namespace
+
+void TForm1::btnAnadirClick() {
+    // The component serves one lookup at a time: while one waits, the command does nothing. Nor
+    // while the button is disabled (a sweep is refilling the list), when Enter in the name field
+    // would otherwise still add.
+    if (Echo->Ocupado() || !btnAnadir->isEnabled())
+        return;
+    const QString nombre = editNombreServidor->text();
+    if (nombre.isEmpty()) {
+        Dialogos::MessageBox(this, QStringLiteral("Introduzca el nombre de un Servidor"), QStringLiteral("Error!"),
+                             Dialogos::Icono::Advertencia);
+        editNombreServidor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    Echo->Host = UnicodeAAnsi(nombre);
+    TituloEstado(Conectando(Echo->Host));
+    modoComprobar_ = false;
+    try {
+        Echo->ResolveRemoteHost();
+    } catch (const std::exception&) {
+        FalloResolucion();
+    }
+}
+
+void TForm1::editNombreServidorKeyPress(int tecla) {
+    if (tecla == 13)
+        btnAnadirClick();
+}
+
+void TForm1::ComprobarEsteClick() {
+    if (Echo->Ocupado())
+        return;
+    const int pos = EntradaSeleccionada();
+    if (pos < 0)
+        return;
+    const Entrada entrada = Lista().EntradaEn(pos);
+    Echo->Host = entrada.nombre;
+    TituloEstado(Conectando(Echo->Host));
+    modoComprobar_ = true;
+    tipoComprobado_ = entrada.tipo;
+    try {
+        Echo->ResolveRemoteHost();
+    } catch (const std::exception&) {
+        FalloResolucion();
+    }
+
+    // Back to the position the entry had, whatever stands there now, without scrolling: the view
+    // shows the entry itself if the lookup stored it. The list may have shrunk meanwhile.
+    ListView->setFocus(Qt::OtherFocusReason);
+    if (pos >= Lista().Cuenta())
+        return;
+    const QModelIndex indice = Lista().index(pos, VistaLista::ColumnaActual);
+    const bool desplazar = ListView->hasAutoScroll();
+    ListView->setAutoScroll(false);
+    QItemSelectionModel* seleccion = ListView->selectionModel();
+    seleccion->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    seleccion->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+    ListView->setAutoScroll(desplazar);
+}
+
+void TForm1::EchoHostResolved() {
+    TituloEstado(QStringLiteral("Terminando conexión con ") + AnsiAUnicode(Echo->Host) + QStringLiteral(" ..."));
+    const QByteArray tipo = modoComprobar_ ? tipoComprobado_ : UnicodeAAnsi(ComboBoxTipo->currentText());
+    InsertarEntrada(Echo->Host, Echo->RemoteIP(), tipo);
+    GuardarDatos();
+    TituloEnReposo();
+    MarcarEntrada(Lista().PosicionDe(Echo->Host));
+}
+
+void TForm1::FalloResolucion() {
+    if (modoComprobar_)
+        InsertarEntrada(Echo->Host, SinResolver, tipoComprobado_);
+    else
+        Dialogos::MessageBox(
+            this, QStringLiteral("Error al conectar con el Servidor \"") + AnsiAUnicode(Echo->Host) + QLatin1Char('"'),
+            QStringLiteral("Error"), Dialogos::Icono::Error);
+    TituloEnReposo();
+}

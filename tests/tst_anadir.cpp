@@ -1,0 +1,415 @@
+#include "ApoyoPruebas.h"
+#include "DatosFichero.h"
+#include "ResolvedorDePrueba.h"
+#include "TForm1.h"
+#include "TNMEcho.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString kConectando = QStringLiteral("Tolvena v1.1  (Conectando con %1 ...)");
+const QString kTerminando = QStringLiteral("Tolvena v1.1  (Terminando conexión con %1 ...)");
+const QString kReposo = QStringLiteral("Tolvena v1.1");
+const QString kErrorAlConectar = QStringLiteral("Error al conectar con el Servidor \"%1\"");
+
+QByteArray Fichero(const std::vector<Entrada>& entradas) {
+    std::vector<QByteArray> lineas;
+    for (const Entrada& e : entradas) {
+        lineas.push_back(e.nombre);
+        lineas.push_back(e.ip);
+        lineas.push_back(e.tipo);
+    }
+    return LineasCRLF(lineas);
+}
+
+const std::vector<Entrada> kTres = {
+    {"alfa", "10.0.0.30", "Web"},
+    {"beta", "10.0.0.4", "Correo"},
+    {"gamma", "10.0.0.100", "Base"},
+};
+
+// The main window, shown and active, in a fresh directory over a given data file. Message boxes
+// are recorded; the window's lookups go to `resolvedor` unless a test gives them the system's.
+struct Ventana {
+    explicit Ventana(const std::vector<Entrada>& entradas = {}) {
+        EscribirBytes(NombreFicheroDatos, Fichero(entradas));
+        f = std::make_unique<TForm1>();
+        f->Echo->SetResolvedor(resolvedor);
+        QObject::connect(f.get(), &QWidget::windowTitleChanged, f.get(), [this](const QString& t) { titulos << t; });
+        f->show();
+        f->activateWindow();
+        activa = QTest::qWaitForWindowActive(f.get());
+    }
+
+    void Seleccionar(int fila) {
+        const QRect zona = f->ListView->visualRect(f->Lista().index(fila, ListaEntradas::ColServidor));
+        QTest::mouseClick(f->ListView->viewport(), Qt::LeftButton, {}, zona.center());
+    }
+    void Anadir(const QString& nombre) {
+        f->editNombreServidor->setText(nombre);
+        QTest::mouseClick(f->btnAnadir, Qt::LeftButton);
+    }
+    Entrada En(int pos) const { return f->Lista().EntradaEn(pos); }
+
+    DirectorioTemporal dir;
+    RegistroMensajes mensajes;
+    std::shared_ptr<ResolvedorDePrueba> resolvedor = std::make_shared<ResolvedorDePrueba>();
+    std::unique_ptr<TForm1> f;
+    QStringList titulos;
+    bool activa = false;
+};
+
+} // namespace
+
+class TstAnadir : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        Dialogos::SetObservador(nullptr);
+        QCOMPARE(TNMEcho::EsperasActivas(), 0);
+    }
+
+    void nombreVacio() {
+        Ventana v;
+        QVERIFY(v.activa);
+        v.f->ListView->setFocus();
+        v.Anadir(QString());
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
+        QCOMPARE(m.dueno, v.f.get());
+        QCOMPARE(m.texto, QStringLiteral("Introduzca el nombre de un Servidor"));
+        QCOMPARE(m.titulo, QStringLiteral("Error!"));
+        QCOMPARE(m.icono, Dialogos::Icono::Advertencia);
+        QTRY_VERIFY(v.f->editNombreServidor->hasFocus());
+        QVERIFY(v.resolvedor->pedidos.empty());
+        QCOMPARE(v.f->windowTitle(), QStringLiteral("Tolvena v1.2"));
+
+        // Blanks are a name like any other; Enter in the type box adds nothing.
+        v.resolvedor->reglas["   "] = {std::nullopt, 0};
+        v.Anadir(QStringLiteral("   "));
+        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"   "});
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(2));
+        QTest::keyClick(v.f->ComboBoxTipo, Qt::Key_Return);
+        QCOMPARE(v.resolvedor->pedidos.size(), size_t(1));
+    }
+
+    // The system's name service, through Enter in the name field.
+    void anadirLocalhost() {
+        Ventana v(kTres);
+        v.f->Echo->SetResolvedor(ResolvedorDelSistema());
+        QVERIFY(v.activa);
+        v.f->ComboBoxTipo->setEditText(QStringLiteral("Pruebas"));
+        v.f->editNombreServidor->setFocus();
+        QTest::keyClicks(v.f->editNombreServidor, QStringLiteral("localhost"));
+        QTest::keyClick(v.f->editNombreServidor, Qt::Key_Return);
+
+        const int pos = v.f->Lista().PosicionDe("localhost");
+        QVERIFY(pos >= 0);
+        const Entrada e = v.En(pos);
+        QCOMPARE(e.tipo, QByteArray("Pruebas"));
+        QVERIFY2(e.ip.startsWith("127."), e.ip.constData());
+        QCOMPARE(v.titulos, (QStringList{kConectando.arg("localhost"), kTerminando.arg("localhost"), kReposo}));
+        QCOMPARE(LeerBytes(NombreFicheroDatos),
+                 Fichero({kTres[0], kTres[1], kTres[2], {"localhost", e.ip, "Pruebas"}}));
+        QCOMPARE(v.f->EntradaSeleccionada(), pos);
+        QCOMPARE(v.f->ListView->currentIndex().row(), pos);
+        QVERIFY(v.f->ListView->hasFocus());
+        QCOMPARE(v.f->editNombreServidor->text(), QStringLiteral("localhost"));
+        QCOMPARE(v.f->ComboBoxTipo->currentText(), QStringLiteral("Pruebas"));
+        QVERIFY(v.mensajes.mensajes.empty());
+    }
+
+    void anadirNombreQueNoExiste() {
+        Ventana v(kTres);
+        v.f->Echo->SetResolvedor(ResolvedorDelSistema());
+        const QString host = QStringLiteral("tolvena-no-existe.invalid");
+        v.Anadir(host);
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
+        QCOMPARE(m.dueno, v.f.get());
+        QCOMPARE(m.texto, kErrorAlConectar.arg(host));
+        QCOMPARE(m.titulo, QStringLiteral("Error"));
+        QCOMPARE(m.icono, Dialogos::Icono::Error);
+        QCOMPARE(v.f->Lista().Cuenta(), 3);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(kTres));
+        QCOMPARE(v.titulos, (QStringList{kConectando.arg(host), kReposo}));
+        QCOMPARE(v.f->editNombreServidor->text(), host);
+    }
+
+    // A numeric host text is its own address: the entry is added with the dotted form.
+    void anadirNumerica_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QByteArray>("ip");
+        QTest::newRow("10.0.0.1") << QStringLiteral("10.0.0.1") << QByteArray("10.0.0.1");
+        QTest::newRow("127.1") << QStringLiteral("127.1") << QByteArray("127.0.0.1");
+        QTest::newRow("0x7f.1") << QStringLiteral("0x7f.1") << QByteArray("127.0.0.1");
+    }
+    void anadirNumerica() {
+        QFETCH(QString, host);
+        QFETCH(QByteArray, ip);
+        Ventana v;
+        v.Anadir(host);
+        const QByteArray nombre = host.toLatin1();
+        const Entrada esperada{nombre, ip, "Escoja Tipo..."};
+        QCOMPARE(v.f->Lista().Cuenta(), 1);
+        QCOMPARE(v.En(0), esperada);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({esperada}));
+        QCOMPARE(v.f->windowTitle(), kReposo);
+        QVERIFY(v.resolvedor->pedidos.empty());
+        QVERIFY(v.mensajes.mensajes.empty());
+    }
+
+    // The all-ones address, in any form, is asked of the name service like a name.
+    void anadirTodosUnos_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("punteada") << QStringLiteral("255.255.255.255");
+        QTest::newRow("un número") << QStringLiteral("4294967295");
+    }
+    void anadirTodosUnos() {
+        QFETCH(QString, host);
+        Ventana v;
+        v.resolvedor->reglas[host.toLatin1()] = {0xFFFFFFFF, 0};
+        v.Anadir(host);
+        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{host.toLatin1()});
+        QCOMPARE(v.En(0).ip, QByteArray("255.255.255.255"));
+    }
+
+    // The type is the one the box shows when the answer comes, and the window works meanwhile.
+    void tipoAlLlegarLaRespuesta() {
+        Ventana v(kTres);
+        v.resolvedor->reglas["delta"] = {0x0A000009, 50};
+        // Posted now, so only an event loop running inside the wait can deliver it.
+        QCoreApplication::postEvent(v.f->EditBuscar,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        QString buscadoDuranteLaEspera;
+        QTimer::singleShot(10, v.f.get(), [&] {
+            buscadoDuranteLaEspera = v.f->EditBuscar->text();
+            v.f->ComboBoxTipo->setEditText(QStringLiteral("Correo"));
+        });
+        v.Anadir(QStringLiteral("delta"));
+        QCOMPARE(buscadoDuranteLaEspera, QStringLiteral("x"));
+        const int pos = v.f->Lista().PosicionDe("delta");
+        QCOMPARE(v.En(pos), (Entrada{"delta", "10.0.0.9", "Correo"}));
+    }
+
+    // While a lookup of the window waits, its lookup commands do nothing.
+    void segundaConsultaRechazada() {
+        Ventana v(kTres);
+        v.Seleccionar(1);
+        v.f->editNombreServidor->setText(QStringLiteral("delta"));
+        QTimer::singleShot(0, v.f.get(), [&] {
+            QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
+            QTest::keyClick(v.f->editNombreServidor, Qt::Key_Return);
+            v.f->ComprobarEste->trigger();
+            v.f->editNombreServidor->clear();
+            QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton); // not even the empty-name warning
+            QCOMPARE(v.f->windowTitle(), kConectando.arg("delta"));
+            v.resolvedor->Responder("delta", 0x0A000009);
+        });
+        QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
+        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"delta"});
+        QVERIFY(v.mensajes.mensajes.empty());
+        QCOMPARE(v.f->Lista().Cuenta(), 4);
+        QCOMPARE(v.f->windowTitle(), kReposo);
+
+        // Once it has ended, they work again.
+        v.resolvedor->reglas["epsilon"] = {std::nullopt, 0};
+        v.Anadir(QStringLiteral("epsilon"));
+        QCOMPARE(v.resolvedor->pedidos.size(), size_t(2));
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+    }
+
+    // Over-long names and lookups that cannot start end as failures.
+    void falloSinConsulta_data() {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("rechazar");
+        QTest::newRow("128 caracteres") << QString(128, QLatin1Char('a')) << false;
+        QTest::newRow("no empieza") << QStringLiteral("servidor") << true;
+    }
+    void falloSinConsulta() {
+        QFETCH(QString, host);
+        QFETCH(bool, rechazar);
+        Ventana v({{host.toLatin1(), "10.0.0.1", "Web"}});
+        v.resolvedor->rechazar = rechazar;
+        v.Anadir(host);
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes.front().texto, kErrorAlConectar.arg(host));
+        QCOMPARE(v.f->windowTitle(), kReposo);
+
+        v.Seleccionar(0);
+        v.f->ComprobarEste->trigger();
+        QCOMPARE(v.En(0), (Entrada{host.toLatin1(), "<Host not found>", "Web"}));
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+    }
+
+    // Re-checking keeps the entry's type, whatever the type box shows.
+    void comprobarEste_data() {
+        QTest::addColumn<std::optional<quint32>>("respuesta");
+        QTest::addColumn<QByteArray>("ip");
+        QTest::newRow("resuelve") << std::optional<quint32>(0x0A000005) << QByteArray("10.0.0.5");
+        QTest::newRow("falla") << std::optional<quint32>() << QByteArray("<Host not found>");
+    }
+    void comprobarEste() {
+        QFETCH(std::optional<quint32>, respuesta);
+        QFETCH(QByteArray, ip);
+        Ventana v(kTres);
+        v.resolvedor->reglas["beta"] = {respuesta, 0};
+        v.f->ComboBoxTipo->setEditText(QStringLiteral("Otro"));
+        v.Seleccionar(1);
+        v.titulos.clear();
+        v.f->ComprobarEste->trigger();
+
+        QCOMPARE(v.En(1), (Entrada{"beta", ip, "Correo"}));
+        QCOMPARE(v.f->EntradaSeleccionada(), 1);
+        QCOMPARE(v.f->ListView->currentIndex().row(), 1);
+        QVERIFY(v.f->ListView->hasFocus());
+        QVERIFY(v.mensajes.mensajes.empty());
+        QCOMPARE(v.f->windowTitle(), kReposo);
+        if (respuesta) {
+            QCOMPARE(v.titulos, (QStringList{kConectando.arg("beta"), kTerminando.arg("beta"), kReposo}));
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({kTres[0], {"beta", ip, "Correo"}, kTres[2]}));
+        } else {
+            QCOMPARE(v.titulos, (QStringList{kConectando.arg("beta"), kReposo}));
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(kTres)); // saved by the next command only
+        }
+    }
+
+    void comprobarSinSeleccion() {
+        Ventana v(kTres);
+        v.f->ComprobarEste->trigger();
+        QVERIFY(v.resolvedor->pedidos.empty());
+        QCOMPARE(v.f->windowTitle(), QStringLiteral("Tolvena v1.2"));
+    }
+
+    // A numeric name re-checks to its own address and keeps its type.
+    void comprobarNumerica() {
+        Ventana v({{"10.0.0.1", "<Host not found>", "Router"}});
+        v.Seleccionar(0);
+        v.f->ComprobarEste->trigger();
+        QCOMPARE(v.En(0), (Entrada{"10.0.0.1", "10.0.0.1", "Router"}));
+        QCOMPARE(v.f->EntradaSeleccionada(), 0);
+        QVERIFY(v.resolvedor->pedidos.empty());
+    }
+
+    // Under sort by address the entry moves: the view scrolls to it, the selection stays at the
+    // position it had, on whatever entry stands there now.
+    void comprobarBajoOrdenPorIP() {
+        std::vector<Entrada> entradas;
+        for (int i = 10; i < 50; ++i)
+            entradas.push_back({"srv" + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
+        Ventana v(entradas);
+        const int columnaIP = ListaEntradas::ColIP;
+        QTest::mouseClick(v.f->ListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(v.f->ListView->horizontalHeader()->sectionViewportPosition(columnaIP) + 5, 5));
+        QCOMPARE(v.f->Lista().ModoOrden(), 1);
+        QCOMPARE(v.En(0).nombre, QByteArray("srv10"));
+
+        v.resolvedor->reglas["srv10"] = {0x0A0000FE, 0}; // 10.0.0.254: now the last by address
+        v.Seleccionar(0);
+        v.f->ComprobarEste->trigger();
+        const int ultima = v.f->Lista().Cuenta() - 1;
+        QCOMPARE(v.En(ultima).nombre, QByteArray("srv10"));
+        QCOMPARE(v.f->EntradaSeleccionada(), 0);
+        QCOMPARE(v.En(0).nombre, QByteArray("srv11"));
+        QCOMPARE(v.f->ListView->currentIndex().row(), 0);
+        const QRect visible = v.f->ListView->viewport()->rect();
+        const auto fila = [&](int pos) { return v.f->ListView->visualRect(v.f->Lista().index(pos, columnaIP)); };
+        QVERIFY(visible.intersects(fila(ultima)));
+        QVERIFY(!visible.intersects(fila(0)));
+    }
+
+    // The list shrank during the wait: the remembered position names no entry, nothing is selected
+    // there (the stored entry keeps the highlight the lookup gave it).
+    void comprobarPosicionQueYaNoExiste() {
+        Ventana v(kTres);
+        v.Seleccionar(2);
+        QTimer::singleShot(0, v.f.get(), [&] {
+            v.f->Lista().Eliminar(0);
+            v.f->Lista().Eliminar(0);
+            v.resolvedor->Responder("gamma", 0x0A000007);
+        });
+        v.f->ComprobarEste->trigger();
+        QCOMPARE(v.f->Lista().Cuenta(), 1);
+        QCOMPARE(v.En(0), (Entrada{"gamma", "10.0.0.7", "Base"}));
+        QCOMPARE(v.f->EntradaSeleccionada(), 0);
+        QCOMPARE(v.f->ListView->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(v.f->ListView->currentIndex().row(), 0);
+        QVERIFY(v.f->ListView->hasFocus());
+    }
+
+    // A failed save inside the host-resolved handler takes the failure path.
+    void guardarFallaAlResolver() {
+        Ventana v(kTres);
+        v.resolvedor->reglas["delta"] = {0x0A000009, 0};
+        v.resolvedor->reglas["beta"] = {0x0A000005, 0};
+        QVERIFY(QFile::remove(NombreFicheroDatos));
+        QVERIFY(QDir().mkdir(NombreFicheroDatos));
+
+        v.Anadir(QStringLiteral("delta"));
+        QCOMPARE(v.f->Lista().PosicionDe("delta"), 2); // stored before the save failed
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes.front().texto, kErrorAlConectar.arg("delta"));
+        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v.f->EntradaSeleccionada(), -1); // no highlight
+
+        v.Seleccionar(1);
+        v.f->ComprobarEste->trigger();
+        QCOMPARE(v.En(1), (Entrada{"beta", "<Host not found>", "Correo"}));
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+    }
+
+    // Closing during a wait takes effect after the lookup and the command's routine that ends it,
+    // the failure box included.
+    void cierreDuranteLaEspera_data() {
+        QTest::addColumn<bool>("resuelve");
+        QTest::newRow("resuelve") << true;
+        QTest::newRow("falla") << false;
+    }
+    void cierreDuranteLaEspera() {
+        QFETCH(bool, resuelve);
+        Ventana v;
+        bool visibleEnElMensaje = false;
+        Dialogos::SetObservador([&](const Dialogos::Mensaje&) {
+            QEventLoop modal; // what a modal box does meanwhile
+            QTimer::singleShot(30, &modal, &QEventLoop::quit);
+            modal.exec();
+            visibleEnElMensaje = v.f->isVisible();
+        });
+        bool visibleTrasCerrar = false;
+        v.f->editNombreServidor->setText(QStringLiteral("delta"));
+        // Clicked from a running event loop, as a user's click would be; closed during the wait.
+        QTimer::singleShot(0, v.f.get(), [&] {
+            QTimer::singleShot(0, v.f.get(), [&] {
+                v.f->close();
+                visibleTrasCerrar = v.f->isVisible();
+                v.resolvedor->Responder("delta", resuelve ? std::optional<quint32>(0x0A000009) : std::nullopt);
+            });
+            QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
+        });
+        QTRY_VERIFY(!v.f->isVisible());
+        QVERIFY(visibleTrasCerrar);
+        if (resuelve) {
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({{"delta", "10.0.0.9", "Escoja Tipo..."}}));
+        } else {
+            QVERIFY(visibleEnElMensaje);
+        }
+    }
+};
+
+QTEST_MAIN(TstAnadir)
+#include "tst_anadir.moc"
