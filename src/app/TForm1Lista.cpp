@@ -1,0 +1,111 @@
+#include "TForm1.h"
+
+#include "Ansi.h"
+#include "TfrmComprobarTodos.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+namespace {
+
+// Removing, re-checking and re-sorting save or reload the list, which a running sweep is refilling.
+bool BarridoEnCurso(QWidget* ventana) {
+    auto* barrido = qobject_cast<TfrmComprobarTodos*>(ventana);
+    return barrido && barrido->EnCurso();
+}
+
+// The sort mode a header caption asks for; 0 for none (the hidden key column).
+int ModoDeTitulo(const QString& titulo) {
+    if (titulo == QStringLiteral("Dirección IP"))
+        return 1;
+    if (titulo == QStringLiteral("Servidor"))
+        return 2;
+    if (titulo == QStringLiteral("Tipo"))
+        return 3;
+    return 0;
+}
+
+// "http://" + the address, built by parts so that no address text can pick another scheme (and so a
+// local file or a program) or read as a command-line option. An address that is no valid host (the
+// "<Host not found>" placeholder, a hand-edited line) still goes out as a percent-encoded http URL
+// without authority, which browsers read the same as "http://" followed by the text.
+QUrl UrlDeExplorar(const QString& direccion) {
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(direccion);
+    if (url.isValid())
+        return url;
+    url = QUrl();
+    url.setScheme(QStringLiteral("http"));
+    url.setPath(direccion);
+    return url;
+}
+
+} // namespace
+
+void TForm1::ListViewColumnClick(int columna) {
+    if (BarridoEnCurso(frmComprobarTodos()))
+        return;
+    const int modo = ModoDeTitulo(Lista().headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString());
+    if (modo == 0 || modo == Lista().ModoOrden())
+        return;
+    // Saved under the old mode first: a failed write leaves mode and list as they were.
+    GuardarDatos();
+    Lista().SetModoOrden(modo);
+    VaciarLista();
+    CargarDatos();
+}
+
+void TForm1::ListViewDblClick() {
+    const int pos = EntradaSeleccionada();
+    if (pos < 0)
+        return;
+    const QString direccion = AnsiAUnicode(Lista().EntradaEn(pos).ip);
+    TituloEstado(QStringLiteral("Explorando \"http://") + direccion + QStringLiteral("\""));
+    // Whether anything opened is not reported.
+    QDesktopServices::openUrl(UrlDeExplorar(direccion));
+    TituloEnReposo();
+}
+
+void TForm1::ExplorarClick() {
+    ListViewDblClick();
+}
+
+void TForm1::EliminarClick() {
+    if (BarridoEnCurso(frmComprobarTodos()))
+        return;
+    const int pos = EntradaSeleccionada();
+    if (pos < 0)
+        return;
+    Lista().Eliminar(pos);
+    GuardarDatos();
+    if (Lista().Cuenta() > 0)
+        MarcarEntrada(0);
+}
+
+void TForm1::CopiarIPClick() {
+    const int pos = EntradaSeleccionada();
+    if (pos < 0)
+        return;
+    QGuiApplication::clipboard()->setText(AnsiAUnicode(Lista().EntradaEn(pos).ip));
+}
+
+void TForm1::CopiarNombreClick() {
+    const int pos = EntradaSeleccionada();
+    if (pos < 0)
+        return;
+    QGuiApplication::clipboard()->setText(AnsiAUnicode(Lista().EntradaEn(pos).nombre));
+}
+
+void TForm1::ListViewMouseDown() {
+    const bool hay = EntradaSeleccionada() >= 0;
+    const bool libre = !BarridoEnCurso(frmComprobarTodos());
+    Explorar->setEnabled(hay);
+    Eliminar->setEnabled(hay && libre);
+    CopiarIP->setEnabled(hay);
+    CopiarNombre->setEnabled(hay);
+    ComprobarEste->setEnabled(hay && libre);
+}

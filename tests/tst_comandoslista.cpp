@@ -1,0 +1,500 @@
+#include "Ansi.h"
+#include "ApoyoPruebas.h"
+#include "DatosFichero.h"
+#include "TForm1.h"
+#include "TfrmComprobarTodos.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QByteArray A(const char* utf8) {
+    return UnicodeAAnsi(QString::fromUtf8(utf8));
+}
+
+QByteArray Fichero(const std::vector<Entrada>& entradas) {
+    std::vector<QByteArray> lineas;
+    for (const Entrada& e : entradas) {
+        lineas.push_back(e.nombre);
+        lineas.push_back(e.ip);
+        lineas.push_back(e.tipo);
+    }
+    return LineasCRLF(lineas);
+}
+
+// Three orders of the same four entries: by name, by address (the placeholder first), by type.
+const std::vector<Entrada> kCuatro = {
+    {"alfa", "10.0.0.30", "Web"},
+    {"beta", "10.0.0.4", "Correo"},
+    {"gamma", "10.0.0.100", "Base"},
+    {"delta", "<Host not found>", "Web"},
+};
+const QList<QByteArray> kPorNombre = {"alfa", "beta", "delta", "gamma"};
+const QList<QByteArray> kPorIP = {"delta", "beta", "alfa", "gamma"};
+const QList<QByteArray> kPorTipo = {"gamma", "beta", "alfa", "delta"};
+
+// Server names of a data file, in the file's order.
+QList<QByteArray> NombresDelFichero() {
+    const QList<QByteArray> lineas = LeerBytes(NombreFicheroDatos).split('\n');
+    QList<QByteArray> nombres;
+    for (qsizetype i = 0; i + 1 < lineas.size(); i += 3)
+        nombres << lineas[i].chopped(1);
+    return nombres;
+}
+
+// The main window started in a fresh directory over a given data file.
+class Arranque {
+public:
+    explicit Arranque(const std::vector<Entrada>& entradas) {
+        EscribirBytes(dir_.Ruta(NombreFicheroDatos), Fichero(entradas));
+        form = std::make_unique<TForm1>();
+        form->show();
+        expuesta = QTest::qWaitForWindowExposed(form.get());
+    }
+
+    QList<QByteArray> NombresDeLaLista() {
+        QList<QByteArray> r;
+        for (int i = 0; i < form->Lista().Cuenta(); ++i)
+            r << form->Lista().EntradaEn(i).nombre;
+        return r;
+    }
+
+    QPoint CentroDeFila(int fila) const {
+        return form->ListView->visualRect(form->ListView->model()->index(fila, ListaEntradas::ColServidor)).center();
+    }
+    // A point of the list below the last row.
+    QPoint Vacio() const {
+        QWidget* v = form->ListView->viewport();
+        return {v->width() / 2, v->height() - 4};
+    }
+
+    void Pulsar(Qt::MouseButton boton, const QPoint& donde) {
+        QTest::mouseClick(form->ListView->viewport(), boton, {}, donde);
+    }
+    void PulsarFila(int fila) { Pulsar(Qt::LeftButton, CentroDeFila(fila)); }
+
+    void PulsarEncabezado(const QString& titulo) {
+        QHeaderView* h = form->ListView->horizontalHeader();
+        for (int s = 0; s < h->count(); ++s) {
+            if (form->ListView->model()->headerData(s, Qt::Horizontal).toString() == titulo) {
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                                  QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2));
+                return;
+            }
+        }
+        QFAIL("no such column");
+    }
+
+    // Enabled state of the five items that follow the selection, in menu order.
+    QList<bool> EstadosDeSeleccion() const {
+        return {form->Explorar->isEnabled(), form->Eliminar->isEnabled(), form->CopiarIP->isEnabled(),
+                form->CopiarNombre->isEnabled(), form->ComprobarEste->isEnabled()};
+    }
+
+    std::unique_ptr<TForm1> form;
+    bool expuesta = false;
+    RegistroMensajes mensajes;
+
+private:
+    DirectorioTemporal dir_;
+};
+
+const QList<bool> kActivos(5, true);
+const QList<bool> kInactivos(5, false);
+
+} // namespace
+
+// Stands in for the desktop's browser: records what it was asked to open and the caption then.
+class Navegador : public QObject {
+    Q_OBJECT
+public:
+    explicit Navegador(QWidget* ventana) : ventana_(ventana) {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "Abrir");
+    }
+    ~Navegador() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+
+    QList<QUrl> urls;
+    QStringList titulos;
+
+public slots:
+    void Abrir(const QUrl& url) {
+        urls << url;
+        titulos << ventana_->windowTitle();
+    }
+
+private:
+    QWidget* ventana_;
+};
+
+class TstComandosLista : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("LC_ALL", "es_ES.UTF-8"); }
+
+    void reordenaPorEncabezado();
+    void encabezadoSinCambio_data();
+    void encabezadoSinCambio();
+    void reordenarConEscrituraFallida();
+
+    void explorar_data();
+    void explorar();
+    void explorarPorDobleClic();
+    void dobleClicEnVacio();
+
+    void eliminarDelMedio();
+    void eliminarLaUnica();
+
+    void copiar();
+    void copiarSinSeleccion();
+
+    void estadosDelMenu_data();
+    void estadosDelMenu();
+    void menuConListaVacia();
+    void menuDesdeTeclado();
+    void duranteUnBarrido();
+};
+
+void TstComandosLista::reordenaPorEncabezado() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    QCOMPARE(a.NombresDeLaLista(), kPorNombre);
+
+    struct Paso {
+        const char* titulo;
+        int modo;
+        QList<QByteArray> guardado; // the order before the click
+        QList<QByteArray> lista;
+    };
+    const Paso pasos[] = {
+        {"Dirección IP", 1, kPorNombre, kPorIP},
+        {"Tipo", 3, kPorIP, kPorTipo},
+        {"Servidor", 2, kPorTipo, kPorNombre},
+    };
+    for (const Paso& p : pasos) {
+        a.PulsarFila(1);
+        QCOMPARE(a.form->EntradaSeleccionada(), 1);
+        a.PulsarEncabezado(QString::fromUtf8(p.titulo));
+        QCOMPARE(a.form->Lista().ModoOrden(), p.modo);
+        QCOMPARE(NombresDelFichero(), p.guardado);
+        QCOMPARE(a.NombresDeLaLista(), p.lista);
+        QCOMPARE(a.form->EntradaSeleccionada(), -1);
+    }
+    // The reload read back the whole entries, not just the names.
+    QCOMPARE(a.form->Lista().EntradaEn(2), (Entrada{"delta", "<Host not found>", "Web"}));
+    QVERIFY(a.mensajes.mensajes.empty());
+}
+
+void TstComandosLista::encabezadoSinCambio_data() {
+    QTest::addColumn<int>("columna");
+    QTest::newRow("the mode in force") << int(ListaEntradas::ColServidor);
+    QTest::newRow("the hidden key column") << int(ListaEntradas::ColOrden);
+}
+
+void TstComandosLista::encabezadoSinCambio() {
+    QFETCH(int, columna);
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    a.PulsarFila(1);
+    // Another content on disk: a save would overwrite it, a reload would show it in the list.
+    const QByteArray ajeno = Fichero({{"otro", "1.1.1.1", "X"}});
+    EscribirBytes(NombreFicheroDatos, ajeno);
+    // The key column is zero wide, so no mouse can hit it; its header signal is what a click sends.
+    emit a.form->ListView->horizontalHeader()->sectionClicked(columna);
+    QCOMPARE(LeerBytes(NombreFicheroDatos), ajeno);
+    QCOMPARE(a.NombresDeLaLista(), kPorNombre);
+    QCOMPARE(a.form->Lista().ModoOrden(), 2);
+    QCOMPARE(a.form->EntradaSeleccionada(), 1);
+}
+
+void TstComandosLista::reordenarConEscrituraFallida() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    // A directory in the data file's place: every save fails.
+    QVERIFY(QFile::remove(NombreFicheroDatos));
+    QVERIFY(QDir().mkdir(NombreFicheroDatos));
+    a.PulsarEncabezado(QString::fromUtf8("Dirección IP"));
+    QCOMPARE(a.mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(a.mensajes.mensajes[0].icono, Dialogos::Icono::Error);
+    QCOMPARE(a.mensajes.mensajes[0].texto, QStringLiteral("File access denied."));
+    QCOMPARE(a.form->Lista().ModoOrden(), 2);
+    QCOMPARE(a.NombresDeLaLista(), kPorNombre);
+}
+
+void TstComandosLista::explorar_data() {
+    QTest::addColumn<QByteArray>("ip");
+    QTest::addColumn<QByteArray>("url");
+    QTest::newRow("dotted address") << QByteArray("10.0.0.4") << QByteArray("http://10.0.0.4");
+    // Not hosts: they still go out as http URLs, never as a file, a program or an option.
+    QTest::newRow("placeholder") << QByteArray("<Host not found>") << QByteArray("http:%3CHost%20not%20found%3E");
+    QTest::newRow("spaces") << QByteArray("mi host") << QByteArray("http:mi%20host");
+    QTest::newRow("another scheme") << QByteArray("file:///etc/passwd") << QByteArray("http:file:///etc/passwd");
+    QTest::newRow("local path") << QByteArray("/etc/passwd") << QByteArray("http:/etc/passwd");
+    QTest::newRow("option") << QByteArray("--help") << QByteArray("http:--help");
+    QTest::newRow("query and fragment") << QByteArray("a?b#c") << QByteArray("http:a%3Fb%23c");
+}
+
+void TstComandosLista::explorar() {
+    QFETCH(QByteArray, ip);
+    QFETCH(QByteArray, url);
+    Arranque a({{"srv", ip, "Web"}});
+    QVERIFY(a.expuesta);
+    Navegador navegador(a.form.get());
+    a.PulsarFila(0);
+    a.form->Explorar->trigger();
+    QCOMPARE(navegador.urls.size(), 1);
+    const QUrl abierta = navegador.urls[0];
+    QVERIFY(abierta.isValid());
+    QCOMPARE(abierta.scheme(), QStringLiteral("http"));
+    QCOMPARE(abierta.toEncoded(), url);
+    QCOMPARE(navegador.titulos[0], QStringLiteral("Tolvena v1.1  (Explorando \"http://%1\")").arg(AnsiAUnicode(ip)));
+    QCOMPARE(a.form->windowTitle(), QStringLiteral("Tolvena v1.1"));
+    QCOMPARE(a.form->EntradaSeleccionada(), 0);
+}
+
+void TstComandosLista::explorarPorDobleClic() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    Navegador navegador(a.form.get());
+    a.PulsarFila(0);
+    QTest::mouseDClick(a.form->ListView->viewport(), Qt::LeftButton, {}, a.CentroDeFila(1));
+    QCOMPARE(navegador.urls, QList<QUrl>{QUrl(QStringLiteral("http://10.0.0.4"))});
+    QCOMPARE(navegador.titulos[0], QStringLiteral("Tolvena v1.1  (Explorando \"http://10.0.0.4\")"));
+    QCOMPARE(a.form->windowTitle(), QStringLiteral("Tolvena v1.1"));
+    QCOMPARE(a.EstadosDeSeleccion(), kActivos);
+}
+
+void TstComandosLista::dobleClicEnVacio() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    Navegador navegador(a.form.get());
+    QTest::mouseDClick(a.form->ListView->viewport(), Qt::LeftButton, {}, a.Vacio());
+    QCOMPARE(a.form->EntradaSeleccionada(), -1);
+    QVERIFY(navegador.urls.isEmpty());
+    QCOMPARE(a.form->windowTitle(), QStringLiteral("Tolvena v1.2"));
+    QCOMPARE(a.EstadosDeSeleccion(), kInactivos);
+}
+
+void TstComandosLista::eliminarDelMedio() {
+    // Enough entries that the list scrolls; the one removed holds the only "Impresora".
+    std::vector<Entrada> entradas;
+    for (int i = 0; i < 30; ++i)
+        entradas.push_back({QByteArray("srv") + QByteArray::number(i).rightJustified(2, '0'),
+                            "10.0.1." + QByteArray::number(i), i == 20 ? "Impresora" : "Web"});
+    Arranque a(entradas);
+    QVERIFY(a.expuesta);
+    QTableView* lista = a.form->ListView;
+    QList<int> anchos;
+    for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
+        anchos << lista->columnWidth(c);
+    QVERIFY(a.form->ComboBoxTipo->findText(QStringLiteral("Impresora")) >= 0);
+
+    lista->scrollTo(lista->model()->index(20, ListaEntradas::ColServidor));
+    a.PulsarFila(20);
+    QCOMPARE(a.form->EntradaSeleccionada(), 20);
+    QVERIFY(!lista->viewport()->rect().intersects(lista->visualRect(lista->model()->index(0, 1))));
+    a.form->Eliminar->trigger();
+
+    QCOMPARE(a.form->Lista().Cuenta(), 29);
+    QCOMPARE(a.form->Lista().PosicionDe("srv20"), -1);
+    QVERIFY(!NombresDelFichero().contains("srv20"));
+    QCOMPARE(NombresDelFichero().size(), 29);
+    QCOMPARE(a.form->ComboBoxTipo->findText(QStringLiteral("Impresora")), -1);
+    // The top of the list is highlighted, not the neighbour, and shown.
+    QCOMPARE(a.form->EntradaSeleccionada(), 0);
+    QCOMPARE(lista->currentIndex().row(), 0);
+    QVERIFY(lista->hasFocus());
+    QVERIFY(lista->viewport()->rect().intersects(lista->visualRect(lista->model()->index(0, 1))));
+    for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
+        QCOMPARE(lista->columnWidth(c), anchos[c]);
+}
+
+void TstComandosLista::eliminarLaUnica() {
+    Arranque a({{"solo", "10.0.0.1", "Web"}});
+    QVERIFY(a.expuesta);
+    a.PulsarFila(0);
+    a.form->Eliminar->trigger();
+    QCOMPARE(a.form->Lista().Cuenta(), 0);
+    QCOMPARE(LeerBytes(NombreFicheroDatos), QByteArray());
+    QCOMPARE(a.form->EntradaSeleccionada(), -1);
+    QCOMPARE(a.form->ComboBoxTipo->count(), 0);
+}
+
+void TstComandosLista::copiar() {
+    Arranque a({{A("ñandú"), "10.0.0.7", "Web"}, {"zeta", "10.0.0.8", "Web"}});
+    QVERIFY(a.expuesta);
+    QClipboard* portapapeles = QGuiApplication::clipboard();
+    a.PulsarFila(0);
+    a.form->CopiarIP->trigger();
+    QCOMPARE(portapapeles->text(), QStringLiteral("10.0.0.7"));
+    a.form->CopiarNombre->trigger();
+    QCOMPARE(portapapeles->text(), QString::fromUtf8("ñandú"));
+    QVERIFY(!portapapeles->mimeData()->hasHtml());
+    QCOMPARE(a.form->EntradaSeleccionada(), 0);
+    QCOMPARE(a.form->windowTitle(), QStringLiteral("Tolvena v1.2"));
+}
+
+// Before the first press every item is enabled (the menu key can open the menu then), so each
+// command must find out for itself that nothing is selected.
+void TstComandosLista::copiarSinSeleccion() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    QCOMPARE(a.EstadosDeSeleccion(), kActivos);
+    QCOMPARE(a.form->EntradaSeleccionada(), -1);
+    Navegador navegador(a.form.get());
+    QClipboard* portapapeles = QGuiApplication::clipboard();
+    portapapeles->setText(QStringLiteral("de antes"));
+    const QByteArray datos = LeerBytes(NombreFicheroDatos);
+
+    a.form->CopiarIP->trigger();
+    a.form->CopiarNombre->trigger();
+    a.form->Explorar->trigger();
+    a.form->Eliminar->trigger();
+
+    QCOMPARE(portapapeles->text(), QStringLiteral("de antes"));
+    QVERIFY(navegador.urls.isEmpty());
+    QCOMPARE(a.form->windowTitle(), QStringLiteral("Tolvena v1.2"));
+    QCOMPARE(a.form->Lista().Cuenta(), 4);
+    QCOMPARE(LeerBytes(NombreFicheroDatos), datos);
+}
+
+void TstComandosLista::estadosDelMenu_data() {
+    QTest::addColumn<int>("boton");
+    QTest::addColumn<bool>("enEntrada");
+    QTest::newRow("left press on an entry") << int(Qt::LeftButton) << true;
+    QTest::newRow("left press on empty space") << int(Qt::LeftButton) << false;
+    QTest::newRow("right press on an entry") << int(Qt::RightButton) << true;
+    QTest::newRow("right press on empty space") << int(Qt::RightButton) << false;
+}
+
+void TstComandosLista::estadosDelMenu() {
+    QFETCH(int, boton);
+    QFETCH(bool, enEntrada);
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    QMenu* menu = a.form->PopupMenuListView;
+    QList<bool> alAbrir;
+    bool todosAlAbrir = false;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        alAbrir = a.EstadosDeSeleccion();
+        todosAlAbrir = a.form->ComprobarTodos->isEnabled();
+        QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
+    // The states start the other way round, so the press under test has to change them: all
+    // enabled before the first press, and none after a press with nothing selected.
+    if (enEntrada)
+        a.Pulsar(Qt::LeftButton, a.Vacio());
+    QCOMPARE(a.EstadosDeSeleccion(), enEntrada ? kInactivos : kActivos);
+
+    const auto b = static_cast<Qt::MouseButton>(boton);
+    a.Pulsar(b, enEntrada ? a.CentroDeFila(1) : a.Vacio());
+    const QList<bool> esperados = enEntrada ? kActivos : kInactivos;
+    QCOMPARE(a.form->EntradaSeleccionada(), enEntrada ? 1 : -1);
+    QCOMPARE(a.EstadosDeSeleccion(), esperados);
+    QVERIFY(a.form->ComprobarTodos->isEnabled());
+    if (b == Qt::RightButton) {
+        QCOMPARE(alAbrir, esperados);
+        QVERIFY(todosAlAbrir);
+        QTRY_VERIFY(!menu->isVisible());
+    } else {
+        QVERIFY(alAbrir.isEmpty());
+    }
+}
+
+void TstComandosLista::menuConListaVacia() {
+    Arranque a({});
+    QVERIFY(a.expuesta);
+    QMenu* menu = a.form->PopupMenuListView;
+    bool todosAlAbrir = false;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
+        todosAlAbrir = a.form->ComprobarTodos->isEnabled();
+        QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+    });
+    a.Pulsar(Qt::RightButton, a.Vacio());
+    QVERIFY(todosAlAbrir);
+    QCOMPARE(a.EstadosDeSeleccion(), kInactivos);
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+// The menu key opens the menu at the list's corner with the states the last press left, even
+// when the keyboard has selected an entry since.
+void TstComandosLista::menuDesdeTeclado() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    QTableView* lista = a.form->ListView;
+    QMenu* menu = a.form->PopupMenuListView;
+    QList<bool> alAbrir;
+    QPoint donde;
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [&] { alAbrir = a.EstadosDeSeleccion(); });
+    const auto teclaMenu = [&] {
+        // What the window sends the focused list for the menu key.
+        QContextMenuEvent evento(QContextMenuEvent::Keyboard, QPoint(5, 5), lista->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(lista, &evento);
+        QTRY_VERIFY(menu->isVisible());
+        donde = menu->pos();
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
+    };
+
+    lista->setFocus();
+    teclaMenu();
+    QCOMPARE(alAbrir, kActivos);
+    QCOMPARE(donde, lista->mapToGlobal(QPoint(0, 0)));
+
+    a.Pulsar(Qt::LeftButton, a.Vacio());
+    lista->setFocus();
+    QTest::keyClick(lista, Qt::Key_Down);
+    QVERIFY(a.form->EntradaSeleccionada() >= 0);
+    teclaMenu();
+    QCOMPARE(alAbrir, kInactivos);
+
+    QTest::keyClick(lista, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), lista->mapToGlobal(QPoint(0, 0)));
+    menu->close();
+}
+
+// While a sweep refills the list, the press keeps removing and re-checking off and the commands
+// that save or reload do nothing; browsing and copying stay.
+void TstComandosLista::duranteUnBarrido() {
+    // Numeric names resolve to themselves, so the sweep needs no name service.
+    std::vector<Entrada> entradas;
+    for (int i = 1; i <= 20; ++i)
+        entradas.push_back({"10.0.0." + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
+    Arranque a(entradas);
+    QVERIFY(a.expuesta);
+    a.form->ComprobarTodos->trigger();
+    auto* barrido = qobject_cast<TfrmComprobarTodos*>(a.form->frmComprobarTodos());
+    QVERIFY(barrido);
+    QTRY_VERIFY(a.form->Lista().Cuenta() >= 2);
+    QVERIFY(barrido->EnCurso());
+
+    a.PulsarFila(0);
+    QCOMPARE(a.form->EntradaSeleccionada(), 0);
+    QCOMPARE(a.EstadosDeSeleccion(), (QList<bool>{true, false, true, true, false}));
+    const int cuenta = a.form->Lista().Cuenta();
+    a.form->EliminarClick();
+    a.form->ListViewColumnClick(ListaEntradas::ColIP);
+    QCOMPARE(a.form->Lista().Cuenta(), cuenta);
+    QCOMPARE(a.form->Lista().ModoOrden(), 2);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!a.form->frmComprobarTodos(), 10000);
+    QCOMPARE(a.form->Lista().Cuenta(), 20);
+    a.PulsarFila(0);
+    QCOMPARE(a.EstadosDeSeleccion(), kActivos);
+    QVERIFY(a.mensajes.mensajes.empty());
+}
+
+QTEST_MAIN(TstComandosLista)
+#include "tst_comandoslista.moc"
