@@ -1,0 +1,74 @@
+#include "TForm1.h"
+
+#include "Ansi.h"
+#include "Busqueda.h"
+#include "Claves.h"
+#include "Dialogos.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kBusquedaNoValida = QStringLiteral("Búsqueda no válida");
+const QString kTituloError = QStringLiteral("Error!");
+const QString kTituloFin = QStringLiteral("Fin de la búsqueda");
+
+// The search text and the field selector are read afresh by every search.
+bool EscanearDesde(const ListaEntradas& lista, int& pos, const QString& texto, const QComboBox* selector) {
+    return Escanear(lista, pos, Normalizar(UnicodeAAnsi(texto)), CampoDeSelector(selector->currentText()));
+}
+
+} // namespace
+
+void TForm1::btnBuscarClick() {
+    const QString texto = EditBuscar->text();
+    if (texto.isEmpty()) {
+        Dialogos::MessageBox(this, kBusquedaNoValida, kTituloError, Dialogos::Icono::Advertencia);
+        EditBuscar->setFocus();
+        return;
+    }
+    posBusqueda_ = 0;
+    hayCoincidencia_ = false;
+    if (EscanearDesde(lista_, posBusqueda_, texto, ComboBoxBuscar)) {
+        hayCoincidencia_ = true;
+        MarcarEntrada(posBusqueda_);
+    } else {
+        Dialogos::MessageBox(this, QStringLiteral("No se encontraron equivalencias"), kTituloFin,
+                             Dialogos::Icono::Informacion);
+    }
+    btnSiguiente->setEnabled(hayCoincidencia_);
+}
+
+void TForm1::EditBuscarKeyPress(int tecla) {
+    // Any change of the text by typing ends the current match.
+    btnSiguiente->setEnabled(false);
+    hayCoincidencia_ = false;
+    if (tecla == '\r')
+        btnBuscarClick();
+}
+
+void TForm1::btnSiguienteClick() {
+    const QString texto = EditBuscar->text();
+    if (texto.isEmpty()) {
+        // The text was emptied without a key press (Delete, cut): refused as the first search
+        // refuses it, and the match ends since there is nothing left to go on with.
+        hayCoincidencia_ = false;
+        btnSiguiente->setEnabled(false);
+        Dialogos::MessageBox(this, kBusquedaNoValida, kTituloError, Dialogos::Icono::Advertencia);
+        EditBuscar->setFocus();
+        return;
+    }
+    ++posBusqueda_;
+    hayCoincidencia_ = false;
+    if (EscanearDesde(lista_, posBusqueda_, texto, ComboBoxBuscar)) {
+        hayCoincidencia_ = true;
+        btnSiguiente->setEnabled(true);
+        MarcarEntrada(posBusqueda_);
+    } else {
+        btnSiguiente->setEnabled(false);
+        Dialogos::MessageBox(this, QStringLiteral("No se encontraron más equivalencias"), kTituloFin,
+                             Dialogos::Icono::Informacion);
+    }
+}
