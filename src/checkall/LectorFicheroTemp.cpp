@@ -1,0 +1,32 @@
+#include "LectorFicheroTemp.h"
+
+#include "FicheroTexto.h"
+
+namespace {
+
+class LectorDeFichero : public LectorFicheroTemp {
+public:
+    explicit LectorDeFichero(const QString& ruta) : lector_(ruta) {}
+    bool Eof() override { return lector_.Eof(); }
+    QByteArray LeerLinea() override { return lector_.LeerLinea(); }
+
+private:
+    LectorTexto lector_;
+};
+
+LectorFicheroTemp::Abridor& AbridorActual() {
+    static LectorFicheroTemp::Abridor abridor;
+    return abridor;
+}
+
+} // namespace
+
+std::unique_ptr<LectorFicheroTemp> LectorFicheroTemp::Abrir(const QString& ruta) {
+    if (AbridorActual())
+        return AbridorActual()(ruta);
+    return std::make_unique<LectorDeFichero>(ruta);
+}
+
+void LectorFicheroTemp::SetAbridor(Abridor abridor) {
+    AbridorActual() = std::move(abridor);
+}

@@ -1,0 +1,298 @@
+#include "TfrmComprobarTodos.h"
+
+#include "AnfitrionBarrido.h"
+#include "Ansi.h"
+#include "DatosFichero.h"
+#include "Dialogos.h"
+#include "EInOutError.h"
+#include "FicheroTexto.h"
+#include "LectorFicheroTemp.h"
+#include "TGauge.h"
+#include "TNMEcho.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// One sweep at a time for the whole program, so its state lives here rather than in a window.
+bool Ocupado = false;     // a lookup of the sweep is waiting; ticks meanwhile return at once
+bool UltimoLeido = false; // the entry being looked up is the last pair of the work file
+qint32 TotalEntradas = 0;
+qint32 EntradasHechas = 0; // entries started so far
+std::unique_ptr<LectorFicheroTemp> FicheroTemp;
+QByteArray TipoActual;
+
+const QByteArray SinResolver = QByteArrayLiteral("<Host not found>");
+
+// As the main window's: "MS Sans Serif" at 11 pixels where it exists, else the system's
+// sans-serif at 8 points.
+QFont FuenteVentana() {
+    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
+        QFont f(QStringLiteral("MS Sans Serif"));
+        f.setPixelSize(11);
+        return f;
+    }
+    QFont f;
+    f.setStyleHint(QFont::SansSerif);
+    f.setFamily(f.defaultFamily());
+    f.setPointSize(8);
+    return f;
+}
+
+QFrame* NuevoBisel(QWidget* padre, QRect geometria, QFrame::Shadow sombra) {
+    auto* bisel = new QFrame(padre);
+    bisel->setFrameStyle(QFrame::Panel | sombra);
+    bisel->setLineWidth(1);
+    bisel->setGeometry(geometria);
+    return bisel;
+}
+
+void BorrarFicheroTemp() {
+    if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0)
+        throw EInOutError(errno);
+}
+
+bool ConBotonIzquierdo(Qt::MouseButtons estado) {
+    return estado.testFlag(Qt::LeftButton);
+}
+
+} // namespace
+
+TfrmComprobarTodos::TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitrion)
+    : QWidget(dueno, Qt::Window | Qt::FramelessWindowHint), anfitrion_(anfitrion) {
+    setWindowTitle(QStringLiteral("frmComprobarTodos"));
+    CrearControles();
+    FormCreate();
+}
+
+TfrmComprobarTodos::~TfrmComprobarTodos() {
+    // Destroyed mid-sweep (the program is ending): nothing more is read, and a later window
+    // must not find a lookup marked as waiting.
+    if (enCurso_) {
+        FicheroTemp.reset();
+        Ocupado = false;
+    }
+}
+
+void TfrmComprobarTodos::CrearControles() {
+    setFixedSize(Ancho, Alto);
+    setFont(FuenteVentana());
+    QPalette paleta = palette();
+    const QColor caraBoton = paleta.color(QPalette::Button);
+    paleta.setColor(QPalette::Window, caraBoton);
+    setPalette(paleta);
+    setAutoFillBackground(true);
+
+    // Created bottom to top, so each lies over the ones before it.
+    Bevel1 = NuevoBisel(this, QRect(0, 0, Ancho, Alto), QFrame::Raised);
+    Panel1 = NuevoBisel(this, QRect(3, 3, 301, 69), QFrame::Sunken);
+    Bevel2 = NuevoBisel(Panel1, QRect(6, 36, 289, 25), QFrame::Raised);
+    Bevel3 = NuevoBisel(Panel1, QRect(8, 38, 285, 21), QFrame::Sunken);
+
+    ProgressBar = new TGauge(Panel1);
+    ProgressBar->setGeometry(9, 39, 283, 19);
+    ProgressBar->SetForeColor(Qt::blue);
+    ProgressBar->SetBackColor(caraBoton);
+    ProgressBar->SetMaxValue(100);
+    ProgressBar->SetProgress(0);
+
+    // A press on these belongs to them alone; it must not reach the panel and drag the window.
+    for (QWidget* w :
+         {static_cast<QWidget*>(Bevel2), static_cast<QWidget*>(Bevel3), static_cast<QWidget*>(ProgressBar)})
+        w->setAttribute(Qt::WA_NoMousePropagation);
+
+    EditComprobando = new QLineEdit(this);
+    EditComprobando->setGeometry(9, 9, 289, 21);
+    EditComprobando->setReadOnly(true);
+    EditComprobando->setFocusPolicy(Qt::ClickFocus);
+    QPalette paletaEdit = EditComprobando->palette();
+    paletaEdit.setColor(QPalette::Base, caraBoton);
+    EditComprobando->setPalette(paletaEdit);
+    EditComprobando->setText(TextoInicial);
+
+    Panel1->installEventFilter(this);
+    EditComprobando->installEventFilter(this);
+
+    Timer = new QTimer(this); // no interval, no ticks until the sweep starts them
+    Timer->setTimerType(Qt::PreciseTimer);
+    connect(Timer, &QTimer::timeout, this, &TfrmComprobarTodos::TimerTimer);
+
+    Echo2 = new TNMEcho(this);
+    Echo2->OnHostResolved = [this](TNMEcho* sender) { Echo2HostResolved(sender); };
+}
+
+void TfrmComprobarTodos::FormCreate() {
+    ProgressBar->SetProgress(0);
+    EditComprobando->setText(TextoInicial);
+}
+
+void TfrmComprobarTodos::IniciarComprobacion() {
+    if (iniciada_)
+        return; // one sweep per window
+    iniciada_ = true;
+    enCurso_ = true;
+    try {
+        UltimoLeido = false;
+        TotalEntradas = 0;
+        {
+            LectorTexto datos(NombreFicheroDatos);
+            EscritorTexto temp(NombreFicheroTemp);
+            while (!datos.Eof()) {
+                temp.EscribirLinea(datos.LeerLinea()); // name
+                datos.LeerLinea();                     // address: the sweep looks it up anew
+                temp.EscribirLinea(datos.LeerLinea()); // type
+                ++TotalEntradas;
+            }
+            temp.Cerrar();
+        }
+        ProgressBar->SetMaxValue(TotalEntradas);
+        FicheroTemp = LectorFicheroTemp::Abrir(NombreFicheroTemp);
+        EntradasHechas = 0;
+        anfitrion_.VaciarLista();
+        listaVaciada_ = true;
+        if (TotalEntradas == 0) {
+            // No pair will ever be read, so no result would end the sweep: it ends here.
+            Finalizar(true);
+            return;
+        }
+        Timer->start(IntervaloTicks);
+    } catch (const std::exception& e) {
+        TerminarConError(e);
+    }
+}
+
+void TfrmComprobarTodos::TimerTimer() {
+    if (Ocupado || !enCurso_)
+        return;
+    try {
+        if (FicheroTemp->Eof())
+            return;
+        Ocupado = true;
+        const QByteArray nombre = FicheroTemp->LeerLinea();
+        TipoActual = FicheroTemp->LeerLinea();
+        ++EntradasHechas;
+        ProgressBar->SetProgress(EntradasHechas);
+        EditComprobando->setText(TextoInicial + QLatin1Char(' ') + AnsiAUnicode(nombre));
+        if (FicheroTemp->Eof())
+            UltimoLeido = true;
+
+        Echo2->Host = nombre;
+        resultadoRegistrado_ = false;
+        try {
+            Echo2->ResolveRemoteHost(); // keeps the event loop running, so ticks come in meanwhile
+        } catch (const std::exception&) {
+            // Once the result is in, an error can only come from finishing: recording the entry
+            // again as not found would store it twice.
+            if (resultadoRegistrado_)
+                throw;
+            RegistrarFallo();
+        }
+    } catch (const std::exception& e) {
+        TerminarConError(e);
+    }
+}
+
+void TfrmComprobarTodos::Echo2HostResolved(TNMEcho* sender) {
+    anfitrion_.InsertarEntrada(sender->Host, sender->RemoteIP(), TipoActual);
+    resultadoRegistrado_ = true;
+    Ocupado = false;
+    if (UltimoLeido)
+        Finalizar(true);
+}
+
+void TfrmComprobarTodos::RegistrarFallo() {
+    anfitrion_.InsertarEntrada(Echo2->Host, SinResolver, TipoActual);
+    resultadoRegistrado_ = true;
+    Ocupado = false;
+    if (UltimoLeido)
+        Finalizar(false); // the work file stays, with every pair
+}
+
+void TfrmComprobarTodos::Finalizar(bool borrarFicheroTemp) {
+    FicheroTemp.reset();
+    if (borrarFicheroTemp)
+        BorrarFicheroTemp();
+    anfitrion_.GuardarDatos();
+    Liberar();
+}
+
+void TfrmComprobarTodos::TerminarConError(const std::exception& e) {
+    if (!enCurso_) {
+        Dialogos::ShowException(parentWidget(), e);
+        return;
+    }
+    // No tick may start another entry while the report is up.
+    Timer->stop();
+    FicheroTemp.reset();
+    Ocupado = false;
+    Dialogos::ShowException(parentWidget(), e);
+    // The data file still holds the whole list saved when the sweep began.
+    if (listaVaciada_)
+        Dialogos::Protegido(parentWidget(), [this] { anfitrion_.RecargarLista(); });
+    Liberar();
+}
+
+void TfrmComprobarTodos::Liberar() {
+    Timer->stop();
+    enCurso_ = false;
+    anfitrion_.BarridoTerminado();
+    deleteLater();
+}
+
+void TfrmComprobarTodos::EditComprobandoMouseDown(QObject*, Qt::MouseButton, Qt::MouseButtons estado, QPoint) {
+    if (ConBotonIzquierdo(estado))
+        ArrastrarVentana();
+}
+
+void TfrmComprobarTodos::ArrastrarVentana() {
+    // The platform moves the window with the pointer where it can; otherwise we follow the
+    // pointer ourselves until the button is released.
+    QWindow* ventana = windowHandle();
+    if (ventana && ventana->startSystemMove())
+        return;
+    arrastrando_ = true;
+    origenVentana_ = pos();
+}
+
+bool TfrmComprobarTodos::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto != Panel1 && objeto != EditComprobando)
+        return QWidget::eventFilter(objeto, evento);
+    switch (evento->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* m = static_cast<QMouseEvent*>(evento);
+        origenPuntero_ = m->globalPosition().toPoint();
+        EditComprobandoMouseDown(objeto, m->button(), m->buttons(), m->position().toPoint());
+        return ConBotonIzquierdo(m->buttons()); // a drag takes the press
+    }
+    case QEvent::MouseMove:
+        if (arrastrando_) {
+            auto* m = static_cast<QMouseEvent*>(evento);
+            move(origenVentana_ + m->globalPosition().toPoint() - origenPuntero_);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (arrastrando_) {
+            auto* m = static_cast<QMouseEvent*>(evento);
+            if (!ConBotonIzquierdo(m->buttons()))
+                arrastrando_ = false;
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+
+class AnfitrionBarrido;
+class QFrame;
+class QLineEdit;
+class QTimer;
+class TGauge;
+class TNMEcho;
+
+// The work file of a sweep: two lines per entry, server name then type.
+inline const QString NombreFicheroTemp = QStringLiteral("IP_Temp.tmp");
+
+// The small borderless progress window that looks every entry up again, one per timer tick, and
+// puts it back into the main window's list. It closes itself when the sweep ends.
+class TfrmComprobarTodos : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Ancho = 307;
+    static constexpr int Alto = 75;
+    static constexpr int IntervaloTicks = 100; // ms
+    static inline const QString TextoInicial = QStringLiteral("Comprobando:");
+
+    // `dueno` is the main window, which owns this one; `anfitrion` is its list.
+    TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitrion);
+    ~TfrmComprobarTodos() override;
+
+    // Builds the work file, empties the list and starts the ticks. Once per window, after show().
+    void IniciarComprobacion();
+    // From IniciarComprobacion until the sweep has ended, well or not.
+    bool EnCurso() const { return enCurso_; }
+
+    // Controls, public so tests can look at them.
+    QFrame* Bevel1 = nullptr;
+    QLineEdit* EditComprobando = nullptr;
+    QTimer* Timer = nullptr;
+    TNMEcho* Echo2 = nullptr;
+    QFrame* Panel1 = nullptr;
+    QFrame* Bevel3 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    TGauge* ProgressBar = nullptr;
+
+    // Event handlers.
+    void FormCreate();
+    void TimerTimer();
+    void Echo2HostResolved(TNMEcho* sender);
+    void RegistrarFallo();
+    void EditComprobandoMouseDown(QObject* sender, Qt::MouseButton boton, Qt::MouseButtons estado, QPoint pos);
+    void ArrastrarVentana();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void CrearControles();
+    void Finalizar(bool borrarFicheroTemp);
+    void TerminarConError(const std::exception& e);
+    void Liberar();
+
+    AnfitrionBarrido& anfitrion_;
+    bool iniciada_ = false;
+    bool enCurso_ = false;
+    bool listaVaciada_ = false;
+    bool resultadoRegistrado_ = false;
+
+    // Dragging by hand, where the platform cannot move the window itself.
+    bool arrastrando_ = false;
+    QPoint origenPuntero_;
+    QPoint origenVentana_;
+};

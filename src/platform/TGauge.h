@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+// A horizontal percentage gauge: a bar filled to the whole percentage of Progress over MaxValue,
+// with that number and "%" centred on it. The minimum is always 0.
+class TGauge : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGauge(QWidget* parent = nullptr);
+
+    int MinValue() const { return 0; }
+    int MaxValue() const { return maxValue_; }
+    void SetMaxValue(int valor); // below 0 counts as 0; a progress above it is brought down
+    int Progress() const { return progress_; }
+    void SetProgress(int valor); // clamped to 0..MaxValue
+    // The whole part of 100 * Progress / MaxValue; 0 when MaxValue is 0.
+    int PercentDone() const;
+    QString Texto() const { return QString::number(PercentDone()) + QLatin1Char('%'); }
+
+    QColor ForeColor() const { return foreColor_; }
+    void SetForeColor(const QColor& color);
+    QColor BackColor() const { return backColor_; }
+    void SetBackColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+
+private:
+    int maxValue_ = 100;
+    int progress_ = 0;
+    QColor foreColor_ = Qt::black;
+    QColor backColor_ = Qt::white;
+};

@@ -1,0 +1,610 @@
+#include "AnfitrionBarrido.h"
+#include "ApoyoPruebas.h"
+#include "DatosFichero.h"
+#include "EInOutError.h"
+#include "Entrada.h"
+#include "FicheroTexto.h"
+#include "LectorFicheroTemp.h"
+#include "ListaEntradas.h"
+#include "ListaTipos.h"
+#include "Resolvedor.h"
+#include "TForm1.h"
+#include "TGauge.h"
+#include "TNMEcho.h"
+#include "TfrmComprobarTodos.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Answers from a table after a delay, and tells the test when each lookup starts.
+class ResolvedorPrueba : public Resolvedor {
+public:
+    struct Respuesta_ {
+        std::optional<quint32> direccion; // none: the name does not resolve
+        int retardo = 0;
+    };
+    void Responder(const QByteArray& nombre, const QByteArray& ip, int retardo = 0) {
+        tabla[nombre] = {AnalizarDireccionIPv4(ip), retardo};
+    }
+    bool Resolver(const QByteArray& nombre, QObject* contexto, Respuesta alTerminar) override {
+        preguntas.push_back(nombre);
+        if (alPreguntar)
+            alPreguntar(nombre);
+        const Respuesta_ r = tabla.value(nombre);
+        QTimer::singleShot(r.retardo, contexto, [alTerminar, r] { alTerminar(r.direccion); });
+        return true;
+    }
+
+    QMap<QByteArray, Respuesta_> tabla;
+    std::vector<QByteArray> preguntas;
+    std::function<void(const QByteArray&)> alPreguntar;
+};
+
+// The main window's side of a sweep, over a real list and the real data file.
+class AnfitrionPrueba : public AnfitrionBarrido {
+public:
+    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
+        insertadas.push_back({nombre, ip, tipo});
+        lista.InsertarEntrada(nombre, ip, tipo);
+        ordenTrasInsertar.push_back(Nombres());
+    }
+    void GuardarDatos() override {
+        if (++guardados == fallarGuardado)
+            throw EInOutError(ENOSPC);
+        ::GuardarDatos(lista, tipos);
+    }
+    void VaciarLista() override { lista.Vaciar(); }
+    void RecargarLista() override {
+        ++recargas;
+        lista.Vaciar();
+        ::CargarDatos(lista);
+    }
+    void BarridoTerminado() override { ++terminados; }
+
+    std::vector<QByteArray> Nombres() const {
+        std::vector<QByteArray> r;
+        for (int i = 0; i < lista.Cuenta(); ++i)
+            r.push_back(lista.EntradaEn(i).nombre);
+        return r;
+    }
+    std::vector<Entrada> Entradas() const {
+        std::vector<Entrada> r;
+        for (int i = 0; i < lista.Cuenta(); ++i)
+            r.push_back(lista.EntradaEn(i));
+        return r;
+    }
+
+    ListaTipos tipos;
+    ListaEntradas lista{tipos};
+    std::vector<Entrada> insertadas;
+    std::vector<std::vector<QByteArray>> ordenTrasInsertar;
+    int guardados = 0;
+    int fallarGuardado = 0; // the number of the save that fails; 0: none
+    int recargas = 0;
+    int terminados = 0;
+};
+
+// Reads the work file for real but fails on the n-th line read (counting from 0).
+class LectorQueFalla : public LectorFicheroTemp {
+public:
+    LectorQueFalla(const QString& ruta, int fallarEn) : lector_(ruta), quedan_(fallarEn) {}
+    bool Eof() override { return lector_.Eof(); }
+    QByteArray LeerLinea() override {
+        if (quedan_-- == 0)
+            throw EInOutError(EIO);
+        return lector_.LeerLinea();
+    }
+
+private:
+    LectorTexto lector_;
+    int quedan_;
+};
+
+const QByteArray NoEncontrado = QByteArrayLiteral("<Host not found>");
+
+} // namespace
+
+class TestBarrido : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void ventanaDispuesta();
+    void arrastre_data();
+    void arrastre();
+    void barridoCompleto();
+    void fallosRegistradosYFicheroConservado();
+    void listaVacia();
+    void nombreNumerico();
+    void erroresDeFichero_data();
+    void erroresDeFichero();
+    void resolvedorDelSistema();
+    void desdeLaVentanaPrincipal();
+    void cierreDuranteElBarrido();
+    void anadirRechazadoDuranteElBarrido();
+    void noEmpiezaMientrasEsperaLaVentana();
+
+private:
+    QPointer<TfrmComprobarTodos> Empezar(AnfitrionPrueba& anfitrion);
+    bool Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms = 10000);
+
+    std::unique_ptr<DirectorioTemporal> dir_;
+    std::unique_ptr<RegistroMensajes> mensajes_;
+    std::shared_ptr<ResolvedorPrueba> resolvedor_;
+    std::unique_ptr<QWidget> dueno_;
+};
+
+void TestBarrido::init() {
+    dir_ = std::make_unique<DirectorioTemporal>();
+    QVERIFY(dir_->Valido());
+    mensajes_ = std::make_unique<RegistroMensajes>();
+    resolvedor_ = std::make_shared<ResolvedorPrueba>();
+    TNMEcho::SetResolvedorPorDefecto(resolvedor_);
+    dueno_ = std::make_unique<QWidget>();
+    dueno_->setGeometry(100, 100, 600, 400);
+    dueno_->show();
+}
+
+void TestBarrido::cleanup() {
+    dueno_.reset();
+    TNMEcho::SetResolvedorPorDefecto(nullptr);
+    LectorFicheroTemp::SetAbridor(nullptr);
+    resolvedor_.reset();
+    mensajes_.reset();
+    dir_.reset();
+}
+
+// What ComprobarTodosClick does on the main window's side.
+QPointer<TfrmComprobarTodos> TestBarrido::Empezar(AnfitrionPrueba& anfitrion) {
+    anfitrion.GuardarDatos();
+    QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
+    ventana->show();
+    ventana->IniciarComprobacion();
+    return ventana;
+}
+
+bool TestBarrido::Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms) {
+    return QTest::qWaitFor([&] { return ventana.isNull(); }, ms);
+}
+
+void TestBarrido::ventanaDispuesta() {
+    AnfitrionPrueba a;
+    TfrmComprobarTodos v(dueno_.get(), a);
+    QVERIFY(v.isWindow());
+    QVERIFY(v.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(v.parentWidget(), dueno_.get());
+    QCOMPARE(v.size(), QSize(307, 75));
+    QCOMPARE(v.minimumSize(), v.maximumSize());
+    QCOMPARE(v.Bevel1->geometry(), QRect(0, 0, 307, 75));
+    QCOMPARE(v.Panel1->geometry(), QRect(3, 3, 301, 69));
+    QCOMPARE(v.Bevel2->parentWidget(), v.Panel1);
+    QCOMPARE(v.Bevel2->geometry(), QRect(6, 36, 289, 25));
+    QCOMPARE(v.Bevel3->geometry(), QRect(8, 38, 285, 21));
+    QCOMPARE(v.ProgressBar->parentWidget(), v.Panel1);
+    QCOMPARE(v.ProgressBar->geometry(), QRect(9, 39, 283, 19));
+    QCOMPARE(v.EditComprobando->parentWidget(), &v);
+    QCOMPARE(v.EditComprobando->geometry(), QRect(9, 9, 289, 21));
+    QCOMPARE(v.Bevel1->frameShadow(), QFrame::Raised);
+    QCOMPARE(v.Panel1->frameShadow(), QFrame::Sunken);
+    QCOMPARE(v.Bevel2->frameShadow(), QFrame::Raised);
+    QCOMPARE(v.Bevel3->frameShadow(), QFrame::Sunken);
+
+    QCOMPARE(v.EditComprobando->text(), QStringLiteral("Comprobando:"));
+    QVERIFY(v.EditComprobando->isReadOnly());
+    QVERIFY(!(v.EditComprobando->focusPolicy() & Qt::TabFocus));
+    QCOMPARE(v.ProgressBar->ForeColor(), QColor(Qt::blue));
+    QCOMPARE(v.ProgressBar->Progress(), 0);
+    QCOMPARE(v.ProgressBar->MaxValue(), 100);
+    QVERIFY(!v.Timer->isActive());
+    QCOMPARE(v.Echo2->TimeOut, 0);
+    // The text field lies over the panel, the gauge over its bevels.
+    QCOMPARE(v.childAt(150, 20), v.EditComprobando);
+    QCOMPARE(v.childAt(150, 50), v.ProgressBar);
+}
+
+void TestBarrido::arrastre_data() {
+    QTest::addColumn<QPoint>("punto"); // in the window
+    QTest::addColumn<QString>("destino");
+    QTest::addColumn<Qt::MouseButton>("boton");
+    QTest::addColumn<bool>("izquierdoYaPulsado");
+    QTest::addColumn<bool>("mueve");
+    const auto izq = Qt::LeftButton;
+    const auto der = Qt::RightButton;
+    QTest::newRow("texto") << QPoint(150, 20) << QString("EditComprobando") << izq << false << true;
+    QTest::newRow("panel descubierto") << QPoint(150, 35) << QString("Panel1") << izq << false << true;
+    QTest::newRow("borde del panel") << QPoint(3, 40) << QString("Panel1") << izq << false << true;
+    QTest::newRow("marco") << QPoint(1, 1) << QString("Bevel1") << izq << false << false;
+    QTest::newRow("Bevel2") << QPoint(9, 39) << QString("Bevel2") << izq << false << false;
+    QTest::newRow("Bevel3") << QPoint(11, 41) << QString("Bevel3") << izq << false << false;
+    QTest::newRow("indicador") << QPoint(150, 50) << QString("ProgressBar") << izq << false << false;
+    QTest::newRow("derecho solo") << QPoint(150, 20) << QString("EditComprobando") << der << false << false;
+    QTest::newRow("derecho con el izquierdo pulsado") << QPoint(150, 35) << QString("Panel1") << der << true << true;
+}
+
+void TestBarrido::arrastre() {
+    QFETCH(QPoint, punto);
+    QFETCH(QString, destino);
+    QFETCH(Qt::MouseButton, boton);
+    QFETCH(bool, izquierdoYaPulsado);
+    QFETCH(bool, mueve);
+
+    AnfitrionPrueba a;
+    TfrmComprobarTodos v(dueno_.get(), a);
+    const std::map<QString, QWidget*> nombres = {{"EditComprobando", v.EditComprobando},
+                                                 {"Panel1", v.Panel1},
+                                                 {"Bevel1", v.Bevel1},
+                                                 {"Bevel2", v.Bevel2},
+                                                 {"Bevel3", v.Bevel3},
+                                                 {"ProgressBar", v.ProgressBar}};
+    v.move(200, 150);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    QWidget* w = v.childAt(punto);
+    QCOMPARE(w, nombres.at(destino));
+    const QPoint local = w->mapFrom(&v, punto);
+
+    if (izquierdoYaPulsado)
+        QTest::mousePress(v.Bevel1, Qt::LeftButton, {}, QPoint(1, 1)); // held down, drags nothing
+    QTest::mousePress(w, boton, {}, local);
+    QTest::mouseMove(w, local + QPoint(25, 15));
+    QCOMPARE(v.pos(), mueve ? QPoint(225, 165) : QPoint(200, 150));
+    QTest::mouseRelease(w, boton, {}, local + QPoint(25, 15));
+    if (izquierdoYaPulsado)
+        QTest::mouseRelease(v.Bevel1, Qt::LeftButton, {}, QPoint(1, 1));
+    // Released: the pointer moves on alone.
+    QTest::mouseMove(w, local);
+    QCOMPARE(v.pos(), mueve ? QPoint(225, 165) : QPoint(200, 150));
+}
+
+void TestBarrido::barridoCompleto() {
+    AnfitrionPrueba a;
+    a.lista.SetModoOrden(1); // by address, so the file's order is not the names' order
+    a.lista.InsertarEntrada("gamma", "10.0.0.1", "Web");
+    a.lista.InsertarEntrada("alfa", "10.0.0.3", "Correo");
+    a.lista.InsertarEntrada("beta", "10.0.0.2", "Web");
+    resolvedor_->Responder("gamma", "10.0.0.9");
+    resolvedor_->Responder("beta", "10.0.0.5", 450); // slow: four ticks come during it
+    resolvedor_->Responder("alfa", "10.0.0.1");
+
+    struct Muestra {
+        int cuenta;
+        int porcentaje;
+        QString texto;
+        size_t preguntas;
+        bool operator==(const Muestra& o) const {
+            return cuenta == o.cuenta && porcentaje == o.porcentaje && texto == o.texto && preguntas == o.preguntas;
+        }
+    };
+    QPointer<TfrmComprobarTodos> v;
+    std::vector<Muestra> alEmpezar, duranteBeta;
+    QByteArray temporal;
+    auto muestra = [&] {
+        return Muestra{a.lista.Cuenta(), v->ProgressBar->PercentDone(), v->EditComprobando->text(),
+                       resolvedor_->preguntas.size()};
+    };
+    resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+        alEmpezar.push_back(muestra());
+        if (alEmpezar.size() == 1)
+            temporal = LeerBytes(NombreFicheroTemp);
+        if (nombre == "beta")
+            for (int ms : {150, 250, 350})
+                QTimer::singleShot(ms, [&] { duranteBeta.push_back(muestra()); });
+    };
+
+    v = Empezar(a);
+    // Prepared: nothing looked up yet, the list already empty.
+    QCOMPARE(v->EditComprobando->text(), QStringLiteral("Comprobando:"));
+    QCOMPARE(v->ProgressBar->MaxValue(), 3);
+    QCOMPARE(v->ProgressBar->PercentDone(), 0);
+    QCOMPARE(a.lista.Cuenta(), 0);
+    QVERIFY(v->EnCurso());
+    QVERIFY(Terminado(v));
+
+    QCOMPARE(resolvedor_->preguntas, (std::vector<QByteArray>{"gamma", "beta", "alfa"}));
+    QCOMPARE(temporal, LineasCRLF({"gamma", "Web", "beta", "Web", "alfa", "Correo"}));
+    const std::vector<Muestra> esperadoAlEmpezar = {
+        {0, 33, "Comprobando: gamma", 1}, {1, 66, "Comprobando: beta", 2}, {2, 100, "Comprobando: alfa", 3}};
+    QVERIFY(alEmpezar == esperadoAlEmpezar);
+    QCOMPARE(duranteBeta.size(), size_t(3));
+    for (const Muestra& m : duranteBeta)
+        QVERIFY(m == esperadoAlEmpezar[1]);
+    // Each result went to its sorted place.
+    QCOMPARE(a.ordenTrasInsertar,
+             (std::vector<std::vector<QByteArray>>{{"gamma"}, {"beta", "gamma"}, {"alfa", "beta", "gamma"}}));
+
+    QCOMPARE(LeerBytes(NombreFicheroDatos),
+             LineasCRLF({"alfa", "10.0.0.1", "Correo", "beta", "10.0.0.5", "Web", "gamma", "10.0.0.9", "Web"}));
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+    QCOMPARE(a.guardados, 2);
+    QCOMPARE(a.terminados, 1);
+    QVERIFY(mensajes_->mensajes.empty());
+}
+
+void TestBarrido::fallosRegistradosYFicheroConservado() {
+    AnfitrionPrueba a;
+    a.lista.InsertarEntrada("a", "10.0.0.1", "TA");
+    a.lista.InsertarEntrada("b", "10.0.0.2", "TB");
+    a.lista.InsertarEntrada("c", NoEncontrado, "TC");
+    resolvedor_->Responder("a", "10.0.0.7");
+    // b and c do not resolve.
+
+    QVERIFY(Terminado(Empezar(a)));
+    QCOMPARE(a.Entradas(),
+             (std::vector<Entrada>{{"a", "10.0.0.7", "TA"}, {"b", NoEncontrado, "TB"}, {"c", NoEncontrado, "TC"}}));
+    QCOMPARE(a.insertadas.size(), size_t(3));
+    QCOMPARE(LeerBytes(NombreFicheroTemp), LineasCRLF({"a", "TA", "b", "TB", "c", "TC"}));
+    QCOMPARE(LeerBytes(NombreFicheroDatos),
+             LineasCRLF({"a", "10.0.0.7", "TA", "b", NoEncontrado, "TB", "c", NoEncontrado, "TC"}));
+    QCOMPARE(a.terminados, 1);
+    QVERIFY(mensajes_->mensajes.empty());
+}
+
+void TestBarrido::listaVacia() {
+    AnfitrionPrueba a;
+    QPointer<TfrmComprobarTodos> v = Empezar(a);
+    QVERIFY(v);
+    QVERIFY(!v->EnCurso());
+    QCOMPARE(v->ProgressBar->MaxValue(), 0);
+    QCOMPARE(v->ProgressBar->Texto(), QStringLiteral("0%"));
+    QCOMPARE(a.terminados, 1);
+    QCOMPARE(a.guardados, 2);
+    QVERIFY(Terminado(v, 1000));
+    QVERIFY(resolvedor_->preguntas.empty());
+    QCOMPARE(LeerBytes(NombreFicheroDatos), QByteArray());
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+    QVERIFY(mensajes_->mensajes.empty());
+}
+
+void TestBarrido::nombreNumerico() {
+    AnfitrionPrueba a;
+    a.lista.InsertarEntrada("127.1", "1.2.3.4", "Local");
+    a.lista.InsertarEntrada("zeta", "10.0.0.1", "Web");
+    resolvedor_->Responder("zeta", "10.0.0.2");
+
+    QVERIFY(Terminado(Empezar(a)));
+    QCOMPARE(resolvedor_->preguntas, std::vector<QByteArray>{"zeta"});
+    QCOMPARE(a.Entradas(), (std::vector<Entrada>{{"127.1", "127.0.0.1", "Local"}, {"zeta", "10.0.0.2", "Web"}}));
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+}
+
+enum class Fallo { Preparando, LeyendoTemporal, GuardandoTrasExito, GuardandoTrasFallo, BorrandoTemporal };
+Q_DECLARE_METATYPE(Fallo)
+
+void TestBarrido::erroresDeFichero_data() {
+    QTest::addColumn<Fallo>("fallo");
+    QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<int>("consultas");
+    QTest::addColumn<int>("recargas");
+    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << 0 << 0;
+    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << 1 << 1;
+    QTest::newRow("guardando tras un éxito") << Fallo::GuardandoTrasExito << QString("Disk full.") << 3 << 1;
+    QTest::newRow("guardando tras un fallo") << Fallo::GuardandoTrasFallo << QString("Disk full.") << 3 << 1;
+    QTest::newRow("borrando el temporal") << Fallo::BorrandoTemporal << QString("File not found.") << 3 << 1;
+}
+
+void TestBarrido::erroresDeFichero() {
+    QFETCH(Fallo, fallo);
+    AnfitrionPrueba a;
+    const std::vector<Entrada> antes = {{"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", "10.0.0.3", "T3"}};
+    for (const Entrada& e : antes)
+        a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
+    resolvedor_->Responder("a", "10.0.0.11");
+    resolvedor_->Responder("b", "10.0.0.12");
+    if (fallo != Fallo::GuardandoTrasFallo)
+        resolvedor_->Responder("c", "10.0.0.13");
+
+    switch (fallo) {
+    case Fallo::Preparando:
+        QVERIFY(QDir().mkdir(NombreFicheroTemp));
+        break;
+    case Fallo::LeyendoTemporal: // the name of the second entry
+        LectorFicheroTemp::SetAbridor([](const QString& ruta) { return std::make_unique<LectorQueFalla>(ruta, 2); });
+        break;
+    case Fallo::GuardandoTrasExito:
+    case Fallo::GuardandoTrasFallo:
+        a.fallarGuardado = 2;
+        break;
+    case Fallo::BorrandoTemporal:
+        resolvedor_->alPreguntar = [](const QByteArray& nombre) {
+            if (nombre == "c")
+                QFile::remove(NombreFicheroTemp);
+        };
+        break;
+    }
+
+    QPointer<TfrmComprobarTodos> v = Empezar(a);
+    QVERIFY(Terminado(v));
+    QCOMPARE(mensajes_->mensajes.size(), size_t(1));
+    QTEST(mensajes_->mensajes[0].texto, "mensaje");
+    QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Tolvena"));
+    QCOMPARE(mensajes_->mensajes[0].icono, Dialogos::Icono::Error);
+    QTEST(int(resolvedor_->preguntas.size()), "consultas");
+    QCOMPARE(a.insertadas.size(), resolvedor_->preguntas.size()); // none recorded twice
+    QTEST(a.recargas, "recargas");
+    QCOMPARE(a.terminados, 1);
+    // The list is whole again, as the data file kept it.
+    QCOMPARE(a.Entradas(), antes);
+    QCOMPARE(LeerBytes(NombreFicheroDatos),
+             LineasCRLF({"a", "10.0.0.1", "T1", "b", "10.0.0.2", "T2", "c", "10.0.0.3", "T3"}));
+
+    // Nothing of the failed sweep is left behind to stop the next one.
+    QDir().rmdir(NombreFicheroTemp);
+    LectorFicheroTemp::SetAbridor(nullptr);
+    a.fallarGuardado = 0;
+    resolvedor_->alPreguntar = nullptr;
+    resolvedor_->Responder("c", "10.0.0.13");
+    QVERIFY(Terminado(Empezar(a)));
+    QCOMPARE(a.Entradas(),
+             (std::vector<Entrada>{{"a", "10.0.0.11", "T1"}, {"b", "10.0.0.12", "T2"}, {"c", "10.0.0.13", "T3"}}));
+    QCOMPARE(mensajes_->mensajes.size(), size_t(1));
+}
+
+void TestBarrido::resolvedorDelSistema() {
+    TNMEcho::SetResolvedorPorDefecto(nullptr);
+    AnfitrionPrueba a;
+    a.lista.InsertarEntrada("localhost", "10.9.9.9", "Propio");
+    a.lista.InsertarEntrada("nohay.invalid", "10.8.8.8", "Ninguno");
+    QVERIFY(Terminado(Empezar(a), 30000));
+    QCOMPARE(a.Entradas(),
+             (std::vector<Entrada>{{"localhost", "127.0.0.1", "Propio"}, {"nohay.invalid", NoEncontrado, "Ninguno"}}));
+    QCOMPARE(LeerBytes(NombreFicheroTemp), LineasCRLF({"localhost", "Propio", "nohay.invalid", "Ninguno"}));
+    QVERIFY(mensajes_->mensajes.empty());
+}
+
+namespace {
+const QByteArray DatosIniciales =
+    LineasCRLF({"alfa", "10.0.0.1", "Web", "beta", "10.0.0.2", "Web", "gamma", "10.0.0.3", "Correo"});
+const QByteArray DatosComprobados =
+    LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.1.0.3", "Correo"});
+} // namespace
+
+void TestBarrido::desdeLaVentanaPrincipal() {
+    EscribirBytes(NombreFicheroDatos, DatosIniciales);
+    resolvedor_->Responder("alfa", "10.1.0.1");
+    resolvedor_->Responder("beta", "10.1.0.2");
+    resolvedor_->Responder("gamma", "10.1.0.3");
+    TForm1 f;
+    f.FormCreate();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::qWait(20); // the window centres itself once more when its frame arrives
+    f.move(100, 50);
+    QTRY_COMPARE(f.frameGeometry(), QRect(100, 50, 437, 379)); // the platform's frame adds 2 pixels a side
+    // Saving, re-checking, removing, re-sorting and checking all again.
+    const auto comandos = [&f] {
+        return std::vector<bool>{f.btnAnadir->isEnabled(), f.Eliminar->isEnabled(), f.ComprobarEste->isEnabled(),
+                                 f.ComprobarTodos->isEnabled(), f.ListView->horizontalHeader()->sectionsClickable()};
+    };
+    QCOMPARE(comandos(), std::vector<bool>(5, true));
+
+    f.ComprobarTodos->trigger();
+    QPointer<TfrmComprobarTodos> v = qobject_cast<TfrmComprobarTodos*>(f.frmComprobarTodos());
+    QVERIFY(v);
+    QVERIFY(v->EnCurso());
+    QVERIFY(v->isVisible());
+    QCOMPARE(v->parentWidget(), &f);
+    // Centred on the main window's outer size, each half rounded down: 100 + 218 - 153, 50 + 189 - 37.
+    QCOMPARE(v->frameGeometry(), QRect(165, 202, 307, 75));
+    QCOMPARE(comandos(), std::vector<bool>(5, false));
+
+    QTRY_COMPARE(f.Lista().Cuenta(), 1);
+    QVERIFY(v->EnCurso());
+    // A press in the list sets the menu by the selection, but leaves these two off.
+    const QPoint fila = f.ListView->visualRect(f.Lista().index(0, 1)).center();
+    QTest::mouseClick(f.ListView->viewport(), Qt::LeftButton, {}, fila);
+    QCOMPARE(f.EntradaSeleccionada(), 0);
+    QVERIFY(f.Explorar->isEnabled());
+    QCOMPARE(comandos(), std::vector<bool>(5, false));
+    // The header does not re-sort.
+    QHeaderView* cabecera = f.ListView->horizontalHeader();
+    QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, QPoint(cabecera->sectionViewportPosition(1) + 10, 5));
+    QCOMPARE(f.Lista().ModoOrden(), 2);
+    // Copying and searching work on what the list holds so far.
+    f.CopiarNombre->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alfa"));
+    f.EditBuscar->setText(QStringLiteral("alfa"));
+    f.btnBuscar->click();
+    QCOMPARE(f.EntradaSeleccionada(), 0);
+    QVERIFY(mensajes_->mensajes.empty());
+    // A second sweep does not start, whichever way it is asked for.
+    f.ComprobarTodosClick();
+    QCOMPARE(f.frmComprobarTodos(), v.data());
+    QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
+
+    QTRY_VERIFY(v.isNull());
+    QCOMPARE(resolvedor_->preguntas, (std::vector<QByteArray>{"alfa", "beta", "gamma"}));
+    QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
+    QCOMPARE(f.Lista().Cuenta(), 3);
+    QCOMPARE(comandos(), std::vector<bool>(5, true));
+    QVERIFY(mensajes_->mensajes.empty());
+}
+
+void TestBarrido::cierreDuranteElBarrido() {
+    EscribirBytes(NombreFicheroDatos, DatosIniciales);
+    resolvedor_->Responder("alfa", "10.1.0.1");
+    resolvedor_->Responder("beta", "10.1.0.2");
+    resolvedor_->Responder("gamma", "10.1.0.3");
+    {
+        TForm1 f;
+        f.FormCreate();
+        f.show();
+        f.ComprobarTodos->trigger();
+        QTRY_COMPARE(f.Lista().Cuenta(), 1);
+        QVERIFY(f.close());
+    }
+    // Nothing saved the part-filled list: the data file still holds every entry.
+    QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
+
+    TForm1 f;
+    f.FormCreate();
+    f.ComprobarTodos->trigger();
+    QTRY_VERIFY(!f.frmComprobarTodos());
+    QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
+}
+
+void TestBarrido::anadirRechazadoDuranteElBarrido() {
+    EscribirBytes(NombreFicheroDatos, DatosIniciales);
+    resolvedor_->Responder("alfa", "10.1.0.1");
+    resolvedor_->Responder("beta", "10.1.0.2");
+    resolvedor_->Responder("gamma", "10.1.0.3");
+    resolvedor_->Responder("nuevo", "10.2.0.1");
+    TForm1 f;
+    f.FormCreate();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.ComprobarTodos->trigger();
+    QTRY_COMPARE(f.Lista().Cuenta(), 1);
+    f.editNombreServidor->setFocus();
+    f.editNombreServidor->setText(QStringLiteral("nuevo"));
+    QTest::keyClick(f.editNombreServidor, Qt::Key_Return);
+    f.btnAnadir->click();
+    QVERIFY(std::find(resolvedor_->preguntas.begin(), resolvedor_->preguntas.end(), "nuevo") ==
+            resolvedor_->preguntas.end());
+    QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
+    QTRY_VERIFY(!f.frmComprobarTodos());
+    QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
+}
+
+void TestBarrido::noEmpiezaMientrasEsperaLaVentana() {
+    EscribirBytes(NombreFicheroDatos, DatosIniciales);
+    TForm1 f;
+    f.FormCreate();
+    f.show();
+    resolvedor_->tabla["lento.invalid"] = {std::nullopt, 300};
+    bool intentado = false;
+    QWidget* ventana = nullptr;
+    QTimer::singleShot(50, &f, [&] {
+        f.ComprobarTodos->trigger();
+        ventana = f.frmComprobarTodos();
+        intentado = true;
+    });
+    f.Echo->Host = "lento.invalid";
+    QVERIFY_THROWS_EXCEPTION(ESockError, f.Echo->ResolveRemoteHost());
+    QVERIFY(intentado);
+    QVERIFY(!ventana);
+    QCOMPARE(f.Lista().Cuenta(), 3);
+}
+
+QTEST_MAIN(TestBarrido)
+#include "tst_barrido.moc"
