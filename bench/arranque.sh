@@ -18,7 +18,7 @@ for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sl
 
 for i in $(seq "$runs"); do
     start=$(date +%s%N)
-    (cd "$work" && DISPLAY=$display exec "$exe") &
+    (cd "$work" && DISPLAY=$display XDG_RUNTIME_DIR=$work exec "$exe" 2>/dev/null) &
     pid=$!
     until DISPLAY=$display xwininfo -name "Tolvena v1.2" >/dev/null 2>&1; do sleep 0.005; done
     shown=$(date +%s%N)

@@ -4,15 +4,21 @@
 #include "Claves.h"
 #include "ListaTipos.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <exception>
 #include <thread>
 
+// The key itself is rebuilt when wanted (rarely: ties and the hidden column), which keeps a big list
+// small in memory.
 struct ListaEntradas::Fila {
     Entrada entrada;
-    QByteArray clave; // the key under the sort mode in force when the entry was inserted
-    QByteArray orden; // collation sort key of `clave`, hyphens and apostrophes left out
+    QByteArray orden; // collation sort key of the key, hyphens and apostrophes left out
+    int modo;         // the sort mode the key was built under
     bool sustituida = false;
+
+    QByteArray Clave() const { return ConstruirClave(modo, entrada); }
 };
 
 ListaEntradas::ListaEntradas(ListaTipos& tipos, QObject* parent) : QAbstractTableModel(parent), tipos_(tipos) {}
@@ -24,10 +30,12 @@ ListaEntradas::~ListaEntradas() = default;
 bool ListaEntradas::Antes(const Fila& a, const Fila& b, const Colacion& colacion) {
     if (const int c = a.orden.compare(b.orden); c != 0)
         return c < 0;
-    if (a.clave != b.clave) {
-        if (const int c = colacion.Comparar(a.clave, b.clave); c != 0)
+    const QByteArray claveA = a.Clave();
+    const QByteArray claveB = b.Clave();
+    if (claveA != claveB) {
+        if (const int c = colacion.Comparar(claveA, claveB); c != 0)
             return c < 0;
-        return a.clave < b.clave;
+        return claveA < claveB;
     }
     return a.entrada.nombre < b.entrada.nombre;
 }
@@ -35,8 +43,8 @@ bool ListaEntradas::Antes(const Fila& a, const Fila& b, const Colacion& colacion
 std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(const Entrada& e, const Colacion& colacion) const {
     auto f = std::make_unique<Fila>();
     f->entrada = e;
-    f->clave = ConstruirClave(modoOrden_, e);
-    f->orden = colacion.ClaveOrden(f->clave);
+    f->modo = modoOrden_;
+    f->orden = colacion.ClaveOrden(f->Clave());
     return f;
 }
 
@@ -122,6 +130,10 @@ void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray
 void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     if (entradas.empty())
         return;
+    // A big list has few types: one copy of each serves every entry.
+    QSet<QByteArray> tiposVistos;
+    for (Entrada& e : entradas)
+        e.tipo = *tiposVistos.insert(e.tipo);
     std::vector<std::unique_ptr<Fila>> duenas;
     std::vector<Fila*> nuevas = NuevasFilas(entradas, duenas);
 
@@ -156,7 +168,7 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
 
 const Entrada& ListaEntradas::EntradaEn(int pos) const { return filas_.at(static_cast<size_t>(pos))->entrada; }
 
-const QByteArray& ListaEntradas::ClaveEn(int pos) const { return filas_.at(static_cast<size_t>(pos))->clave; }
+QByteArray ListaEntradas::ClaveEn(int pos) const { return filas_.at(static_cast<size_t>(pos))->Clave(); }
 
 int ListaEntradas::PosicionDe(const QByteArray& nombre) const {
     const auto it = porNombre_.find(nombre);
@@ -190,7 +202,7 @@ QVariant ListaEntradas::data(const QModelIndex& index, int role) const {
     const Fila& f = *filas_[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case ColOrden: return AnsiAUnicode(f.clave);
+        case ColOrden: return AnsiAUnicode(f.Clave());
         case ColIP: return AnsiAUnicode(f.entrada.ip);
         case ColServidor: return AnsiAUnicode(f.entrada.nombre);
         case ColTipo: return AnsiAUnicode(f.entrada.tipo);
