@@ -3,8 +3,8 @@
 #include <random>
 
 std::vector<Entrada> EntradasSinteticas(int n) {
-    static const char* const tipos[] = {"Web", "Correo", "DNS", "Base de datos", "Cámara", "Impresora",
-                                        "Proxy", "FTP", "Backup", "Escoja Tipo..."};
+    static const char* const tipos[] = {"Web",       "Correo", "DNS", "Base de datos", "Cámara",
+                                        "Impresora", "Proxy",  "FTP", "Backup",        "Escoja Tipo..."};
     static const char* const dominios[] = {".ejemplo.es", ".empresa.com", ".local", ".intranet.org"};
     std::mt19937 azar(12345);
     std::vector<Entrada> r;
@@ -12,8 +12,8 @@ std::vector<Entrada> EntradasSinteticas(int n) {
     for (int i = 0; i < n; ++i) {
         const quint32 a = azar();
         Entrada e;
-        e.nombre = "srv-" + QByteArray::number(azar() % 100000000u) + "-" + QByteArray::number(i) +
-                   dominios[azar() % 4];
+        e.nombre =
+            "srv-" + QByteArray::number(azar() % 100000000u) + "-" + QByteArray::number(i) + dominios[azar() % 4];
         e.ip = QByteArray::number(10 + a % 200) + "." + QByteArray::number((a >> 8) & 255) + "." +
                QByteArray::number((a >> 16) & 255) + "." + QByteArray::number(a >> 24);
         if (azar() % 50 == 0)

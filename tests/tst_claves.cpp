@@ -29,12 +29,18 @@ private slots:
     void normalizar_data() {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("plegado");
-        QTest::newRow("ñ to Ñ") << "Añejo" << "AÑEJO";
-        QTest::newRow("small accent") << "café" << "CAFE";
-        QTest::newRow("capital accent kept") << "Árbol" << "ÁRBOL";
-        QTest::newRow("ü untouched") << "pingüino" << "PINGüINO";
-        QTest::newRow("all six") << "áéíñóú" << "AEIÑOU";
-        QTest::newRow("others untouched") << "àçÉ-_9ÿ" << "àçÉ-_9ÿ";
+        QTest::newRow("ñ to Ñ") << "Añejo"
+                                << "AÑEJO";
+        QTest::newRow("small accent") << "café"
+                                      << "CAFE";
+        QTest::newRow("capital accent kept") << "Árbol"
+                                             << "ÁRBOL";
+        QTest::newRow("ü untouched") << "pingüino"
+                                     << "PINGüINO";
+        QTest::newRow("all six") << "áéíñóú"
+                                 << "AEIÑOU";
+        QTest::newRow("others untouched") << "àçÉ-_9ÿ"
+                                          << "àçÉ-_9ÿ";
     }
     void normalizar() {
         QFETCH(QString, texto);

@@ -9,7 +9,9 @@
 
 namespace {
 
-QByteArray A(const char* utf8) { return UnicodeAAnsi(QString::fromUtf8(utf8)); }
+QByteArray A(const char* utf8) {
+    return UnicodeAAnsi(QString::fromUtf8(utf8));
+}
 
 QList<QByteArray> Nombres(const ListaEntradas& l) {
     QList<QByteArray> r;
@@ -110,7 +112,8 @@ private slots:
         qputenv("LC_ALL", locale);
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        for (const char* n : {"WEB3", "WEB-2", "WEB1", "9x", "_x", "zeta", "ab", "abc", "O'NEIL", "ONEIL", "Ébano", "ebano"})
+        for (const char* n :
+             {"WEB3", "WEB-2", "WEB1", "9x", "_x", "zeta", "ab", "abc", "O'NEIL", "ONEIL", "Ébano", "ebano"})
             lista.InsertarEntrada(A(n), "1.1.1.1", n == QByteArray("ab") ? "z" : "a");
         const QList<QByteArray> orden = Nombres(lista);
         const auto antes = [&](const char* x, const char* y) { return orden.indexOf(A(x)) < orden.indexOf(A(y)); };

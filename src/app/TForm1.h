@@ -61,7 +61,9 @@ public:
     ListaTipos& Tipos() { return tipos_; }
     int PosBusqueda() const { return posBusqueda_; }
     bool HayCoincidencia() const { return hayCoincidencia_; }
-    QWidget* frmComprobarTodos() const { return frmComprobarTodos_; } // the sweep window (a TfrmComprobarTodos) while a sweep runs
+    QWidget* frmComprobarTodos() const {
+        return frmComprobarTodos_;
+    } // the sweep window (a TfrmComprobarTodos) while a sweep runs
 
     // Caption helpers: the caption doubles as a status line.
     void TituloEstado(const QString& estado); // "Tolvena v1.1  (" + estado + ")"

@@ -9,12 +9,24 @@ QByteArray Normalizar(const QByteArray& texto) {
         const auto b = static_cast<unsigned char>(ch);
         unsigned char f = b;
         switch (b) {
-        case 225: f = 'A'; break;  // á
-        case 233: f = 'E'; break;  // é
-        case 237: f = 'I'; break;  // í
-        case 241: f = 209; break;  // ñ -> Ñ
-        case 243: f = 'O'; break;  // ó
-        case 250: f = 'U'; break;  // ú
+        case 225:
+            f = 'A';
+            break; // á
+        case 233:
+            f = 'E';
+            break; // é
+        case 237:
+            f = 'I';
+            break; // í
+        case 241:
+            f = 209;
+            break; // ñ -> Ñ
+        case 243:
+            f = 'O';
+            break; // ó
+        case 250:
+            f = 'U';
+            break; // ú
         default:
             if (b >= 'a' && b <= 'z')
                 f = static_cast<unsigned char>(b - 'a' + 'A');
@@ -62,4 +74,6 @@ QByteArray ConstruirClave(int modoOrden, const Entrada& e) {
     }
 }
 
-int AnchoColumnaTipo(int cuenta) { return cuenta < 13 ? 107 : 91; }
+int AnchoColumnaTipo(int cuenta) {
+    return cuenta < 13 ? 107 : 91;
+}

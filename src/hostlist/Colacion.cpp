@@ -22,7 +22,9 @@ Colacion::Colacion(const QByteArray& locale, Nivel nivel) {
     ucol_setAttribute(colador_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &estado);
 }
 
-Colacion::~Colacion() { ucol_close(colador_); }
+Colacion::~Colacion() {
+    ucol_close(colador_);
+}
 
 std::unique_ptr<Colacion> Colacion::Clonar() const {
     UErrorCode estado = U_ZERO_ERROR;

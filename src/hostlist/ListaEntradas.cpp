@@ -51,7 +51,7 @@ std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(const Entrada& e, 
 // Collation keys cost about a microsecond each, so a big load shares the rows out among the cores:
 // each thread builds and sorts its share, and the shares are merged.
 std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<Entrada>& entradas,
-                                                              std::vector<std::unique_ptr<Fila>>& duenas) const {
+                                                             std::vector<std::unique_ptr<Fila>>& duenas) const {
     duenas.resize(entradas.size());
     std::vector<Fila*> orden(entradas.size());
     const auto tramo = [&](size_t desde, size_t hasta, const Colacion& colacion) {
@@ -59,12 +59,13 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<E
             duenas[i] = NuevaFila(entradas[i], colacion);
             orden[i] = duenas[i].get();
         }
-        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde), orden.begin() + static_cast<std::ptrdiff_t>(hasta),
+        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde),
+                  orden.begin() + static_cast<std::ptrdiff_t>(hasta),
                   [&colacion](const Fila* a, const Fila* b) { return Antes(*a, *b, colacion); });
     };
     constexpr size_t PorHilo = 8192;
-    const size_t hilos = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8,
-                                           (entradas.size() + PorHilo - 1) / PorHilo});
+    const size_t hilos = std::min<size_t>(
+        {std::max(1u, std::thread::hardware_concurrency()), 8, (entradas.size() + PorHilo - 1) / PorHilo});
     std::vector<size_t> cortes;
     for (size_t h = 0; h <= hilos; ++h)
         cortes.push_back(entradas.size() * h / std::max<size_t>(hilos, 1));
@@ -101,8 +102,8 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<E
 }
 
 int ListaEntradas::PosicionDeFila(const Fila& f) const {
-    const auto it =
-        std::lower_bound(filas_.begin(), filas_.end(), &f, [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
+    const auto it = std::lower_bound(filas_.begin(), filas_.end(), &f,
+                                     [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
     return static_cast<int>(it - filas_.begin());
 }
 
@@ -166,9 +167,13 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
         tipos_.AnadirTipo(e.tipo);
 }
 
-const Entrada& ListaEntradas::EntradaEn(int pos) const { return filas_.at(static_cast<size_t>(pos))->entrada; }
+const Entrada& ListaEntradas::EntradaEn(int pos) const {
+    return filas_.at(static_cast<size_t>(pos))->entrada;
+}
 
-QByteArray ListaEntradas::ClaveEn(int pos) const { return filas_.at(static_cast<size_t>(pos))->Clave(); }
+QByteArray ListaEntradas::ClaveEn(int pos) const {
+    return filas_.at(static_cast<size_t>(pos))->Clave();
+}
 
 int ListaEntradas::PosicionDe(const QByteArray& nombre) const {
     const auto it = porNombre_.find(nombre);
@@ -192,9 +197,13 @@ void ListaEntradas::Vaciar() {
     endResetModel();
 }
 
-int ListaEntradas::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Cuenta(); }
+int ListaEntradas::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Cuenta();
+}
 
-int ListaEntradas::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : NumColumnas; }
+int ListaEntradas::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : NumColumnas;
+}
 
 QVariant ListaEntradas::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Cuenta())
@@ -202,11 +211,16 @@ QVariant ListaEntradas::data(const QModelIndex& index, int role) const {
     const Fila& f = *filas_[static_cast<size_t>(index.row())];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case ColOrden: return AnsiAUnicode(f.Clave());
-        case ColIP: return AnsiAUnicode(f.entrada.ip);
-        case ColServidor: return AnsiAUnicode(f.entrada.nombre);
-        case ColTipo: return AnsiAUnicode(f.entrada.tipo);
-        default: return {};
+        case ColOrden:
+            return AnsiAUnicode(f.Clave());
+        case ColIP:
+            return AnsiAUnicode(f.entrada.ip);
+        case ColServidor:
+            return AnsiAUnicode(f.entrada.nombre);
+        case ColTipo:
+            return AnsiAUnicode(f.entrada.tipo);
+        default:
+            return {};
         }
     }
     if (role == Qt::TextAlignmentRole)
@@ -219,11 +233,16 @@ QVariant ListaEntradas::headerData(int section, Qt::Orientation orientation, int
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole) {
         switch (section) {
-        case ColOrden: return QStringLiteral("Orden");
-        case ColIP: return QStringLiteral("Dirección IP");
-        case ColServidor: return QStringLiteral("Servidor");
-        case ColTipo: return QStringLiteral("Tipo");
-        default: return {};
+        case ColOrden:
+            return QStringLiteral("Orden");
+        case ColIP:
+            return QStringLiteral("Dirección IP");
+        case ColServidor:
+            return QStringLiteral("Servidor");
+        case ColTipo:
+            return QStringLiteral("Tipo");
+        default:
+            return {};
         }
     }
     if (role == Qt::TextAlignmentRole)

@@ -14,10 +14,11 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
         return;
     // Case-insensitive order; texts equal but for case fall back to their bytes, so the order never
     // depends on the order of adding.
-    const auto sitio = std::upper_bound(tipos_.begin(), tipos_.end(), tipo, [this](const QByteArray& a, const QByteArray& b) {
-        const int c = colacion_.Comparar(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    const auto sitio =
+        std::upper_bound(tipos_.begin(), tipos_.end(), tipo, [this](const QByteArray& a, const QByteArray& b) {
+            const int c = colacion_.Comparar(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
     const int fila = static_cast<int>(sitio - tipos_.begin());
     beginInsertRows(QModelIndex(), fila, fila);
     tipos_.insert(sitio, tipo);
@@ -32,7 +33,9 @@ void ListaTipos::Vaciar() {
     endResetModel();
 }
 
-int ListaTipos::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Cuenta(); }
+int ListaTipos::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : Cuenta();
+}
 
 QVariant ListaTipos::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Cuenta() || index.column() != 0)

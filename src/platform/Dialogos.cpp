@@ -11,7 +11,9 @@ Observador& ObservadorActual() {
 }
 } // namespace
 
-void SetObservador(Observador observador) { ObservadorActual() = std::move(observador); }
+void SetObservador(Observador observador) {
+    ObservadorActual() = std::move(observador);
+}
 
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono) {
     if (ObservadorActual()) {

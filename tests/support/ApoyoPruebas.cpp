@@ -3,9 +3,13 @@
 #include <QDir>
 #include <QFile>
 
-DirectorioTemporal::DirectorioTemporal() : anterior_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+DirectorioTemporal::DirectorioTemporal() : anterior_(QDir::currentPath()) {
+    QDir::setCurrent(dir_.path());
+}
 
-DirectorioTemporal::~DirectorioTemporal() { QDir::setCurrent(anterior_); }
+DirectorioTemporal::~DirectorioTemporal() {
+    QDir::setCurrent(anterior_);
+}
 
 QByteArray LeerBytes(const QString& ruta) {
     QFile f(ruta);
@@ -31,4 +35,6 @@ RegistroMensajes::RegistroMensajes() {
     Dialogos::SetObservador([this](const Dialogos::Mensaje& m) { mensajes.push_back(m); });
 }
 
-RegistroMensajes::~RegistroMensajes() { Dialogos::SetObservador(nullptr); }
+RegistroMensajes::~RegistroMensajes() {
+    Dialogos::SetObservador(nullptr);
+}
