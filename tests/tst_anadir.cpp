@@ -26,16 +26,6 @@ const QString kTerminando = QStringLiteral("Tolvena v1.1  (Terminando conexión 
 const QString kReposo = QStringLiteral("Tolvena v1.1");
 const QString kErrorAlConectar = QStringLiteral("Error al conectar con el Servidor \"%1\"");
 
-QByteArray Fichero(const std::vector<Entrada>& entradas) {
-    std::vector<QByteArray> lineas;
-    for (const Entrada& e : entradas) {
-        lineas.push_back(e.nombre);
-        lineas.push_back(e.ip);
-        lineas.push_back(e.tipo);
-    }
-    return LineasCRLF(lineas);
-}
-
 const std::vector<Entrada> kTres = {
     {"alfa", "10.0.0.30", "Web"},
     {"beta", "10.0.0.4", "Correo"},

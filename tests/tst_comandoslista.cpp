@@ -24,16 +24,6 @@ QByteArray A(const char* utf8) {
     return UnicodeAAnsi(QString::fromUtf8(utf8));
 }
 
-QByteArray Fichero(const std::vector<Entrada>& entradas) {
-    std::vector<QByteArray> lineas;
-    for (const Entrada& e : entradas) {
-        lineas.push_back(e.nombre);
-        lineas.push_back(e.ip);
-        lineas.push_back(e.tipo);
-    }
-    return LineasCRLF(lineas);
-}
-
 // Three orders of the same four entries: by name, by address (the placeholder first), by type.
 const std::vector<Entrada> kCuatro = {
     {"alfa", "10.0.0.30", "Web"},

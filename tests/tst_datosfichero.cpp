@@ -33,36 +33,7 @@ QList<QByteArray> Tipos(const ListaTipos& t) {
     return r;
 }
 
-QString MensajeDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EInOutError& e) {
-        return QString::fromStdString(e.what());
-    }
-    return QStringLiteral("(no error)");
-}
-
 const QString Muestra = QStringLiteral(TOLVENA_TEST_DATA "/IP_Data_muestra.dat");
-
-// Files may not grow past this size while it lives: writes beyond it fail, as on a full disk.
-class LimiteTamano {
-public:
-    explicit LimiteTamano(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &anterior_);
-        manejador_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = anterior_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~LimiteTamano() {
-        setrlimit(RLIMIT_FSIZE, &anterior_);
-        std::signal(SIGXFSZ, manejador_);
-    }
-
-private:
-    rlimit anterior_{};
-    void (*manejador_)(int) = nullptr;
-};
 
 } // namespace
 

@@ -21,16 +21,6 @@ QList<QByteArray> TodasLasLineas(LectorTexto& lector) {
     return r;
 }
 
-// The message of the EInOutError that f raises, or a note that none came.
-QString MensajeDe(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EInOutError& e) {
-        return QString::fromStdString(e.what());
-    }
-    return QStringLiteral("(no error)");
-}
-
 void Escribir(const QString& ruta, const QList<QByteArray>& lineas) {
     EscritorTexto w(ruta);
     for (const QByteArray& l : lineas)
@@ -41,27 +31,6 @@ void Escribir(const QString& ruta, const QList<QByteArray>& lineas) {
 bool EsRoot() {
     return geteuid() == 0;
 }
-
-// Files may not grow past this size while it lives: writes beyond it fail with EFBIG, as a full disk
-// would fail them, and that works for root too.
-class LimiteTamano {
-public:
-    explicit LimiteTamano(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &anterior_);
-        manejador_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit l = anterior_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~LimiteTamano() {
-        setrlimit(RLIMIT_FSIZE, &anterior_);
-        std::signal(SIGXFSZ, manejador_);
-    }
-
-private:
-    rlimit anterior_{};
-    void (*manejador_)(int) = nullptr;
-};
 
 } // namespace
 

@@ -1,10 +1,13 @@
 #include "TForm1.h"
 
+#include "FuenteVentana.h"
+
 #include "Ansi.h"
 #include "CentradoEnPantalla.h"
 #include "Claves.h"
 #include "DatosFichero.h"
 #include "Dialogos.h"
+#include "FuenteVentana.h"
 #include "TNMEcho.h"
 #include "TextoPropioCombo.h"
 #include "ValidadorAnsi.h"
@@ -13,7 +16,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -80,19 +82,12 @@ std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
     return huecos;
 }
 
-// "MS Sans Serif" at 11 pixels (8 points at 96 dpi) where it exists, else the system's
-// sans-serif at 8 points. The layout is in pixels, drawn for the narrow "MS Sans Serif": a wider
-// substitute is narrowed, down to condensed at most, until every fixed text fits its control.
+// The layout is in pixels, drawn for the narrow "MS Sans Serif": a wider substitute is narrowed,
+// down to condensed at most, until every fixed text fits its control.
 QFont FuenteDeVentana(const std::vector<Hueco>& huecos) {
-    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
-        QFont f(QStringLiteral("MS Sans Serif"));
-        f.setPixelSize(11);
+    QFont f = FuenteVentana();
+    if (!EsFuenteSustituta(f))
         return f;
-    }
-    QFont f;
-    f.setStyleHint(QFont::SansSerif);
-    f.setFamily(f.defaultFamily());
-    f.setPointSize(8);
     for (int ancho = QFont::Unstretched; ancho > QFont::Condensed; --ancho) {
         f.setStretch(ancho);
         const QFontMetrics fm(f);

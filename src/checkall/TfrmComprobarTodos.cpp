@@ -6,13 +6,13 @@
 #include "Dialogos.h"
 #include "EInOutError.h"
 #include "FicheroTexto.h"
+#include "FuenteVentana.h"
 #include "LectorFicheroTemp.h"
 #include "TGauge.h"
 #include "TNMEcho.h"
 
 #include <QFile>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -34,21 +34,6 @@ std::unique_ptr<LectorFicheroTemp> FicheroTemp;
 QByteArray TipoActual;
 
 const QByteArray SinResolver = QByteArrayLiteral("<Host not found>");
-
-// As the main window's: "MS Sans Serif" at 11 pixels where it exists, else the system's
-// sans-serif at 8 points.
-QFont FuenteVentana() {
-    if (QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))) {
-        QFont f(QStringLiteral("MS Sans Serif"));
-        f.setPixelSize(11);
-        return f;
-    }
-    QFont f;
-    f.setStyleHint(QFont::SansSerif);
-    f.setFamily(f.defaultFamily());
-    f.setPointSize(8);
-    return f;
-}
 
 QFrame* NuevoBisel(QWidget* padre, QRect geometria, QFrame::Shadow sombra) {
     auto* bisel = new QFrame(padre);

@@ -1,7 +1,11 @@
 #include "ApoyoPruebas.h"
 
+#include "EInOutError.h"
+
 #include <QDir>
 #include <QFile>
+
+#include <csignal>
 
 DirectorioTemporal::DirectorioTemporal() : anterior_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
@@ -29,6 +33,38 @@ QByteArray LineasCRLF(const std::vector<QByteArray>& lineas) {
     for (const QByteArray& l : lineas)
         r += l + "\r\n";
     return r;
+}
+
+QByteArray Fichero(const std::vector<Entrada>& entradas) {
+    std::vector<QByteArray> lineas;
+    for (const Entrada& e : entradas) {
+        lineas.push_back(e.nombre);
+        lineas.push_back(e.ip);
+        lineas.push_back(e.tipo);
+    }
+    return LineasCRLF(lineas);
+}
+
+QString MensajeDe(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EInOutError& e) {
+        return QString::fromStdString(e.what());
+    }
+    return QStringLiteral("(no error)");
+}
+
+LimiteTamano::LimiteTamano(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &anterior_);
+    manejador_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l = anterior_;
+    l.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &l);
+}
+
+LimiteTamano::~LimiteTamano() {
+    setrlimit(RLIMIT_FSIZE, &anterior_);
+    std::signal(SIGXFSZ, manejador_);
 }
 
 RegistroMensajes::RegistroMensajes() {

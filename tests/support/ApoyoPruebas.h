@@ -1,12 +1,16 @@
 #pragma once
 
 #include "Dialogos.h"
+#include "Entrada.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 // Runs a test in a fresh temporary directory made current, and goes back afterwards.
 class DirectorioTemporal {
@@ -25,6 +29,24 @@ QByteArray LeerBytes(const QString& ruta);
 void EscribirBytes(const QString& ruta, const QByteArray& bytes);
 // Joins lines with CR LF after each, as the program writes them.
 QByteArray LineasCRLF(const std::vector<QByteArray>& lineas);
+
+// The data file's bytes for these entries, in this order.
+QByteArray Fichero(const std::vector<Entrada>& entradas);
+
+// The message of the EInOutError that f raises, or "(no error)".
+QString MensajeDe(const std::function<void()>& f);
+
+// Files may not grow past this size while it lives: writes beyond it fail with EFBIG, as a full disk
+// would fail them, and that works for root too.
+class LimiteTamano {
+public:
+    explicit LimiteTamano(rlim_t bytes);
+    ~LimiteTamano();
+
+private:
+    rlimit anterior_{};
+    void (*manejador_)(int) = nullptr;
+};
 
 // Records every message box instead of showing it, for as long as it lives.
 class RegistroMensajes {
