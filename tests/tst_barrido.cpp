@@ -135,6 +135,7 @@ private slots:
     void arrastre();
     void barridoCompleto();
     void fallosRegistradosYFicheroConservado();
+    void nombreLargo();
     void listaVacia();
     void nombreNumerico();
     void erroresDeFichero_data();
@@ -342,22 +343,43 @@ void TestBarrido::barridoCompleto() {
 }
 
 void TestBarrido::fallosRegistradosYFicheroConservado() {
+    EscribirBytes(NombreFicheroTemp, LineasCRLF({"viejo", "de otro barrido", "x", "y"}));
     AnfitrionPrueba a;
     a.lista.InsertarEntrada("a", "10.0.0.1", "TA");
+    a.lista.InsertarEntrada("ab", NoEncontrado, "TAB");
     a.lista.InsertarEntrada("b", "10.0.0.2", "TB");
     a.lista.InsertarEntrada("c", NoEncontrado, "TC");
     resolvedor_->Responder("a", "10.0.0.7");
+    resolvedor_->Responder("ab", "10.0.0.8"); // not found last time, found now
     // b and c do not resolve.
 
     QVERIFY(Terminado(Empezar(a)));
-    QCOMPARE(a.Entradas(),
-             (std::vector<Entrada>{{"a", "10.0.0.7", "TA"}, {"b", NoEncontrado, "TB"}, {"c", NoEncontrado, "TC"}}));
-    QCOMPARE(a.insertadas.size(), size_t(3));
-    QCOMPARE(LeerBytes(NombreFicheroTemp), LineasCRLF({"a", "TA", "b", "TB", "c", "TC"}));
-    QCOMPARE(LeerBytes(NombreFicheroDatos),
-             LineasCRLF({"a", "10.0.0.7", "TA", "b", NoEncontrado, "TB", "c", NoEncontrado, "TC"}));
+    // ABTAB... sorts before ATA...: the type is part of the key.
+    QCOMPARE(
+        a.Entradas(),
+        (std::vector<Entrada>{
+            {"ab", "10.0.0.8", "TAB"}, {"a", "10.0.0.7", "TA"}, {"b", NoEncontrado, "TB"}, {"c", NoEncontrado, "TC"}}));
+    QCOMPARE(a.insertadas.size(), size_t(4));
+    // The last entry failed: the work file stays, this sweep's pairs only.
+    QCOMPARE(LeerBytes(NombreFicheroTemp), LineasCRLF({"ab", "TAB", "a", "TA", "b", "TB", "c", "TC"}));
+    QCOMPARE(LeerBytes(NombreFicheroDatos), LineasCRLF({"ab", "10.0.0.8", "TAB", "a", "10.0.0.7", "TA", "b",
+                                                        NoEncontrado, "TB", "c", NoEncontrado, "TC"}));
     QCOMPARE(a.terminados, 1);
     QVERIFY(mensajes_->mensajes.empty());
+}
+
+// A long name still shows "Comprobando:", the start of the text.
+void TestBarrido::nombreLargo() {
+    AnfitrionPrueba a;
+    const QByteArray largo = "servidor-con-un-nombre-bastante-largo-para-el-campo-de-texto.ejemplo.es";
+    a.lista.InsertarEntrada(largo, "10.0.0.1", "Web");
+    resolvedor_->Responder(largo, "10.0.0.2");
+    int cursor = -1;
+    QPointer<TfrmComprobarTodos> v;
+    resolvedor_->alPreguntar = [&](const QByteArray&) { cursor = v->EditComprobando->cursorPosition(); };
+    v = Empezar(a);
+    QVERIFY(Terminado(v));
+    QCOMPARE(cursor, 0);
 }
 
 void TestBarrido::listaVacia() {

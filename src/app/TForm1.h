@@ -61,6 +61,8 @@ public:
     ListaTipos& Tipos() { return tipos_; }
     int PosBusqueda() const { return posBusqueda_; }
     bool HayCoincidencia() const { return hayCoincidencia_; }
+    // While a sweep refills the list, commands that save or reload it stay off.
+    bool BarridoEnCurso() const;
     QWidget* frmComprobarTodos() const {
         return frmComprobarTodos_;
     } // the sweep window (a TfrmComprobarTodos) while a sweep runs

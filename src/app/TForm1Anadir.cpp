@@ -50,7 +50,7 @@ void TForm1::editNombreServidorKeyPress(int tecla) {
 }
 
 void TForm1::ComprobarEsteClick() {
-    if (Echo->Ocupado())
+    if (Echo->Ocupado() || BarridoEnCurso())
         return;
     const int pos = EntradaSeleccionada();
     if (pos < 0)

@@ -9,17 +9,15 @@
 #include <QPushButton>
 #include <QTableView>
 
-namespace {
-bool BarridoEnCurso(QWidget* ventana) {
-    auto* barrido = qobject_cast<TfrmComprobarTodos*>(ventana);
+bool TForm1::BarridoEnCurso() const {
+    auto* barrido = qobject_cast<TfrmComprobarTodos*>(frmComprobarTodos_.data());
     return barrido && barrido->EnCurso();
 }
-} // namespace
 
 void TForm1::ComprobarTodosClick() {
     // One sweep at a time; and not while this window's own lookup waits, whose result would
     // otherwise save the half-refilled list.
-    if (BarridoEnCurso(frmComprobarTodos_) || Echo->Ocupado())
+    if (BarridoEnCurso() || Echo->Ocupado())
         return;
     Dialogos::Protegido(this, [this] {
         GuardarDatos();
@@ -42,7 +40,7 @@ void TForm1::BarridoTerminado() {
 // While a sweep refills the list, nothing may save or reload it: the data file holds the whole
 // list until the sweep's own last save.
 void TForm1::ActualizarComandosDeBarrido() {
-    const bool libre = !BarridoEnCurso(frmComprobarTodos_);
+    const bool libre = !BarridoEnCurso();
     btnAnadir->setEnabled(libre);
     ComprobarTodos->setEnabled(libre);
     ListView->horizontalHeader()->setSectionsClickable(libre);

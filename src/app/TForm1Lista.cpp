@@ -1,7 +1,6 @@
 #include "TForm1.h"
 
 #include "Ansi.h"
-#include "TfrmComprobarTodos.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -10,12 +9,6 @@
 #include <QUrl>
 
 namespace {
-
-// Removing, re-checking and re-sorting save or reload the list, which a running sweep is refilling.
-bool BarridoEnCurso(QWidget* ventana) {
-    auto* barrido = qobject_cast<TfrmComprobarTodos*>(ventana);
-    return barrido && barrido->EnCurso();
-}
 
 // The sort mode a header caption asks for; 0 for none (the hidden key column).
 int ModoDeTitulo(const QString& titulo) {
@@ -47,7 +40,7 @@ QUrl UrlDeExplorar(const QString& direccion) {
 } // namespace
 
 void TForm1::ListViewColumnClick(int columna) {
-    if (BarridoEnCurso(frmComprobarTodos()))
+    if (BarridoEnCurso())
         return;
     const int modo = ModoDeTitulo(Lista().headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString());
     if (modo == 0 || modo == Lista().ModoOrden())
@@ -75,7 +68,7 @@ void TForm1::ExplorarClick() {
 }
 
 void TForm1::EliminarClick() {
-    if (BarridoEnCurso(frmComprobarTodos()))
+    if (BarridoEnCurso())
         return;
     const int pos = EntradaSeleccionada();
     if (pos < 0)
@@ -102,7 +95,7 @@ void TForm1::CopiarNombreClick() {
 
 void TForm1::ListViewMouseDown() {
     const bool hay = EntradaSeleccionada() >= 0;
-    const bool libre = !BarridoEnCurso(frmComprobarTodos());
+    const bool libre = !BarridoEnCurso();
     Explorar->setEnabled(hay);
     Eliminar->setEnabled(hay && libre);
     CopiarIP->setEnabled(hay);

@@ -169,6 +169,7 @@ void TfrmComprobarTodos::TimerTimer() {
         ++EntradasHechas;
         ProgressBar->SetProgress(EntradasHechas);
         EditComprobando->setText(TextoInicial + QLatin1Char(' ') + AnsiAUnicode(nombre));
+        EditComprobando->setCursorPosition(0); // a long name must not scroll "Comprobando:" away
         if (FicheroTemp->Eof())
             UltimoLeido = true;
 
