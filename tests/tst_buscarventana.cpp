@@ -44,6 +44,7 @@ private slots:
     void vacioPorEnter();
     void teclaTerminaCoincidencia_data();
     void teclaTerminaCoincidencia();
+    void ctrlEnterNoBusca();
     void enterBuscaUnaVez();
     void primeraYSiguientesHastaElFinal();
     void sinCoincidencias_data();
@@ -178,6 +179,18 @@ void TstBuscarVentana::teclaTerminaCoincidencia() {
     QVERIFY(registro_->mensajes.empty());
 }
 
+// Ctrl+Enter types a line feed: it ends the match like any character, and searches nothing.
+void TstBuscarVentana::ctrlEnterNoBusca() {
+    Abrir();
+    Buscar(QStringLiteral("sol"));
+    QVERIFY(w_->HayCoincidencia());
+    w_->EditBuscar->setFocus();
+    QTest::keyClick(w_->EditBuscar, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(!w_->HayCoincidencia());
+    QVERIFY(!w_->btnSiguiente->isEnabled());
+    QVERIFY(registro_->mensajes.empty());
+}
+
 void TstBuscarVentana::enterBuscaUnaVez() {
     Abrir();
     w_->EditBuscar->setFocus();
@@ -213,10 +226,13 @@ void TstBuscarVentana::primeraYSiguientesHastaElFinal() {
     QVERIFY(w_->btnSiguiente->isEnabled());
     QVERIFY(registro_->mensajes.empty());
 
-    // Past the last match: reported, no wrap-around, the highlight stays.
+    // Past the last match: reported, no wrap-around, the highlight stays. The disabled button's focus
+    // goes to the search text, not on to the name field, whose text a key would then replace.
+    w_->btnSiguiente->setFocus();
     Siguiente();
     EsperarMensaje(kNoHayMas, kTituloFin, Dialogos::Icono::Informacion);
     QVERIFY(!w_->btnSiguiente->isEnabled());
+    QVERIFY(w_->EditBuscar->hasFocus());
     QVERIFY(!w_->HayCoincidencia());
     QCOMPARE(w_->PosBusqueda(), 5);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));

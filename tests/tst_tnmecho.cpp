@@ -86,7 +86,8 @@ private slots:
         QTest::newRow("signo") << QByteArray("+1.2.3.4") << QByteArray();
         QTest::newRow("negativo") << QByteArray("-1") << QByteArray();
         QTest::newRow("blanco delante") << QByteArray(" 1.2.3.4") << QByteArray();
-        QTest::newRow("blanco detrás") << QByteArray("1.2.3.4 ") << QByteArray();
+        QTest::newRow("blanco detrás") << QByteArray("1.2.3.4 ") << QByteArray("1.2.3.4");
+        QTest::newRow("tras un blanco, nada cuenta") << QByteArray("1.2.3.4\tx y") << QByteArray("1.2.3.4");
         QTest::newRow("texto detrás") << QByteArray("1.2.3.4x") << QByteArray();
         QTest::newRow("nulo dentro") << QByteArray("1.2.3.4\0005", 9) << QByteArray();
         QTest::newRow("nombre") << QByteArray("localhost") << QByteArray();

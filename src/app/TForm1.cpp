@@ -100,8 +100,9 @@ QFont FuenteDeVentana(const std::vector<Hueco>& huecos) {
 
 // The character a key press types, as the code page's byte; -1 for keys that type nothing.
 int CaracterTecleado(const QKeyEvent* e) {
+    // Enter types a carriage return; with Ctrl it types a line feed, as on Windows.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return 13;
+        return e->modifiers() & Qt::ControlModifier ? 10 : 13;
     // Tab moves the focus, Delete edits without typing and Alt+letter is an access key.
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Delete ||
         (e->modifiers() & Qt::AltModifier))

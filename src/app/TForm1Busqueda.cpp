@@ -20,6 +20,14 @@ bool EscanearDesde(const ListaEntradas& lista, int& pos, const QString& texto, c
     return Escanear(lista, pos, Normalizar(UnicodeAAnsi(texto)), CampoDeSelector(selector->currentText()));
 }
 
+// Qt hands the focus of a disabled button to the next control, the name field: a key typed then
+// would replace the user's server name. The focus goes to the search text instead.
+void HabilitarSiguiente(QPushButton* siguiente, QLineEdit* buscar, bool habilitado) {
+    if (!habilitado && siguiente->hasFocus())
+        buscar->setFocus();
+    siguiente->setEnabled(habilitado);
+}
+
 } // namespace
 
 void TForm1::btnBuscarClick() {
@@ -38,7 +46,7 @@ void TForm1::btnBuscarClick() {
         Dialogos::MessageBox(this, QStringLiteral("No se encontraron equivalencias"), kTituloFin,
                              Dialogos::Icono::Informacion);
     }
-    btnSiguiente->setEnabled(hayCoincidencia_);
+    HabilitarSiguiente(btnSiguiente, EditBuscar, hayCoincidencia_);
 }
 
 void TForm1::EditBuscarKeyPress(int tecla) {
@@ -55,7 +63,7 @@ void TForm1::btnSiguienteClick() {
         // The text was emptied without a key press (Delete, cut): refused as the first search
         // refuses it, and the match ends since there is nothing left to go on with.
         hayCoincidencia_ = false;
-        btnSiguiente->setEnabled(false);
+        HabilitarSiguiente(btnSiguiente, EditBuscar, false);
         Dialogos::MessageBox(this, kBusquedaNoValida, kTituloError, Dialogos::Icono::Advertencia);
         EditBuscar->setFocus();
         return;
@@ -67,7 +75,7 @@ void TForm1::btnSiguienteClick() {
         btnSiguiente->setEnabled(true);
         MarcarEntrada(posBusqueda_);
     } else {
-        btnSiguiente->setEnabled(false);
+        HabilitarSiguiente(btnSiguiente, EditBuscar, false);
         Dialogos::MessageBox(this, QStringLiteral("No se encontraron más equivalencias"), kTituloFin,
                              Dialogos::Icono::Informacion);
     }

@@ -192,7 +192,9 @@ std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto) {
             return std::nullopt;
         ++p;
     }
-    if (p != fin)
+    // As inet_aton: a blank may end the address, and whatever follows it is not looked at.
+    const auto blanco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    if (p != fin && !blanco(*p))
         return std::nullopt;
 
     // The last part fills the bytes the others leave: a.b.c takes c as 16 bits, a.b takes b as 24.

@@ -57,9 +57,9 @@ private:
     std::shared_ptr<Consulta> espera_; // the lookup this component waits for, if any
 };
 
-// Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex) over the whole
-// text: unlike inet_aton, nothing may follow, not even blanks. Returns the address in host byte
-// order; nothing for anything else.
+// Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex); as there, a blank
+// may end it and what follows is ignored. Returns the address in host byte order; nothing for
+// anything else.
 std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto);
 // Four decimal numbers joined by dots, as inet_ntoa writes them.
 QByteArray DireccionPunteada(quint32 direccion);
