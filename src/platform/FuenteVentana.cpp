@@ -21,4 +21,6 @@ QFont FuenteVentana() {
     return f;
 }
 
-bool EsFuenteSustituta(const QFont& fuente) { return fuente.family() != MsSansSerif; }
+bool EsFuenteSustituta(const QFont& fuente) {
+    return fuente.family() != MsSansSerif;
+}
