@@ -145,6 +145,7 @@ private slots:
 
     void eliminarDelMedio();
     void eliminarLaUnica();
+    void eliminarConEscrituraFallida();
 
     void copiar();
     void copiarSinSeleccion();
@@ -319,6 +320,27 @@ void TstComandosLista::eliminarLaUnica() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), QByteArray());
     QCOMPARE(a.form->EntradaSeleccionada(), -1);
     QCOMPARE(a.form->ComboBoxTipo->count(), 0);
+}
+
+// The entry is gone when the save fails: reported once, and no neighbour selected in its place, so a
+// second command cannot act on another entry by mistake. Replacing an entry by name selects none either.
+void TstComandosLista::eliminarConEscrituraFallida() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    a.PulsarFila(1);
+    const QByteArray quitada = a.form->Lista().EntradaEn(1).nombre;
+    QVERIFY(QFile::remove(NombreFicheroDatos));
+    QVERIFY(QDir().mkdir(NombreFicheroDatos));
+    a.form->Eliminar->trigger();
+    QCOMPARE(a.mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(a.mensajes.mensajes[0].texto, QStringLiteral("File access denied."));
+    QCOMPARE(a.form->Lista().Cuenta(), 3);
+    QCOMPARE(a.form->Lista().PosicionDe(quitada), -1);
+    QCOMPARE(a.form->EntradaSeleccionada(), -1);
+
+    a.PulsarFila(0);
+    a.form->InsertarEntrada(a.form->Lista().EntradaEn(0).nombre, "10.9.9.9", "Otro");
+    QCOMPARE(a.form->EntradaSeleccionada(), -1);
 }
 
 void TstComandosLista::copiar() {

@@ -1,4 +1,5 @@
 #include "Ansi.h"
+#include "Aplicacion.h"
 #include "ApoyoPruebas.h"
 #include "CentradoEnPantalla.h"
 #include "DatosFichero.h"
@@ -66,6 +67,9 @@ class PruebaVentanaPrincipal : public QObject {
     Q_OBJECT
 
 private slots:
+    // The look the program starts with, so sizes and clipping are checked as users see them.
+    void initTestCase() { Aplicacion::AplicarAspecto(); }
+
     void init() {
         dir_ = std::make_unique<DirectorioTemporal>();
         registro_ = std::make_unique<RegistroMensajes>();

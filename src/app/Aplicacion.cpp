@@ -2,6 +2,11 @@
 
 #include "Dialogos.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTranslator>
+
 #include <exception>
 
 Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
@@ -9,6 +14,19 @@ Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
     // append to every window caption.
     setApplicationName(QStringLiteral("Tolvena"));
     setDesktopFileName(QStringLiteral("tolvena"));
+    AplicarAspecto();
+}
+
+void Aplicacion::AplicarAspecto() {
+    // The layout is in pixels for the classic Windows controls: group box frames through their
+    // titles, flat combo boxes. Qt's own Windows style draws them so on every platform.
+    if (QStyle* estilo = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(estilo);
+    // Qt's own texts (the edit fields' context menus) in Spanish, like the rest of the program.
+    auto* traductor = new QTranslator(qApp);
+    if (traductor->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(traductor);
 }
 
 bool Aplicacion::notify(QObject* receptor, QEvent* evento) {

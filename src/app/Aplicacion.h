@@ -11,6 +11,9 @@ class Aplicacion : public QApplication {
 public:
     Aplicacion(int& argc, char** argv);
 
+    // The classic Windows style the pixel layout was drawn for, and Qt's own texts in Spanish.
+    static void AplicarAspecto();
+
     void SetVentanaPrincipal(QWidget* ventana) { principal_ = ventana; }
     bool notify(QObject* receptor, QEvent* evento) override;
 

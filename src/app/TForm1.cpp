@@ -169,6 +169,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     // platform theme: neither follows the window's font by itself.
     PopupMenuListView->setFont(font());
     ListView->horizontalHeader()->setFont(font());
+    // Rows as high as the text needs, whatever the style's minimum: twelve fit the list, as the
+    // "Tipo" width rule expects.
+    ListView->verticalHeader()->setMinimumSectionSize(0);
     ListView->verticalHeader()->setDefaultSectionSize(qMax(16, ListView->fontMetrics().height() + 4));
     Conectar();
     editNombreServidor->setFocus();
@@ -238,11 +241,6 @@ void TForm1::CrearControles() {
     cabecera->setStretchLastSection(false);
     cabecera->setMinimumSectionSize(0);
     cabecera->setSectionResizeMode(QHeaderView::Interactive);
-    // The selection shows only while the list has the focus.
-    QPalette paleta = vista->palette();
-    paleta.setColor(QPalette::Inactive, QPalette::Highlight, paleta.color(QPalette::Inactive, QPalette::Base));
-    paleta.setColor(QPalette::Inactive, QPalette::HighlightedText, paleta.color(QPalette::Inactive, QPalette::Text));
-    vista->setPalette(paleta);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Buscar:"), this);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));

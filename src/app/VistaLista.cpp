@@ -6,7 +6,39 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-VistaLista::VistaLista(QWidget* parent) : QTableView(parent) {}
+VistaLista::VistaLista(QWidget* parent) : QTableView(parent) {
+    const QPalette p = palette();
+    resaltado_ = p.color(QPalette::Active, QPalette::Highlight);
+    textoResaltado_ = p.color(QPalette::Active, QPalette::HighlightedText);
+    PintarSeleccion();
+}
+
+// The selection is painted only while the list has the focus or its pop-up menu is open, as the list
+// control does without "show selection always"; the selection itself stays. The window's being
+// active or not plays no part.
+void VistaLista::PintarSeleccion() {
+    const bool visible = MuestraSeleccion();
+    QPalette p = palette();
+    for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(grupo, QPalette::Highlight, visible ? resaltado_ : p.color(grupo, QPalette::Base));
+        p.setColor(grupo, QPalette::HighlightedText, visible ? textoResaltado_ : p.color(grupo, QPalette::Text));
+    }
+    setPalette(p);
+}
+
+bool VistaLista::MuestraSeleccion() const {
+    return hasFocus() || menuAbierto_;
+}
+
+void VistaLista::focusInEvent(QFocusEvent* evento) {
+    QTableView::focusInEvent(evento);
+    PintarSeleccion();
+}
+
+void VistaLista::focusOutEvent(QFocusEvent* evento) {
+    QTableView::focusOutEvent(evento);
+    PintarSeleccion();
+}
 
 // The scroll area turns away a right click that comes up from the header; the menu takes it.
 bool VistaLista::event(QEvent* evento) {
@@ -91,4 +123,26 @@ QModelIndex VistaLista::moveCursor(CursorAction accion, Qt::KeyboardModifiers mo
 void VistaLista::AbrirMenu(const QPoint& global) {
     if (menu_ != nullptr)
         menu_->popup(global);
+}
+
+// Qt would select a neighbour of a removed selected row; the list selects nothing then, so a
+// command that fails after removing acts on no other entry by mistake.
+void VistaLista::rowsAboutToBeRemoved(const QModelIndex& padre, int desde, int hasta) {
+    const QModelIndex actual = currentIndex();
+    if (actual.isValid() && actual.row() >= desde && actual.row() <= hasta)
+        selectionModel()->clear();
+    QTableView::rowsAboutToBeRemoved(padre, desde, hasta);
+}
+
+void VistaLista::SetMenuContextual(QMenu* menu) {
+    menu_ = menu;
+    // The menu takes the keyboard while it is open; the row it acts on stays marked.
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        menuAbierto_ = true;
+        PintarSeleccion();
+    });
+    connect(menu_, &QMenu::aboutToHide, this, [this] {
+        menuAbierto_ = false;
+        PintarSeleccion();
+    });
 }

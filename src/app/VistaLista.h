@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QTableView>
 
 class QMenu;
@@ -12,7 +13,8 @@ class VistaLista : public QTableView {
 public:
     explicit VistaLista(QWidget* parent = nullptr);
 
-    void SetMenuContextual(QMenu* menu) { menu_ = menu; }
+    void SetMenuContextual(QMenu* menu);
+    bool MuestraSeleccion() const;
     // The row the keyboard works on sits in this column: column 0 is zero wide.
     static constexpr int ColumnaActual = 1;
 
@@ -26,11 +28,18 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* evento) override;
     void contextMenuEvent(QContextMenuEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
+    void focusInEvent(QFocusEvent* evento) override;
+    void focusOutEvent(QFocusEvent* evento) override;
     QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) override;
+    void rowsAboutToBeRemoved(const QModelIndex& padre, int desde, int hasta) override;
 
 private:
     void AbrirMenu(const QPoint& global);
+    void PintarSeleccion();
 
     QMenu* menu_ = nullptr;
+    QColor resaltado_;
+    QColor textoResaltado_;
     bool enDobleClic_ = false;
+    bool menuAbierto_ = false;
 };
