@@ -445,6 +445,12 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QCOMPARE(f.ListView->columnWidth(0), 0);
     QCOMPARE(f.ListView->columnWidth(1), 100);
     QCOMPARE(f.ListView->columnWidth(2), 190);
+    // Twelve rows fit; the thirteenth brings the vertical scroll bar, which the narrower "Tipo"
+    // makes room for, so no horizontal one comes.
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QCOMPARE(f.ListView->verticalScrollBar()->isVisible(), cuenta > 12);
+    QVERIFY(!f.ListView->horizontalScrollBar()->isVisible());
     QCOMPARE(f.ComboBoxTipo->count(), 1);
     QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
     QCOMPARE(f.ComboBoxTipo->currentIndex(), -1);
@@ -572,7 +578,10 @@ void PruebaVentanaPrincipal::marcarEntrada() {
     QCOMPARE(f.EntradaSeleccionada(), 2);
     QCOMPARE(v->selectionModel()->selectedRows().size(), 1);
 
-    // The row cut by the bottom edge counts as shown: no scrolling for it.
+    // The row cut by the bottom edge counts as shown: no scrolling for it. Rows fill the list
+    // exactly, so a column the user widened brings the horizontal scroll bar that cuts one.
+    v->setColumnWidth(2, 400);
+    QTRY_VERIFY(v->horizontalScrollBar()->isVisible());
     int partida = -1;
     for (int i = 0; i < 40 && partida < 0; ++i) {
         const QRect r = v->visualRect(v->model()->index(i, 2));

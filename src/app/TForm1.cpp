@@ -169,10 +169,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     // platform theme: neither follows the window's font by itself.
     PopupMenuListView->setFont(font());
     ListView->horizontalHeader()->setFont(font());
-    // Rows as high as the text needs, whatever the style's minimum: twelve fit the list, as the
-    // "Tipo" width rule expects.
+    // The header and twelve rows fill the list exactly, whatever the style: the thirteenth entry
+    // brings the vertical scroll bar, which the "Tipo" width rule makes room for.
+    constexpr int AltoFila = 17;
     ListView->verticalHeader()->setMinimumSectionSize(0);
-    ListView->verticalHeader()->setDefaultSectionSize(qMax(16, ListView->fontMetrics().height() + 4));
+    ListView->verticalHeader()->setDefaultSectionSize(AltoFila);
+    ListView->horizontalHeader()->setFixedHeight(AltoFila);
     Conectar();
     editNombreServidor->setFocus();
 
