@@ -1,7 +1,5 @@
 #include "TForm1.h"
 
-#include "FuenteVentana.h"
-
 #include "Ansi.h"
 #include "CentradoEnPantalla.h"
 #include "Claves.h"
@@ -78,7 +76,7 @@ std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
             {f.ListView->model()->headerData(c, Qt::Horizontal).toString(),
              (c == ListaEntradas::ColTipo ? AnchoColumnaTipo(13) : AnchoColumnas[c]) - 2 * margenCabecera});
     const int margenCelda = f.ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.ListView) + 1;
-    huecos.push_back({QStringLiteral("<Host not found>"), AnchoColumnas[ListaEntradas::ColIP] - 2 * margenCelda - 1});
+    huecos.push_back({AnsiAUnicode(SinResolver), AnchoColumnas[ListaEntradas::ColIP] - 2 * margenCelda - 1});
     return huecos;
 }
 
@@ -366,6 +364,11 @@ void TForm1::MarcarEntrada(int pos) {
         ListView->scrollTo(indice, QAbstractItemView::EnsureVisible);
         lateral->setValue(x);
     }
+    SeleccionarEnSuSitio(pos);
+}
+
+void TForm1::SeleccionarEnSuSitio(int pos) {
+    const QModelIndex indice = lista_.index(pos, VistaLista::ColumnaActual);
     QItemSelectionModel* seleccion = ListView->selectionModel();
     seleccion->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // Making it current would scroll a part-shown row fully in.
@@ -387,20 +390,9 @@ void TForm1::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, con
     lista_.InsertarEntrada(nombre, ip, tipo);
 }
 
+// The type box keeps its own text through the rebuild of its list (TextoPropioCombo).
 void TForm1::GuardarDatos() {
-    // The rebuild of the type list must not take the user's text in the type box with it.
-    const QString texto = ComboBoxTipo->currentText();
-    const auto restaurar = [this, &texto] {
-        if (ComboBoxTipo->currentText() != texto)
-            ComboBoxTipo->setEditText(texto);
-    };
-    try {
-        ::GuardarDatos(lista_, tipos_);
-    } catch (...) {
-        restaurar();
-        throw;
-    }
-    restaurar();
+    ::GuardarDatos(lista_, tipos_);
 }
 
 void TForm1::CargarDatos() {

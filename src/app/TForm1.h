@@ -63,9 +63,8 @@ public:
     bool HayCoincidencia() const { return hayCoincidencia_; }
     // While a sweep refills the list, commands that save or reload it stay off.
     bool BarridoEnCurso() const;
-    QWidget* frmComprobarTodos() const {
-        return frmComprobarTodos_;
-    } // the sweep window (a TfrmComprobarTodos) while a sweep runs
+    // The sweep window (a TfrmComprobarTodos) while a sweep runs.
+    QWidget* frmComprobarTodos() const { return frmComprobarTodos_; }
 
     // Caption helpers: the caption doubles as a status line.
     void TituloEstado(const QString& estado); // "Tolvena v1.1  (" + estado + ")"
@@ -74,6 +73,8 @@ public:
     // Focus the list, scroll the entry into view, select it, make it current.
     void MarcarEntrada(int pos);
     int EntradaSeleccionada() const; // -1 when none
+    // Selects the entry and makes it current, without scrolling.
+    void SeleccionarEnSuSitio(int pos);
 
     // AnfitrionBarrido, and the list operations of the commands.
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
@@ -110,6 +111,7 @@ private:
     void CrearMenu();
     void Conectar();
     void ActualizarComandosDeBarrido();
+    void EstadoDelMenu(bool haySeleccion);
 
     ListaTipos tipos_;
     ListaEntradas lista_;

@@ -2,6 +2,7 @@
 
 #include "Ansi.h"
 #include "Dialogos.h"
+#include "Entrada.h"
 #include "TNMEcho.h"
 #include "VistaLista.h"
 
@@ -14,7 +15,6 @@
 #include <exception>
 
 namespace {
-const QByteArray SinResolver = QByteArrayLiteral("<Host not found>");
 
 QString Conectando(const QByteArray& host) {
     return QStringLiteral("Conectando con ") + AnsiAUnicode(host) + QStringLiteral(" ...");
@@ -23,9 +23,9 @@ QString Conectando(const QByteArray& host) {
 
 void TForm1::btnAnadirClick() {
     // The component serves one lookup at a time: while one waits, the command does nothing. Nor
-    // while the button is disabled (a sweep is refilling the list), when Enter in the name field
-    // would otherwise still add.
-    if (Echo->Ocupado() || !btnAnadir->isEnabled())
+    // while a sweep refills the list, which the add's save would store half-filled; Enter in the
+    // name field comes here even with the button disabled.
+    if (Echo->Ocupado() || BarridoEnCurso())
         return;
     const QString nombre = editNombreServidor->text();
     if (nombre.isEmpty()) {
@@ -69,15 +69,8 @@ void TForm1::ComprobarEsteClick() {
     // Back to the position the entry had, whatever stands there now, without scrolling: the view
     // shows the entry itself if the lookup stored it. The list may have shrunk meanwhile.
     ListView->setFocus(Qt::OtherFocusReason);
-    if (pos >= Lista().Cuenta())
-        return;
-    const QModelIndex indice = Lista().index(pos, VistaLista::ColumnaActual);
-    const bool desplazar = ListView->hasAutoScroll();
-    ListView->setAutoScroll(false);
-    QItemSelectionModel* seleccion = ListView->selectionModel();
-    seleccion->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    seleccion->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
-    ListView->setAutoScroll(desplazar);
+    if (pos < Lista().Cuenta())
+        SeleccionarEnSuSitio(pos);
 }
 
 void TForm1::EchoHostResolved() {

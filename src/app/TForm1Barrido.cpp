@@ -1,6 +1,6 @@
 #include "TForm1.h"
 
-#include "Dialogos.h"
+#include "CentradoEnPantalla.h"
 #include "TNMEcho.h"
 #include "TfrmComprobarTodos.h"
 
@@ -19,18 +19,16 @@ void TForm1::ComprobarTodosClick() {
     // otherwise save the half-refilled list.
     if (BarridoEnCurso() || Echo->Ocupado())
         return;
-    Dialogos::Protegido(this, [this] {
-        GuardarDatos();
-        auto* barrido = new TfrmComprobarTodos(this, *this);
-        frmComprobarTodos_ = barrido;
-        const QRect principal = frameGeometry();
-        const QRect nueva = barrido->frameGeometry();
-        barrido->move(principal.left() + principal.width() / 2 - nueva.width() / 2,
-                      principal.top() + principal.height() / 2 - nueva.height() / 2);
-        barrido->show();
-        barrido->IniciarComprobacion();
-        ActualizarComandosDeBarrido();
-    });
+    GuardarDatos();
+    auto* barrido = new TfrmComprobarTodos(this, *this);
+    frmComprobarTodos_ = barrido;
+    // Over the main window, by both outer sizes, as the main window is centred on the screen.
+    const QRect principal = frameGeometry();
+    barrido->move(principal.topLeft() +
+                  CentradoEnPantalla::PosicionCentrada(principal.size(), barrido->frameGeometry().size()));
+    barrido->show();
+    barrido->IniciarComprobacion();
+    ActualizarComandosDeBarrido();
 }
 
 void TForm1::BarridoTerminado() {
@@ -44,7 +42,6 @@ void TForm1::ActualizarComandosDeBarrido() {
     btnAnadir->setEnabled(libre);
     ComprobarTodos->setEnabled(libre);
     ListView->horizontalHeader()->setSectionsClickable(libre);
-    // These two otherwise follow the selection of the last press in the list, as Explorar does.
-    Eliminar->setEnabled(libre && Explorar->isEnabled());
-    ComprobarEste->setEnabled(libre && Explorar->isEnabled());
+    // The menu keeps the states of the last press in the list, which Explorar shows.
+    EstadoDelMenu(Explorar->isEnabled());
 }

@@ -94,11 +94,16 @@ void TForm1::CopiarNombreClick() {
 }
 
 void TForm1::ListViewMouseDown() {
-    const bool hay = EntradaSeleccionada() >= 0;
+    EstadoDelMenu(EntradaSeleccionada() >= 0);
+}
+
+// The five items that need a selected entry, in menu order; removing and re-checking stay off
+// while a sweep runs.
+void TForm1::EstadoDelMenu(bool haySeleccion) {
     const bool libre = !BarridoEnCurso();
-    Explorar->setEnabled(hay);
-    Eliminar->setEnabled(hay && libre);
-    CopiarIP->setEnabled(hay);
-    CopiarNombre->setEnabled(hay);
-    ComprobarEste->setEnabled(hay && libre);
+    Explorar->setEnabled(haySeleccion);
+    Eliminar->setEnabled(haySeleccion && libre);
+    CopiarIP->setEnabled(haySeleccion);
+    CopiarNombre->setEnabled(haySeleccion);
+    ComprobarEste->setEnabled(haySeleccion && libre);
 }

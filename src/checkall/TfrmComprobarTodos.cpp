@@ -5,6 +5,7 @@
 #include "DatosFichero.h"
 #include "Dialogos.h"
 #include "EInOutError.h"
+#include "Entrada.h"
 #include "FicheroTexto.h"
 #include "FuenteVentana.h"
 #include "LectorFicheroTemp.h"
@@ -32,8 +33,6 @@ qint32 TotalEntradas = 0;
 qint32 EntradasHechas = 0; // entries started so far
 std::unique_ptr<LectorFicheroTemp> FicheroTemp;
 QByteArray TipoActual;
-
-const QByteArray SinResolver = QByteArrayLiteral("<Host not found>");
 
 QFrame* NuevoBisel(QWidget* padre, QRect geometria, QFrame::Shadow sombra) {
     auto* bisel = new QFrame(padre);

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 
+// The address of an entry whose name did not resolve when it was looked up again.
+inline const QByteArray SinResolver = QByteArrayLiteral("<Host not found>");
+
 // One server of the list. The three texts are the file's bytes (Windows-1252), never re-encoded.
 struct Entrada {
     QByteArray nombre;
