@@ -82,7 +82,7 @@ std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
 
 // The layout is in pixels, drawn for the narrow "MS Sans Serif": a wider substitute is narrowed,
 // down to condensed at most, until every fixed text fits its control.
-QFont FuenteDeVentana(const std::vector<Hueco>& huecos) {
+QFont FuenteAjustada(const std::vector<Hueco>& huecos) {
     QFont f = FuenteVentana();
     if (!EsFuenteSustituta(f))
         return f;
@@ -162,7 +162,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/tolvena-32.png")));
     CrearMenu();
     CrearControles();
-    setFont(FuenteDeVentana(HuecosDeTexto(*this)));
+    setFont(FuenteAjustada(HuecosDeTexto(*this)));
     // A pop-up is a window of its own, and the header has a font of its own class from the
     // platform theme: neither follows the window's font by itself.
     PopupMenuListView->setFont(font());

@@ -1,6 +1,7 @@
 #include "TForm1.h"
 
 #include "Ansi.h"
+#include "Claves.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -13,11 +14,11 @@ namespace {
 // The sort mode a header caption asks for; 0 for none (the hidden key column).
 int ModoDeTitulo(const QString& titulo) {
     if (titulo == QStringLiteral("Dirección IP"))
-        return 1;
+        return OrdenPorIP;
     if (titulo == QStringLiteral("Servidor"))
-        return 2;
+        return OrdenPorNombre;
     if (titulo == QStringLiteral("Tipo"))
-        return 3;
+        return OrdenPorTipo;
     return 0;
 }
 

@@ -133,9 +133,9 @@ void TfrmComprobarTodos::IniciarComprobacion() {
             LectorTexto datos(NombreFicheroDatos);
             EscritorTexto temp(NombreFicheroTemp);
             while (!datos.Eof()) {
-                temp.EscribirLinea(datos.LeerLinea()); // name
-                datos.LeerLinea();                     // address: the sweep looks it up anew
-                temp.EscribirLinea(datos.LeerLinea()); // type
+                const Entrada e = LeerRegistro(datos); // the address is looked up anew
+                temp.EscribirLinea(e.nombre);
+                temp.EscribirLinea(e.tipo);
                 ++TotalEntradas;
             }
             temp.Cerrar();

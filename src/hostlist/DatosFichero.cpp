@@ -9,6 +9,14 @@
 
 #include <vector>
 
+Entrada LeerRegistro(LectorTexto& lector) {
+    Entrada e;
+    e.nombre = lector.LeerLinea();
+    e.ip = lector.LeerLinea();
+    e.tipo = lector.LeerLinea();
+    return e;
+}
+
 void CargarDatos(ListaEntradas& lista, const QString& ruta) {
     // A directory of that name is not the file: opening it below reports it.
     const QFileInfo info(ruta);
@@ -20,13 +28,8 @@ void CargarDatos(ListaEntradas& lista, const QString& ruta) {
     LectorTexto lector(ruta);
     std::vector<Entrada> entradas;
     // The end is tested before each record only: a short last record reads its missing lines empty.
-    while (!lector.Eof()) {
-        Entrada e;
-        e.nombre = lector.LeerLinea();
-        e.ip = lector.LeerLinea();
-        e.tipo = lector.LeerLinea();
-        entradas.push_back(std::move(e));
-    }
+    while (!lector.Eof())
+        entradas.push_back(LeerRegistro(lector));
     lista.InsertarVarias(std::move(entradas));
 }
 

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "Entrada.h"
+
 #include <QString>
 
+class LectorTexto;
 class ListaEntradas;
 class ListaTipos;
 
 // The data file: three lines per entry (name, address, type), CR LF after each.
 inline const QString NombreFicheroDatos = QStringLiteral("IP_Data.dat");
+
+// One record: the name, address and type lines; lines past the end read empty.
+Entrada LeerRegistro(LectorTexto& lector);
 
 // Reads every record into the list (the list is not emptied first). A missing file is created
 // empty. Throws EInOutError.

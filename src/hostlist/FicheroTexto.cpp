@@ -12,6 +12,12 @@
 namespace {
 
 constexpr char CtrlZ = 26;
+
+// The text ends at the first Ctrl-Z, or at the end of the bytes.
+qsizetype FinDeTexto(const QByteArray& datos) {
+    const qsizetype z = datos.indexOf(CtrlZ);
+    return z < 0 ? datos.size() : z;
+}
 constexpr qsizetype TamBuffer = qsizetype{64} * 1024;
 
 // The system's error number of a failed call. errno is cleared before each call we test; where the
@@ -46,15 +52,13 @@ LectorTexto::LectorTexto(const QString& ruta) {
     if (f.error() != QFileDevice::NoError)
         throw EInOutError(CodigoDeFallo(f, errno));
     f.close();
-    const qsizetype z = datos_.indexOf(CtrlZ);
-    fin_ = z < 0 ? datos_.size() : z;
+    fin_ = FinDeTexto(datos_);
 }
 
 LectorTexto LectorTexto::DesdeBytes(QByteArray contenido) {
     LectorTexto l;
     l.datos_ = std::move(contenido);
-    const qsizetype z = l.datos_.indexOf(CtrlZ);
-    l.fin_ = z < 0 ? l.datos_.size() : z;
+    l.fin_ = FinDeTexto(l.datos_);
     return l;
 }
 

@@ -171,10 +171,6 @@ const Entrada& ListaEntradas::EntradaEn(int pos) const {
     return filas_.at(static_cast<size_t>(pos))->entrada;
 }
 
-QByteArray ListaEntradas::ClaveEn(int pos) const {
-    return filas_.at(static_cast<size_t>(pos))->Clave();
-}
-
 int ListaEntradas::PosicionDe(const QByteArray& nombre) const {
     const auto it = porNombre_.find(nombre);
     return it == porNombre_.end() ? -1 : PosicionDeFila(*it->second);

@@ -33,7 +33,6 @@ public:
 
     int Cuenta() const { return static_cast<int>(filas_.size()); }
     const Entrada& EntradaEn(int pos) const;
-    QByteArray ClaveEn(int pos) const;
     int PosicionDe(const QByteArray& nombre) const; // -1 when no entry has that name
     void Eliminar(int pos);
     void Vaciar();
