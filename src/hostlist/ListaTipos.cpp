@@ -9,6 +9,10 @@ ListaTipos::ListaTipos(QObject* parent)
     : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas) {}
 
 void ListaTipos::AnadirTipo(const QByteArray& tipo) {
+    // The same text again decides the same way; no need to fold it anew.
+    if (vistos_.contains(tipo))
+        return;
+    vistos_.insert(tipo);
     const QByteArray plegado = Normalizar(tipo);
     if (normalizados_.contains(plegado))
         return;
@@ -30,6 +34,7 @@ void ListaTipos::Vaciar() {
     beginResetModel();
     tipos_.clear();
     normalizados_.clear();
+    vistos_.clear();
     endResetModel();
 }
 

@@ -27,4 +27,5 @@ private:
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
     QSet<QByteArray> normalizados_;
+    QSet<QByteArray> vistos_; // every text already offered: a save offers each entry's type
 };
