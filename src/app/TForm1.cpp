@@ -28,7 +28,6 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -316,14 +315,13 @@ void TForm1::Conectar() {
 
     // Runs inside the lookup call: what it throws must leave that call, not be reported here.
     Echo->OnHostResolved = [this](TNMEcho*) { EchoHostResolved(); };
-    // Every component announces it, so this one serves for the sweep window's lookups too.
+    // Every component announces it, so this one serves for the sweep window's lookups too. It comes
+    // once the command that ran the last lookup has finished.
     connect(Echo, &TNMEcho::TodasLasEsperasTerminadas, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            if (cierrePendiente_ && TNMEcho::EsperasActivas() == 0) {
-                cierrePendiente_ = false;
-                close();
-            }
-        });
+        if (cierrePendiente_ && TNMEcho::EsperasActivas() == 0) {
+            cierrePendiente_ = false;
+            close();
+        }
     });
 
     connect(&lista_, &ListaEntradas::EntradaInsertada, this,
