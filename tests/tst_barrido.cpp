@@ -7,7 +7,7 @@
 #include "LectorFicheroTemp.h"
 #include "ListaEntradas.h"
 #include "ListaTipos.h"
-#include "Resolvedor.h"
+#include "ResolvedorDePrueba.h"
 #include "TForm1.h"
 #include "TGauge.h"
 #include "TNMEcho.h"
@@ -21,7 +21,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
@@ -35,30 +34,6 @@
 #include <vector>
 
 namespace {
-
-// Answers from a table after a delay, and tells the test when each lookup starts.
-class ResolvedorPrueba : public Resolvedor {
-public:
-    struct Respuesta_ {
-        std::optional<quint32> direccion; // none: the name does not resolve
-        int retardo = 0;
-    };
-    void Responder(const QByteArray& nombre, const QByteArray& ip, int retardo = 0) {
-        tabla[nombre] = {AnalizarDireccionIPv4(ip), retardo};
-    }
-    bool Resolver(const QByteArray& nombre, QObject* contexto, Respuesta alTerminar) override {
-        preguntas.push_back(nombre);
-        if (alPreguntar)
-            alPreguntar(nombre);
-        const Respuesta_ r = tabla.value(nombre);
-        QTimer::singleShot(r.retardo, contexto, [alTerminar, r] { alTerminar(r.direccion); });
-        return true;
-    }
-
-    QMap<QByteArray, Respuesta_> tabla;
-    std::vector<QByteArray> preguntas;
-    std::function<void(const QByteArray&)> alPreguntar;
-};
 
 // The main window's side of a sweep, over a real list and the real data file.
 class AnfitrionPrueba : public AnfitrionBarrido {
@@ -149,10 +124,12 @@ private slots:
 private:
     QPointer<TfrmComprobarTodos> Empezar(AnfitrionPrueba& anfitrion);
     bool Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms = 10000);
+    // Writes DatosIniciales; checking every entry again gives DatosComprobados.
+    void DatosQueCambian();
 
     std::unique_ptr<DirectorioTemporal> dir_;
     std::unique_ptr<RegistroMensajes> mensajes_;
-    std::shared_ptr<ResolvedorPrueba> resolvedor_;
+    std::shared_ptr<ResolvedorDePrueba> resolvedor_;
     std::unique_ptr<QWidget> dueno_;
 };
 
@@ -160,7 +137,8 @@ void TestBarrido::init() {
     dir_ = std::make_unique<DirectorioTemporal>();
     QVERIFY(dir_->Valido());
     mensajes_ = std::make_unique<RegistroMensajes>();
-    resolvedor_ = std::make_shared<ResolvedorPrueba>();
+    resolvedor_ = std::make_shared<ResolvedorDePrueba>();
+    resolvedor_->otros = ResolvedorDePrueba::Regla{}; // a name the test gives no address does not resolve
     TNMEcho::SetResolvedorPorDefecto(resolvedor_);
     dueno_ = std::make_unique<QWidget>();
     dueno_->setGeometry(100, 100, 600, 400);
@@ -284,9 +262,9 @@ void TestBarrido::barridoCompleto() {
     a.lista.InsertarEntrada("gamma", "10.0.0.1", "Web");
     a.lista.InsertarEntrada("alfa", "10.0.0.3", "Correo");
     a.lista.InsertarEntrada("beta", "10.0.0.2", "Web");
-    resolvedor_->Responder("gamma", "10.0.0.9");
-    resolvedor_->Responder("beta", "10.0.0.5", 450); // slow: four ticks come during it
-    resolvedor_->Responder("alfa", "10.0.0.1");
+    resolvedor_->Contestar("gamma", "10.0.0.9");
+    resolvedor_->Contestar("beta", "10.0.0.5", 450); // slow: four ticks come during it
+    resolvedor_->Contestar("alfa", "10.0.0.1");
 
     struct Muestra {
         int cuenta;
@@ -302,7 +280,7 @@ void TestBarrido::barridoCompleto() {
     QByteArray temporal;
     auto muestra = [&] {
         return Muestra{a.lista.Cuenta(), v->ProgressBar->PercentDone(), v->EditComprobando->text(),
-                       resolvedor_->preguntas.size()};
+                       resolvedor_->pedidos.size()};
     };
     resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
         alEmpezar.push_back(muestra());
@@ -322,7 +300,7 @@ void TestBarrido::barridoCompleto() {
     QVERIFY(v->EnCurso());
     QVERIFY(Terminado(v));
 
-    QCOMPARE(resolvedor_->preguntas, (std::vector<QByteArray>{"gamma", "beta", "alfa"}));
+    QCOMPARE(resolvedor_->pedidos, (std::vector<QByteArray>{"gamma", "beta", "alfa"}));
     QCOMPARE(temporal, LineasCRLF({"gamma", "Web", "beta", "Web", "alfa", "Correo"}));
     const std::vector<Muestra> esperadoAlEmpezar = {
         {0, 33, "Comprobando: gamma", 1}, {1, 66, "Comprobando: beta", 2}, {2, 100, "Comprobando: alfa", 3}};
@@ -349,8 +327,8 @@ void TestBarrido::fallosRegistradosYFicheroConservado() {
     a.lista.InsertarEntrada("ab", NoEncontrado, "TAB");
     a.lista.InsertarEntrada("b", "10.0.0.2", "TB");
     a.lista.InsertarEntrada("c", NoEncontrado, "TC");
-    resolvedor_->Responder("a", "10.0.0.7");
-    resolvedor_->Responder("ab", "10.0.0.8"); // not found last time, found now
+    resolvedor_->Contestar("a", "10.0.0.7");
+    resolvedor_->Contestar("ab", "10.0.0.8"); // not found last time, found now
     // b and c do not resolve.
 
     QVERIFY(Terminado(Empezar(a)));
@@ -373,7 +351,7 @@ void TestBarrido::nombreLargo() {
     AnfitrionPrueba a;
     const QByteArray largo = "servidor-con-un-nombre-bastante-largo-para-el-campo-de-texto.ejemplo.es";
     a.lista.InsertarEntrada(largo, "10.0.0.1", "Web");
-    resolvedor_->Responder(largo, "10.0.0.2");
+    resolvedor_->Contestar(largo, "10.0.0.2");
     int cursor = -1;
     QPointer<TfrmComprobarTodos> v;
     resolvedor_->alPreguntar = [&](const QByteArray&) { cursor = v->EditComprobando->cursorPosition(); };
@@ -392,7 +370,7 @@ void TestBarrido::listaVacia() {
     QCOMPARE(a.terminados, 1);
     QCOMPARE(a.guardados, 2);
     QVERIFY(Terminado(v, 1000));
-    QVERIFY(resolvedor_->preguntas.empty());
+    QVERIFY(resolvedor_->pedidos.empty());
     QCOMPARE(LeerBytes(NombreFicheroDatos), QByteArray());
     QVERIFY(!QFile::exists(NombreFicheroTemp));
     QVERIFY(mensajes_->mensajes.empty());
@@ -402,10 +380,10 @@ void TestBarrido::nombreNumerico() {
     AnfitrionPrueba a;
     a.lista.InsertarEntrada("127.1", "1.2.3.4", "Local");
     a.lista.InsertarEntrada("zeta", "10.0.0.1", "Web");
-    resolvedor_->Responder("zeta", "10.0.0.2");
+    resolvedor_->Contestar("zeta", "10.0.0.2");
 
     QVERIFY(Terminado(Empezar(a)));
-    QCOMPARE(resolvedor_->preguntas, std::vector<QByteArray>{"zeta"});
+    QCOMPARE(resolvedor_->pedidos, std::vector<QByteArray>{"zeta"});
     QCOMPARE(a.Entradas(), (std::vector<Entrada>{{"127.1", "127.0.0.1", "Local"}, {"zeta", "10.0.0.2", "Web"}}));
     QVERIFY(!QFile::exists(NombreFicheroTemp));
 }
@@ -431,10 +409,10 @@ void TestBarrido::erroresDeFichero() {
     const std::vector<Entrada> antes = {{"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", "10.0.0.3", "T3"}};
     for (const Entrada& e : antes)
         a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
-    resolvedor_->Responder("a", "10.0.0.11");
-    resolvedor_->Responder("b", "10.0.0.12");
+    resolvedor_->Contestar("a", "10.0.0.11");
+    resolvedor_->Contestar("b", "10.0.0.12");
     if (fallo != Fallo::GuardandoTrasFallo)
-        resolvedor_->Responder("c", "10.0.0.13");
+        resolvedor_->Contestar("c", "10.0.0.13");
 
     switch (fallo) {
     case Fallo::Preparando:
@@ -461,8 +439,8 @@ void TestBarrido::erroresDeFichero() {
     QTEST(mensajes_->mensajes[0].texto, "mensaje");
     QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Tolvena"));
     QCOMPARE(mensajes_->mensajes[0].icono, Dialogos::Icono::Error);
-    QTEST(int(resolvedor_->preguntas.size()), "consultas");
-    QCOMPARE(a.insertadas.size(), resolvedor_->preguntas.size()); // none recorded twice
+    QTEST(int(resolvedor_->pedidos.size()), "consultas");
+    QCOMPARE(a.insertadas.size(), resolvedor_->pedidos.size()); // none recorded twice
     QTEST(a.recargas, "recargas");
     QCOMPARE(a.terminados, 1);
     // The list is whole again, as the data file kept it.
@@ -475,7 +453,7 @@ void TestBarrido::erroresDeFichero() {
     LectorFicheroTemp::SetAbridor(nullptr);
     a.fallarGuardado = 0;
     resolvedor_->alPreguntar = nullptr;
-    resolvedor_->Responder("c", "10.0.0.13");
+    resolvedor_->Contestar("c", "10.0.0.13");
     QVERIFY(Terminado(Empezar(a)));
     QCOMPARE(a.Entradas(),
              (std::vector<Entrada>{{"a", "10.0.0.11", "T1"}, {"b", "10.0.0.12", "T2"}, {"c", "10.0.0.13", "T3"}}));
@@ -501,11 +479,15 @@ const QByteArray DatosComprobados =
     LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.1.0.3", "Correo"});
 } // namespace
 
-void TestBarrido::desdeLaVentanaPrincipal() {
+void TestBarrido::DatosQueCambian() {
     EscribirBytes(NombreFicheroDatos, DatosIniciales);
-    resolvedor_->Responder("alfa", "10.1.0.1");
-    resolvedor_->Responder("beta", "10.1.0.2");
-    resolvedor_->Responder("gamma", "10.1.0.3");
+    resolvedor_->Contestar("alfa", "10.1.0.1");
+    resolvedor_->Contestar("beta", "10.1.0.2");
+    resolvedor_->Contestar("gamma", "10.1.0.3");
+}
+
+void TestBarrido::desdeLaVentanaPrincipal() {
+    DatosQueCambian();
     TForm1 f;
     f.FormCreate();
     f.show();
@@ -555,7 +537,7 @@ void TestBarrido::desdeLaVentanaPrincipal() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
 
     QTRY_VERIFY(v.isNull());
-    QCOMPARE(resolvedor_->preguntas, (std::vector<QByteArray>{"alfa", "beta", "gamma"}));
+    QCOMPARE(resolvedor_->pedidos, (std::vector<QByteArray>{"alfa", "beta", "gamma"}));
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
     QCOMPARE(f.Lista().Cuenta(), 3);
     QCOMPARE(comandos(), std::vector<bool>(5, true));
@@ -563,10 +545,7 @@ void TestBarrido::desdeLaVentanaPrincipal() {
 }
 
 void TestBarrido::cierreDuranteElBarrido() {
-    EscribirBytes(NombreFicheroDatos, DatosIniciales);
-    resolvedor_->Responder("alfa", "10.1.0.1");
-    resolvedor_->Responder("beta", "10.1.0.2");
-    resolvedor_->Responder("gamma", "10.1.0.3");
+    DatosQueCambian();
     {
         TForm1 f;
         f.FormCreate();
@@ -586,11 +565,8 @@ void TestBarrido::cierreDuranteElBarrido() {
 }
 
 void TestBarrido::anadirRechazadoDuranteElBarrido() {
-    EscribirBytes(NombreFicheroDatos, DatosIniciales);
-    resolvedor_->Responder("alfa", "10.1.0.1");
-    resolvedor_->Responder("beta", "10.1.0.2");
-    resolvedor_->Responder("gamma", "10.1.0.3");
-    resolvedor_->Responder("nuevo", "10.2.0.1");
+    DatosQueCambian();
+    resolvedor_->Contestar("nuevo", "10.2.0.1");
     TForm1 f;
     f.FormCreate();
     f.show();
@@ -601,8 +577,7 @@ void TestBarrido::anadirRechazadoDuranteElBarrido() {
     f.editNombreServidor->setText(QStringLiteral("nuevo"));
     QTest::keyClick(f.editNombreServidor, Qt::Key_Return);
     f.btnAnadir->click();
-    QVERIFY(std::find(resolvedor_->preguntas.begin(), resolvedor_->preguntas.end(), "nuevo") ==
-            resolvedor_->preguntas.end());
+    QVERIFY(std::find(resolvedor_->pedidos.begin(), resolvedor_->pedidos.end(), "nuevo") == resolvedor_->pedidos.end());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
     QTRY_VERIFY(!f.frmComprobarTodos());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
@@ -613,7 +588,7 @@ void TestBarrido::noEmpiezaMientrasEsperaLaVentana() {
     TForm1 f;
     f.FormCreate();
     f.show();
-    resolvedor_->tabla["lento.invalid"] = {std::nullopt, 300};
+    resolvedor_->reglas["lento.invalid"] = {std::nullopt, 300};
     bool intentado = false;
     QWidget* ventana = nullptr;
     QTimer::singleShot(50, &f, [&] {

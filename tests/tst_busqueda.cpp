@@ -1,4 +1,5 @@
 #include "Ansi.h"
+#include "ApoyoPruebas.h"
 #include "Busqueda.h"
 #include "Claves.h"
 #include "ListaEntradas.h"
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray A(const char* utf8) {
-    return UnicodeAAnsi(QString::fromUtf8(utf8));
-}
 
 struct Fila {
     const char* nombre;

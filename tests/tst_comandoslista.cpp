@@ -20,10 +20,6 @@
 
 namespace {
 
-QByteArray A(const char* utf8) {
-    return UnicodeAAnsi(QString::fromUtf8(utf8));
-}
-
 // Three orders of the same four entries: by name, by address (the placeholder first), by type.
 const std::vector<Entrada> kCuatro = {
     {"alfa", "10.0.0.30", "Web"},
@@ -54,12 +50,7 @@ public:
         expuesta = QTest::qWaitForWindowExposed(form.get());
     }
 
-    QList<QByteArray> NombresDeLaLista() {
-        QList<QByteArray> r;
-        for (int i = 0; i < form->Lista().Cuenta(); ++i)
-            r << form->Lista().EntradaEn(i).nombre;
-        return r;
-    }
+    QList<QByteArray> NombresDeLaLista() { return Nombres(form->Lista()); }
 
     QPoint CentroDeFila(int fila) const {
         return form->ListView->visualRect(form->ListView->model()->index(fila, ListaEntradas::ColServidor)).center();

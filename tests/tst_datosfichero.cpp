@@ -26,13 +26,6 @@ QList<QByteArray> Contenido(const ListaEntradas& l) {
     return r;
 }
 
-QList<QByteArray> Tipos(const ListaTipos& t) {
-    QList<QByteArray> r;
-    for (int i = 0; i < t.Cuenta(); ++i)
-        r << t.Tipo(i);
-    return r;
-}
-
 const QString Muestra = QStringLiteral(TOLVENA_TEST_DATA "/IP_Data_muestra.dat");
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "Ansi.h"
+#include "ApoyoPruebas.h"
 #include "Claves.h"
 #include "ListaEntradas.h"
 #include "ListaTipos.h"
@@ -6,28 +6,6 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
-
-namespace {
-
-QByteArray A(const char* utf8) {
-    return UnicodeAAnsi(QString::fromUtf8(utf8));
-}
-
-QList<QByteArray> Nombres(const ListaEntradas& l) {
-    QList<QByteArray> r;
-    for (int i = 0; i < l.Cuenta(); ++i)
-        r << l.EntradaEn(i).nombre;
-    return r;
-}
-
-QList<QByteArray> Tipos(const ListaTipos& t) {
-    QList<QByteArray> r;
-    for (int i = 0; i < t.Cuenta(); ++i)
-        r << t.Tipo(i);
-    return r;
-}
-
-} // namespace
 
 class TstListaEntradas : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "ApoyoPruebas.h"
 #include "CentradoEnPantalla.h"
 #include "DatosFichero.h"
+#include "ResolvedorDePrueba.h"
 #include "TForm1.h"
 #include "TNMEcho.h"
 
@@ -40,26 +41,6 @@ QByteArray FicheroDe(int n, const QByteArray& tipo = "Web") {
     }
     return LineasCRLF(lineas);
 }
-
-QList<QByteArray> Nombres(TForm1& f) {
-    QList<QByteArray> r;
-    for (int i = 0; i < f.Lista().Cuenta(); ++i)
-        r << f.Lista().EntradaEn(i).nombre;
-    return r;
-}
-
-// Answers every lookup with 127.0.0.1 after a delay, from the event loop.
-class ResolvedorLento : public Resolvedor {
-public:
-    explicit ResolvedorLento(int ms) : ms_(ms) {}
-    bool Resolver(const QByteArray&, QObject* contexto, Respuesta alTerminar) override {
-        QTimer::singleShot(ms_, contexto, [alTerminar] { alTerminar(0x7f000001u); });
-        return true;
-    }
-
-private:
-    int ms_;
-};
 
 } // namespace
 
@@ -439,7 +420,7 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QList<QByteArray> esperados;
     for (int i = 0; i < cuenta; ++i)
         esperados << QByteArray("srv") + QByteArray::number(i).rightJustified(2, '0');
-    QCOMPARE(Nombres(f), esperados); // the file held them in reverse
+    QCOMPARE(Nombres(f.Lista()), esperados); // the file held them in reverse
     QCOMPARE(f.Lista().ModoOrden(), 2);
     QCOMPARE(f.ListView->columnWidth(3), anchoTipo);
     QCOMPARE(f.ListView->columnWidth(0), 0);
@@ -656,7 +637,9 @@ void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     TForm1 f;
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.Echo->SetResolvedor(std::make_shared<ResolvedorLento>(100));
+    const auto lento = std::make_shared<ResolvedorDePrueba>();
+    lento->Contestar("srv.example", "127.0.0.1", 100);
+    f.Echo->SetResolvedor(lento);
     f.Echo->Host = "srv.example";
     bool visibleTrasPedir = false;
     QTimer::singleShot(10, &f, [&] {

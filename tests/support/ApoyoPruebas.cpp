@@ -1,6 +1,9 @@
 #include "ApoyoPruebas.h"
 
+#include "Ansi.h"
 #include "EInOutError.h"
+#include "ListaEntradas.h"
+#include "ListaTipos.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +35,24 @@ QByteArray LineasCRLF(const std::vector<QByteArray>& lineas) {
     QByteArray r;
     for (const QByteArray& l : lineas)
         r += l + "\r\n";
+    return r;
+}
+
+QByteArray A(const char* utf8) {
+    return UnicodeAAnsi(QString::fromUtf8(utf8));
+}
+
+QList<QByteArray> Nombres(const ListaEntradas& lista) {
+    QList<QByteArray> r;
+    for (int i = 0; i < lista.Cuenta(); ++i)
+        r << lista.EntradaEn(i).nombre;
+    return r;
+}
+
+QList<QByteArray> Tipos(const ListaTipos& tipos) {
+    QList<QByteArray> r;
+    for (int i = 0; i < tipos.Cuenta(); ++i)
+        r << tipos.Tipo(i);
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include "Entrada.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include <sys/resource.h>
+
+class ListaEntradas;
+class ListaTipos;
 
 // Runs a test in a fresh temporary directory made current, and goes back afterwards.
 class DirectorioTemporal {
@@ -29,6 +33,14 @@ QByteArray LeerBytes(const QString& ruta);
 void EscribirBytes(const QString& ruta, const QByteArray& bytes);
 // Joins lines with CR LF after each, as the program writes them.
 QByteArray LineasCRLF(const std::vector<QByteArray>& lineas);
+
+// A UTF-8 literal as the Windows-1252 bytes the program stores.
+QByteArray A(const char* utf8);
+
+// Server names of the list, in list order.
+QList<QByteArray> Nombres(const ListaEntradas& lista);
+// The type list's texts, in its order.
+QList<QByteArray> Tipos(const ListaTipos& tipos);
 
 // The data file's bytes for these entries, in this order.
 QByteArray Fichero(const std::vector<Entrada>& entradas);
