@@ -210,9 +210,9 @@ private slots:
     }
 
     void ficheroDeSoloLectura() {
-        if (geteuid() == 0)
-            QSKIP("root may write read-only files");
         DirectorioTemporal dir;
+        ComoUsuarioCorriente usuario;
+        QVERIFY(usuario.Listo());
         const QByteArray viejo = LineasCRLF({"a", "10.0.0.1", "Web"});
         EscribirBytes("IP_Data.dat", viejo);
         QVERIFY(QFile::setPermissions("IP_Data.dat", QFile::ReadOwner | QFile::ReadUser));

@@ -28,10 +28,6 @@ void Escribir(const QString& ruta, const QList<QByteArray>& lineas) {
     w.Cerrar();
 }
 
-bool EsRoot() {
-    return geteuid() == 0;
-}
-
 } // namespace
 
 class TstFicheroTexto : public QObject {
@@ -158,9 +154,9 @@ private slots:
     }
 
     void soloLectura() {
-        if (EsRoot())
-            QSKIP("root may write read-only files");
         DirectorioTemporal dir;
+        ComoUsuarioCorriente usuario;
+        QVERIFY(usuario.Listo());
         EscribirBytes("t.txt", "old\r\n");
         QVERIFY(QFile::setPermissions("t.txt", QFile::ReadOwner | QFile::ReadUser));
         QCOMPARE(MensajeDe([] { Escribir("t.txt", {"new"}); }), "File access denied");

@@ -9,6 +9,9 @@
 #include <QFile>
 
 #include <csignal>
+#include <cstdlib>
+
+#include <unistd.h>
 
 DirectorioTemporal::DirectorioTemporal() : anterior_(QDir::currentPath()) {
     QDir::setCurrent(dir_.path());
@@ -86,6 +89,25 @@ LimiteTamano::LimiteTamano(rlim_t bytes) {
 LimiteTamano::~LimiteTamano() {
     setrlimit(RLIMIT_FSIZE, &anterior_);
     std::signal(SIGXFSZ, manejador_);
+}
+
+namespace {
+constexpr uid_t Nadie = 65534; // "nobody" on Debian
+}
+
+ComoUsuarioCorriente::ComoUsuarioCorriente() {
+    if (geteuid() != 0)
+        return;
+    const QByteArray aqui = QDir::currentPath().toLocal8Bit();
+    // Real ids too, since access() asks by them; the saved ids stay root's, to come back.
+    listo_ = chown(aqui.constData(), Nadie, Nadie) == 0 && setresgid(Nadie, Nadie, 0) == 0 &&
+             setresuid(Nadie, Nadie, 0) == 0;
+    cambiado_ = true;
+}
+
+ComoUsuarioCorriente::~ComoUsuarioCorriente() {
+    if (cambiado_ && (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0))
+        std::abort();
 }
 
 RegistroMensajes::RegistroMensajes() {

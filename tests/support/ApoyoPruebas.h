@@ -60,6 +60,19 @@ private:
     void (*manejador_)(int) = nullptr;
 };
 
+// Root may write any file, so checks of refused access run as an ordinary user while this lives:
+// the current directory is handed to that user and the process's ids are switched to it.
+class ComoUsuarioCorriente {
+public:
+    ComoUsuarioCorriente();
+    ~ComoUsuarioCorriente();
+    bool Listo() const { return listo_; }
+
+private:
+    bool cambiado_ = false;
+    bool listo_ = true;
+};
+
 // Records every message box instead of showing it, for as long as it lives.
 class RegistroMensajes {
 public:
