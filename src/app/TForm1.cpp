@@ -6,6 +6,7 @@
 #include "DatosFichero.h"
 #include "Dialogos.h"
 #include "FuenteVentana.h"
+#include "TBevel.h"
 #include "TNMEcho.h"
 #include "TextoPropioCombo.h"
 #include "ValidadorAnsi.h"
@@ -138,15 +139,6 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
     boton->setToolTip(ayuda);
     boton->setAutoDefault(false);
     return boton;
-}
-
-QFrame* NuevoBisel(QWidget* padre, const char* nombre, const QRect& zona, QFrame::Shadow sombra) {
-    auto* bisel = new QFrame(padre);
-    bisel->setObjectName(QLatin1String(nombre));
-    bisel->setGeometry(zona);
-    bisel->setFrameStyle(QFrame::Panel | sombra);
-    bisel->setLineWidth(1);
-    return bisel;
 }
 
 } // namespace

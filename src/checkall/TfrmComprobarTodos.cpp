@@ -9,6 +9,7 @@
 #include "FicheroTexto.h"
 #include "FuenteVentana.h"
 #include "LectorFicheroTemp.h"
+#include "TBevel.h"
 #include "TGauge.h"
 #include "TNMEcho.h"
 
@@ -33,14 +34,6 @@ qint32 TotalEntradas = 0;
 qint32 EntradasHechas = 0; // entries started so far
 std::unique_ptr<LectorFicheroTemp> FicheroTemp;
 QByteArray TipoActual;
-
-QFrame* NuevoBisel(QWidget* padre, QRect geometria, QFrame::Shadow sombra) {
-    auto* bisel = new QFrame(padre);
-    bisel->setFrameStyle(QFrame::Panel | sombra);
-    bisel->setLineWidth(1);
-    bisel->setGeometry(geometria);
-    return bisel;
-}
 
 void BorrarFicheroTemp() {
     if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0)
@@ -79,10 +72,10 @@ void TfrmComprobarTodos::CrearControles() {
     setAutoFillBackground(true);
 
     // Created bottom to top, so each lies over the ones before it.
-    Bevel1 = NuevoBisel(this, QRect(0, 0, Ancho, Alto), QFrame::Raised);
-    Panel1 = NuevoBisel(this, QRect(3, 3, 301, 69), QFrame::Sunken);
-    Bevel2 = NuevoBisel(Panel1, QRect(6, 36, 289, 25), QFrame::Raised);
-    Bevel3 = NuevoBisel(Panel1, QRect(8, 38, 285, 21), QFrame::Sunken);
+    Bevel1 = NuevoBisel(this, "Bevel1", QRect(0, 0, Ancho, Alto), QFrame::Raised);
+    Panel1 = NuevoBisel(this, "Panel1", QRect(3, 3, 301, 69), QFrame::Sunken);
+    Bevel2 = NuevoBisel(Panel1, "Bevel2", QRect(6, 36, 289, 25), QFrame::Raised);
+    Bevel3 = NuevoBisel(Panel1, "Bevel3", QRect(8, 38, 285, 21), QFrame::Sunken);
 
     ProgressBar = new TGauge(Panel1);
     ProgressBar->setGeometry(9, 39, 283, 19);
