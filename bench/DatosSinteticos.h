@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Entrada.h"
+#include "hostlist/Entrada.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,8 @@
 // From the name service's answer to the new entry highlighted, in a main window holding N entries
 // (the handler inserts, saves the whole file and highlights). Usage: bench_anadir [N] [repetitions]
 #include "DatosSinteticos.h"
-#include "TForm1.h"
-#include "TNMEcho.h"
+#include "app/TForm1.h"
+#include "platform/TNMEcho.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // CPU used while one host lookup waits 2 s for a slow name service. The target is under 1 % of one
 // core. Run with QT_QPA_PLATFORM=offscreen where there is no display.
-#include "TNMEcho.h"
+#include "platform/TNMEcho.h"
 
 #include <QApplication>
 #include <QTimer>

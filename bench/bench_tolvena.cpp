@@ -1,10 +1,10 @@
 // Speed of the host list at 1,000, 10,000 and 100,000 entries.
-#include "Busqueda.h"
-#include "Claves.h"
-#include "DatosFichero.h"
+#include "hostlist/Busqueda.h"
+#include "hostlist/Claves.h"
+#include "hostlist/DatosFichero.h"
 #include "DatosSinteticos.h"
-#include "ListaEntradas.h"
-#include "ListaTipos.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Any bytes as a data file: reading lines must end, stay inside the buffer and keep the line rules;
 // folding and address keys must hold up on every line.
-#include "Claves.h"
-#include "FicheroTexto.h"
+#include "hostlist/Claves.h"
+#include "hostlist/FicheroTexto.h"
 
 #include <QByteArray>
 

@@ -1,8 +1,9 @@
-#include "ApoyoPruebas.h"
-#include "DatosFichero.h"
-#include "ResolvedorDePrueba.h"
-#include "TForm1.h"
-#include "TNMEcho.h"
+#include "support/ApoyoPruebas.h"
+#include "support/RegistroMensajes.h"
+#include "hostlist/DatosFichero.h"
+#include "support/ResolvedorDePrueba.h"
+#include "app/TForm1.h"
+#include "platform/TNMEcho.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,7 @@
-#include "Aplicacion.h"
-#include "ApoyoPruebas.h"
-#include "EInOutError.h"
+#include "app/Aplicacion.h"
+#include "support/ApoyoPruebas.h"
+#include "support/RegistroMensajes.h"
+#include "hostlist/EInOutError.h"
 
 #include <QWidget>
 #include <QtTest>

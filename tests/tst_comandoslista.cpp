@@ -1,8 +1,9 @@
-#include "Ansi.h"
-#include "ApoyoPruebas.h"
-#include "DatosFichero.h"
-#include "TForm1.h"
-#include "TfrmComprobarTodos.h"
+#include "hostlist/Ansi.h"
+#include "support/ApoyoPruebas.h"
+#include "support/RegistroMensajes.h"
+#include "hostlist/DatosFichero.h"
+#include "app/TForm1.h"
+#include "checkall/TfrmComprobarTodos.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "TGauge.h"
+#include "platform/TGauge.h"
 
 #include <QImage>
 #include <QtTest>

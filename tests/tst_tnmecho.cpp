@@ -1,5 +1,5 @@
-#include "ResolvedorDePrueba.h"
-#include "TNMEcho.h"
+#include "support/ResolvedorDePrueba.h"
+#include "platform/TNMEcho.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>

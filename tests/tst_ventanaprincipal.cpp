@@ -1,11 +1,12 @@
-#include "Ansi.h"
-#include "Aplicacion.h"
-#include "ApoyoPruebas.h"
-#include "CentradoEnPantalla.h"
-#include "DatosFichero.h"
-#include "ResolvedorDePrueba.h"
-#include "TForm1.h"
-#include "TNMEcho.h"
+#include "hostlist/Ansi.h"
+#include "app/Aplicacion.h"
+#include "support/ApoyoPruebas.h"
+#include "support/RegistroMensajes.h"
+#include "app/CentradoEnPantalla.h"
+#include "hostlist/DatosFichero.h"
+#include "support/ResolvedorDePrueba.h"
+#include "app/TForm1.h"
+#include "platform/TNMEcho.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // How long a check-all sweep takes: N names that resolve from the hosts file, through the system's
 // resolver. The timer sets the pace (one entry per 100 ms tick), so the figure to watch is the
 // overhead above N x 100 ms. Usage: bench_barrido [N] [repetitions]
-#include "AnfitrionBarrido.h"
-#include "DatosFichero.h"
-#include "ListaEntradas.h"
-#include "ListaTipos.h"
-#include "TfrmComprobarTodos.h"
+#include "checkall/AnfitrionBarrido.h"
+#include "hostlist/DatosFichero.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+#include "checkall/TfrmComprobarTodos.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "Aplicacion.h"
+#include "app/Aplicacion.h"
 
-#include "Dialogos.h"
+#include "platform/Dialogos.h"
 
 #include <QLibraryInfo>
 #include <QLocale>

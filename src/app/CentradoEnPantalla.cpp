@@ -1,4 +1,4 @@
-#include "CentradoEnPantalla.h"
+#include "app/CentradoEnPantalla.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,16 +1,16 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
-#include "Ansi.h"
-#include "CentradoEnPantalla.h"
-#include "Claves.h"
-#include "DatosFichero.h"
-#include "Dialogos.h"
-#include "FuenteVentana.h"
-#include "TBevel.h"
-#include "TNMEcho.h"
-#include "TextoPropioCombo.h"
-#include "ValidadorAnsi.h"
-#include "VistaLista.h"
+#include "hostlist/Ansi.h"
+#include "app/CentradoEnPantalla.h"
+#include "hostlist/Claves.h"
+#include "hostlist/DatosFichero.h"
+#include "platform/Dialogos.h"
+#include "platform/FuenteVentana.h"
+#include "platform/TBevel.h"
+#include "platform/TNMEcho.h"
+#include "app/TextoPropioCombo.h"
+#include "app/ValidadorAnsi.h"
+#include "app/VistaLista.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AnfitrionBarrido.h"
-#include "ListaEntradas.h"
-#include "ListaTipos.h"
+#include "checkall/AnfitrionBarrido.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QByteArray>
 #include <QPointer>

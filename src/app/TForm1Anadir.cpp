@@ -1,10 +1,10 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
-#include "Ansi.h"
-#include "Dialogos.h"
-#include "Entrada.h"
-#include "TNMEcho.h"
-#include "VistaLista.h"
+#include "hostlist/Ansi.h"
+#include "platform/Dialogos.h"
+#include "hostlist/Entrada.h"
+#include "platform/TNMEcho.h"
+#include "app/VistaLista.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>

@@ -1,8 +1,8 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
-#include "CentradoEnPantalla.h"
-#include "TNMEcho.h"
-#include "TfrmComprobarTodos.h"
+#include "app/CentradoEnPantalla.h"
+#include "platform/TNMEcho.h"
+#include "checkall/TfrmComprobarTodos.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,9 +1,9 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
-#include "Ansi.h"
-#include "Busqueda.h"
-#include "Claves.h"
-#include "Dialogos.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/Busqueda.h"
+#include "hostlist/Claves.h"
+#include "platform/Dialogos.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "TForm1.h"
+#include "app/TForm1.h"
 
-#include "Ansi.h"
-#include "Claves.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/Claves.h"
 
 #include <QAction>
 #include <QClipboard>

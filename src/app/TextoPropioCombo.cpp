@@ -1,4 +1,4 @@
-#include "TextoPropioCombo.h"
+#include "app/TextoPropioCombo.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "ValidadorAnsi.h"
+#include "app/ValidadorAnsi.h"
 
-#include "Ansi.h"
+#include "hostlist/Ansi.h"
 
 QValidator::State ValidadorAnsi::validate(QString& texto, int&) const {
     return RepresentableEnAnsi(texto) ? Acceptable : Invalid;

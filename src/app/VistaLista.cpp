@@ -1,4 +1,4 @@
-#include "VistaLista.h"
+#include "app/VistaLista.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
-#include "Aplicacion.h"
-#include "TForm1.h"
+#include "app/Aplicacion.h"
+#include "app/TForm1.h"
 
 #include <QIcon>
 

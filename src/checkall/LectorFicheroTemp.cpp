@@ -1,6 +1,6 @@
-#include "LectorFicheroTemp.h"
+#include "checkall/LectorFicheroTemp.h"
 
-#include "FicheroTexto.h"
+#include "hostlist/FicheroTexto.h"
 
 namespace {
 

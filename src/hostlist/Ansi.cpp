@@ -1,4 +1,4 @@
-#include "Ansi.h"
+#include "hostlist/Ansi.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "Busqueda.h"
+#include "hostlist/Busqueda.h"
 
-#include "Claves.h"
-#include "ListaEntradas.h"
+#include "hostlist/Claves.h"
+#include "hostlist/ListaEntradas.h"
 
 #include <array>
 

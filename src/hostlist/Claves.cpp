@@ -1,4 +1,4 @@
-#include "Claves.h"
+#include "hostlist/Claves.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "Colacion.h"
+#include "hostlist/Colacion.h"
 
-#include "Ansi.h"
+#include "hostlist/Ansi.h"
 
 #include <unicode/ucol.h>
 

@@ -1,9 +1,9 @@
-#include "DatosFichero.h"
+#include "hostlist/DatosFichero.h"
 
-#include "Entrada.h"
-#include "FicheroTexto.h"
-#include "ListaEntradas.h"
-#include "ListaTipos.h"
+#include "hostlist/Entrada.h"
+#include "hostlist/FicheroTexto.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "EInOutError.h"
+#include "hostlist/EInOutError.h"
 
 #include <cerrno>
 

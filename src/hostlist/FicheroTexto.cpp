@@ -1,6 +1,6 @@
-#include "FicheroTexto.h"
+#include "hostlist/FicheroTexto.h"
 
-#include "EInOutError.h"
+#include "hostlist/EInOutError.h"
 
 #include <QFile>
 #include <QFileInfo>

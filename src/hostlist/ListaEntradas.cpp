@@ -1,8 +1,8 @@
-#include "ListaEntradas.h"
+#include "hostlist/ListaEntradas.h"
 
-#include "Ansi.h"
-#include "Claves.h"
-#include "ListaTipos.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/Claves.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Colacion.h"
-#include "Entrada.h"
+#include "hostlist/Colacion.h"
+#include "hostlist/Entrada.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

@@ -1,7 +1,7 @@
-#include "ListaTipos.h"
+#include "hostlist/ListaTipos.h"
 
-#include "Ansi.h"
-#include "Claves.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/Claves.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Colacion.h"
+#include "hostlist/Colacion.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>

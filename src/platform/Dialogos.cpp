@@ -1,4 +1,4 @@
-#include "Dialogos.h"
+#include "platform/Dialogos.h"
 
 #include <QMessageBox>
 

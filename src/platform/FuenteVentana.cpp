@@ -1,4 +1,4 @@
-#include "FuenteVentana.h"
+#include "platform/FuenteVentana.h"
 
 #include <QFontDatabase>
 #include <QStringList>

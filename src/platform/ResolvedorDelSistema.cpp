@@ -1,6 +1,6 @@
-#include "Resolvedor.h"
+#include "platform/Resolvedor.h"
 
-#include "Ansi.h"
+#include "hostlist/Ansi.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "TBevel.h"
+#include "platform/TBevel.h"
 
 QFrame* NuevoBisel(QWidget* padre, const char* nombre, const QRect& zona, QFrame::Shadow sombra) {
     auto* bisel = new QFrame(padre);

@@ -1,4 +1,4 @@
-#include "TNMEcho.h"
+#include "platform/TNMEcho.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ESockError.h"
-#include "Resolvedor.h"
+#include "platform/ESockError.h"
+#include "platform/Resolvedor.h"
 
 #include <QByteArray>
 #include <QObject>

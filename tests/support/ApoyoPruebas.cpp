@@ -1,9 +1,9 @@
-#include "ApoyoPruebas.h"
+#include "support/ApoyoPruebas.h"
 
-#include "Ansi.h"
-#include "EInOutError.h"
-#include "ListaEntradas.h"
-#include "ListaTipos.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/EInOutError.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,12 +108,4 @@ ComoUsuarioCorriente::ComoUsuarioCorriente() {
 ComoUsuarioCorriente::~ComoUsuarioCorriente() {
     if (cambiado_ && (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0))
         std::abort();
-}
-
-RegistroMensajes::RegistroMensajes() {
-    Dialogos::SetObservador([this](const Dialogos::Mensaje& m) { mensajes.push_back(m); });
-}
-
-RegistroMensajes::~RegistroMensajes() {
-    Dialogos::SetObservador(nullptr);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Dialogos.h"
-#include "Entrada.h"
+#include "hostlist/Entrada.h"
 
 #include <QByteArray>
 #include <QList>
@@ -71,12 +70,4 @@ public:
 private:
     bool cambiado_ = false;
     bool listo_ = true;
-};
-
-// Records every message box instead of showing it, for as long as it lives.
-class RegistroMensajes {
-public:
-    RegistroMensajes();
-    ~RegistroMensajes();
-    std::vector<Dialogos::Mensaje> mensajes;
 };

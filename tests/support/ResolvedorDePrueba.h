@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Resolvedor.h"
-#include "TNMEcho.h"
+#include "platform/Resolvedor.h"
+#include "platform/TNMEcho.h"
 
 #include <QByteArray>
 #include <QMetaObject>

@@ -1,9 +1,9 @@
-#include "Ansi.h"
-#include "ApoyoPruebas.h"
-#include "Busqueda.h"
-#include "Claves.h"
-#include "ListaEntradas.h"
-#include "ListaTipos.h"
+#include "hostlist/Ansi.h"
+#include "support/ApoyoPruebas.h"
+#include "hostlist/Busqueda.h"
+#include "hostlist/Claves.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QRandomGenerator>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "ApoyoPruebas.h"
-#include "Claves.h"
-#include "ListaEntradas.h"
-#include "ListaTipos.h"
+#include "support/ApoyoPruebas.h"
+#include "hostlist/Claves.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

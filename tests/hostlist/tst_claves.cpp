@@ -1,5 +1,5 @@
-#include "Ansi.h"
-#include "Claves.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/Claves.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "ApoyoPruebas.h"
-#include "EInOutError.h"
-#include "FicheroTexto.h"
+#include "support/ApoyoPruebas.h"
+#include "hostlist/EInOutError.h"
+#include "hostlist/FicheroTexto.h"
 
 #include <QDir>
 #include <QFile>

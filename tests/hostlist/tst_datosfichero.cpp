@@ -1,9 +1,9 @@
-#include "ApoyoPruebas.h"
-#include "DatosFichero.h"
-#include "EInOutError.h"
-#include "FicheroTexto.h"
-#include "ListaEntradas.h"
-#include "ListaTipos.h"
+#include "support/ApoyoPruebas.h"
+#include "hostlist/DatosFichero.h"
+#include "hostlist/EInOutError.h"
+#include "hostlist/FicheroTexto.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QDir>
 #include <QFile>
