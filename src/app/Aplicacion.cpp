@@ -7,14 +7,61 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <cstring>
 #include <exception>
 
-Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+int& SinOpcionesDeAspecto(int& argc, char** argv) {
+    Aplicacion::QuitarOpcionesDeAspecto(argc, argv);
+    return argc;
+}
+
+} // namespace
+
+Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(SinOpcionesDeAspecto(argc, argv), argv) {
     // The taskbar name and the title of the error report; not the display name, which Qt would
     // append to every window caption.
     setApplicationName(QStringLiteral("Tolvena"));
-    setDesktopFileName(QStringLiteral("tolvena"));
+    setApplicationVersion(QStringLiteral(TOLVENA_VERSION));
+    setDesktopFileName(QStringLiteral(TOLVENA_ID));
     AplicarAspecto();
+}
+
+void Aplicacion::QuitarOpcionesDeAspecto(int& argc, char** argv) {
+    // Qt takes both one and two dashes; -qwindowtitle takes the next argument as its value.
+    const auto es = [](const char* arg, const char* nombre) {
+        if (arg[0] != '-')
+            return false;
+        const char* sin = arg[1] == '-' ? arg + 2 : arg + 1;
+        return std::strcmp(sin, nombre) == 0;
+    };
+    int quedan = argc > 0 ? 1 : 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) {
+            // What follows is ours, as Qt leaves it.
+            while (i < argc)
+                argv[quedan++] = argv[i++];
+            break;
+        }
+        if (es(argv[i], "qwindowtitle")) {
+            ++i;
+            continue;
+        }
+        if (es(argv[i], "reverse"))
+            continue;
+        argv[quedan++] = argv[i];
+    }
+    if (argc > 0)
+        argv[quedan] = nullptr;
+    argc = quedan;
+}
+
+void Aplicacion::TraducirAlEspanol() {
+    auto* traductor = new QTranslator(QCoreApplication::instance());
+    if (traductor->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(traductor);
 }
 
 void Aplicacion::AplicarAspecto() {
@@ -22,11 +69,7 @@ void Aplicacion::AplicarAspecto() {
     // titles, flat combo boxes. Qt's own Windows style draws them so on every platform.
     if (QStyle* estilo = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(estilo);
-    // Qt's own texts (the edit fields' context menus) in Spanish, like the rest of the program.
-    auto* traductor = new QTranslator(qApp);
-    if (traductor->load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(traductor);
+    TraducirAlEspanol();
 }
 
 bool Aplicacion::notify(QObject* receptor, QEvent* evento) {

@@ -1,0 +1,156 @@
+#include "app/LineaDeOrdenes.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+const QString Programa = QStringLiteral("tolvena");
+const QString OpcionUsuario = QStringLiteral("carpeta-de-usuario");
+
+struct Opciones {
+    QCommandLineParser analizador;
+    QCommandLineOption ayuda{{QStringLiteral("h"), QStringLiteral("help")},
+                             QStringLiteral("Muestra esta ayuda y termina.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Muestra la versión del programa y termina.")};
+    QCommandLineOption usuario{
+        OpcionUsuario,
+        QStringLiteral("Trabaja en la carpeta de datos del usuario (%1), que se crea si "
+                       "falta. Así arranca el programa desde el menú del escritorio.")
+            .arg(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))};
+
+    Opciones() {
+        analizador.setApplicationDescription(
+            QStringLiteral("Tolvena guarda una lista de servidores con su dirección IP y su tipo en el fichero "
+                           "IP_Data.dat de la carpeta en que trabaja."));
+        analizador.addOption(ayuda);
+        analizador.addOption(version);
+        analizador.addOption(usuario);
+        analizador.addPositionalArgument(
+            QStringLiteral("CARPETA"),
+            QStringLiteral("La carpeta en que trabajar, donde están IP_Data.dat e IP_Temp.tmp; sin ella, la "
+                           "carpeta actual."),
+            QStringLiteral("[CARPETA]"));
+    }
+};
+
+Arranque Terminar(int estado, const QString& error) {
+    Arranque r;
+    r.terminar = true;
+    r.estado = estado;
+    r.error = Programa + QStringLiteral(": ") + error;
+    return r;
+}
+
+Arranque ErrorDeUso(const QString& error) {
+    return Terminar(LineaDeOrdenes::EstadoUso, error + QStringLiteral(" Pruebe «tolvena --help»."));
+}
+
+// The argument as typed for an option the parser names without its dashes.
+QString ComoSeEscribio(const QStringList& argumentos, const QString& nombre) {
+    for (const QString& a : argumentos.mid(1)) {
+        if (a == QLatin1String("--"))
+            break;
+        const QString sin = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.mid(1);
+        if (a.startsWith(QLatin1Char('-')) && (sin == nombre || sin.startsWith(nombre + QLatin1Char('='))))
+            return a.section(QLatin1Char('='), 0, 0);
+    }
+    return (nombre.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + nombre;
+}
+
+QString PorQueNoSeEntra(const QString& carpeta, int error) {
+    const QString c = QDir::toNativeSeparators(carpeta);
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("la carpeta «%1» no existe.").arg(c);
+    case ENOTDIR:
+        return QStringLiteral("«%1» no es una carpeta.").arg(c);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no hay permiso para entrar en la carpeta «%1».").arg(c);
+    default:
+        return QStringLiteral("no se puede entrar en la carpeta «%1» (error %2).").arg(c).arg(error);
+    }
+}
+
+// Enters the folder as a start there would find it.
+Arranque Entrar(const QString& carpeta) {
+    if (::chdir(QFile::encodeName(carpeta).constData()) != 0)
+        return Terminar(LineaDeOrdenes::EstadoUso, PorQueNoSeEntra(carpeta, errno));
+    Arranque r;
+    r.carpeta = QDir::current().canonicalPath();
+    return r;
+}
+
+} // namespace
+
+namespace LineaDeOrdenes {
+
+bool EsInformativa(const QStringList& argumentos, Arranque& respuesta) {
+    Opciones o;
+    o.analizador.parse(argumentos); // unknown options are told later, once Qt has taken its own
+    if (o.analizador.isSet(o.ayuda)) {
+        respuesta = Arranque{true, 0, o.analizador.helpText(), {}, {}};
+        return true;
+    }
+    if (o.analizador.isSet(o.version)) {
+        respuesta = Arranque{true, 0, QStringLiteral("Tolvena %1\n").arg(QStringLiteral(TOLVENA_VERSION)), {}, {}};
+        return true;
+    }
+    return false;
+}
+
+Arranque Analizar(const QStringList& argumentos) {
+    Arranque informativa;
+    if (EsInformativa(argumentos, informativa))
+        return informativa;
+    Opciones o;
+    if (!o.analizador.parse(argumentos)) {
+        const QStringList desconocidas = o.analizador.unknownOptionNames();
+        if (!desconocidas.isEmpty())
+            return ErrorDeUso(
+                QStringLiteral("opción desconocida «%1».").arg(ComoSeEscribio(argumentos, desconocidas.first())));
+        return ErrorDeUso(o.analizador.errorText());
+    }
+    const QStringList carpetas = o.analizador.positionalArguments();
+    if (carpetas.size() > 1)
+        return ErrorDeUso(QStringLiteral("sobra «%1»: se trabaja en una sola carpeta.").arg(carpetas.at(1)));
+    if (o.analizador.isSet(o.usuario)) {
+        if (!carpetas.isEmpty())
+            return ErrorDeUso(
+                QStringLiteral("«%1» y --carpeta-de-usuario son dos carpetas: escoja una.").arg(carpetas.first()));
+        const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (datos.isEmpty() || !QDir().mkpath(datos))
+            return Terminar(EstadoUso, QStringLiteral("no se puede crear la carpeta de datos del usuario «%1».")
+                                           .arg(QDir::toNativeSeparators(datos)));
+        return Entrar(datos);
+    }
+    if (carpetas.isEmpty())
+        return Entrar(QDir::currentPath());
+    if (carpetas.first().isEmpty())
+        return Terminar(EstadoUso, QStringLiteral("el nombre de la carpeta está vacío."));
+    return Entrar(carpetas.first());
+}
+
+int Responder(const Arranque& respuesta) {
+    if (!respuesta.salida.isEmpty()) {
+        std::fputs(respuesta.salida.toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+    }
+    if (!respuesta.error.isEmpty()) {
+        std::fputs((respuesta.error + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+    return respuesta.estado;
+}
+
+} // namespace LineaDeOrdenes

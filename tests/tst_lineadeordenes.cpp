@@ -1,0 +1,238 @@
+#include "app/LineaDeOrdenes.h"
+#include "support/ApoyoPruebas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct Salida {
+    int estado = -1;
+    QByteArray salida;
+    QByteArray error;
+};
+
+// The built program as a child, in `carpeta`, with a private runtime and data folder.
+class Programa {
+public:
+    Programa() {
+        QDir(base_.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(base_.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        entorno_ = QProcessEnvironment::systemEnvironment();
+        entorno_.insert(QStringLiteral("XDG_RUNTIME_DIR"), base_.filePath(QStringLiteral("runtime")));
+        entorno_.insert(QStringLiteral("XDG_DATA_HOME"), base_.filePath(QStringLiteral("datos")));
+        entorno_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    QString Datos() const { return base_.filePath(QStringLiteral("datos")); }
+    // No display at all: neither an X server nor Qt's offscreen platform.
+    void SinPantalla() {
+        entorno_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        entorno_.remove(QStringLiteral("DISPLAY"));
+        entorno_.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
+    void Preparar(QProcess& p, const QStringList& argumentos, const QString& carpeta) const {
+        p.setProcessEnvironment(entorno_);
+        p.setWorkingDirectory(carpeta);
+        p.setProgram(QStringLiteral(TOLVENA_EXE));
+        p.setArguments(argumentos);
+    }
+    Salida Ejecutar(const QStringList& argumentos, const QString& carpeta) const {
+        QProcess p;
+        Preparar(p, argumentos, carpeta);
+        p.start();
+        Salida s;
+        if (!p.waitForFinished(20000)) {
+            p.kill();
+            p.waitForFinished();
+            return s;
+        }
+        s.estado = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        s.salida = p.readAllStandardOutput();
+        s.error = p.readAllStandardError();
+        return s;
+    }
+
+private:
+    QTemporaryDir base_;
+    QProcessEnvironment entorno_;
+};
+
+} // namespace
+
+class PruebaLineaDeOrdenes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Tolvena")); }
+
+    void terminaSinVentana_data();
+    void terminaSinVentana();
+    void ayudaYVersionSinPantalla_data();
+    void ayudaYVersionSinPantalla();
+    void trabajaEnLaCarpetaDada_data();
+    void trabajaEnLaCarpetaDada();
+    void carpetaEnLaQueNoSeEntra();
+    void rutaCanonica();
+};
+
+// Every command line the program cannot follow, and the two that only inform: an answer, the exit
+// status, and nothing written where the program was started.
+void PruebaLineaDeOrdenes::terminaSinVentana_data() {
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QStringList>("enLaSalida");
+    QTest::addColumn<QStringList>("enElError"); // empty: nothing on standard error
+
+    const QStringList ayuda = {QStringLiteral("Uso:"), QStringLiteral("[CARPETA]"),
+                               QStringLiteral("--carpeta-de-usuario"), QStringLiteral("--version")};
+    const QStringList version = {QStringLiteral("Tolvena 1.2\n")};
+    QTest::newRow("ayuda") << QStringList{"--help"} << 0 << ayuda << QStringList();
+    QTest::newRow("ayuda corta") << QStringList{"-h"} << 0 << ayuda << QStringList();
+    QTest::newRow("versión") << QStringList{"--version"} << 0 << version << QStringList();
+    QTest::newRow("versión corta") << QStringList{"-v"} << 0 << version << QStringList();
+    QTest::newRow("versión tras opciones de Qt")
+        << QStringList{"-reverse", "-qwindowtitle", "Otro", "--version"} << 0 << version << QStringList();
+    QTest::newRow("versión con una carpeta que no existe")
+        << QStringList{"no-existe", "--version"} << 0 << version << QStringList();
+
+    QTest::newRow("opción desconocida") << QStringList{"--nada"} << 2 << QStringList()
+                                        << QStringList{"«--nada»", "tolvena --help"};
+    QTest::newRow("opción desconocida con valor")
+        << QStringList{"--nada=1"} << 2 << QStringList() << QStringList{"«--nada»", "tolvena --help"};
+    QTest::newRow("opción corta desconocida")
+        << QStringList{"-x"} << 2 << QStringList() << QStringList{"«-x»", "tolvena --help"};
+    QTest::newRow("carpeta que no existe")
+        << QStringList{"no-existe"} << 2 << QStringList() << QStringList{"la carpeta «no-existe» no existe"};
+    QTest::newRow("un fichero por carpeta")
+        << QStringList{"fichero"} << 2 << QStringList() << QStringList{"«fichero» no es una carpeta"};
+    QTest::newRow("carpeta vacía") << QStringList{""} << 2 << QStringList() << QStringList{"vacío"};
+    QTest::newRow("dos carpetas") << QStringList{".", "otra"} << 2 << QStringList()
+                                  << QStringList{"«otra»", "tolvena --help"};
+    QTest::newRow("carpeta y carpeta de usuario") << QStringList{".", "--carpeta-de-usuario"} << 2 << QStringList()
+                                                  << QStringList{"--carpeta-de-usuario", "tolvena --help"};
+}
+
+void PruebaLineaDeOrdenes::terminaSinVentana() {
+    QFETCH(QStringList, argumentos);
+    QFETCH(int, estado);
+    QFETCH(QStringList, enLaSalida);
+    QFETCH(QStringList, enElError);
+    QTemporaryDir aqui;
+    EscribirBytes(aqui.filePath(QStringLiteral("fichero")), "x");
+    Programa programa;
+    const Salida s = programa.Ejecutar(argumentos, aqui.path());
+    QCOMPARE(s.estado, estado);
+    for (const QString& t : enLaSalida)
+        QVERIFY2(QString::fromUtf8(s.salida).contains(t), s.salida.constData());
+    if (enElError.isEmpty()) {
+        QCOMPARE(s.error, QByteArray());
+    } else {
+        QCOMPARE(s.salida, QByteArray());
+        QVERIFY2(s.error.endsWith('\n') && s.error.count('\n') == 1, s.error.constData()); // one line
+        QVERIFY2(s.error.startsWith("tolvena: "), s.error.constData());
+        for (const QString& t : enElError)
+            QVERIFY2(QString::fromUtf8(s.error).contains(t), s.error.constData());
+    }
+    QCOMPARE(QDir(aqui.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"fichero"});
+    QVERIFY(!QFile::exists(programa.Datos()));
+}
+
+// A terminal without a display still answers --help and --version.
+void PruebaLineaDeOrdenes::ayudaYVersionSinPantalla_data() {
+    QTest::addColumn<QString>("opcion");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("--help") << "--help"
+                            << "Uso:";
+    QTest::newRow("--version") << "--version"
+                               << "Tolvena 1.2\n";
+}
+
+void PruebaLineaDeOrdenes::ayudaYVersionSinPantalla() {
+    QFETCH(QString, opcion);
+    QFETCH(QString, esperado);
+    QTemporaryDir aqui;
+    Programa programa;
+    programa.SinPantalla();
+    const Salida s = programa.Ejecutar({opcion}, aqui.path());
+    QCOMPARE(s.estado, 0);
+    QVERIFY2(QString::fromUtf8(s.salida).contains(esperado), s.salida.constData());
+}
+
+// The list lives in the folder given (relative to where the program starts), or in the user's data
+// folder, which is made when missing; nothing lands where the program was started.
+void PruebaLineaDeOrdenes::trabajaEnLaCarpetaDada_data() {
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<QString>("dondeVaLaLista"); // "<datos>": the user's data folder
+    QTest::newRow("carpeta relativa") << QStringList{"sub"} << "sub";
+    QTest::newRow("tras --") << QStringList{"--", "sub"} << "sub";
+    QTest::newRow("sin argumentos") << QStringList() << ".";
+    QTest::newRow("carpeta de usuario") << QStringList{"--carpeta-de-usuario"} << "<datos>";
+    QTest::newRow("opciones de Qt que no cambian nada")
+        << QStringList{"-reverse", "sub", "-qwindowtitle", "Otro"} << "sub";
+}
+
+void PruebaLineaDeOrdenes::trabajaEnLaCarpetaDada() {
+    QFETCH(QStringList, argumentos);
+    QFETCH(QString, dondeVaLaLista);
+    QTemporaryDir aqui;
+    QVERIFY(QDir(aqui.path()).mkdir(QStringLiteral("sub")));
+    Programa programa;
+    const QString carpeta = dondeVaLaLista == QLatin1String("<datos>") ? programa.Datos() + QStringLiteral("/Tolvena")
+                                                                       : QDir(aqui.path()).filePath(dondeVaLaLista);
+    QProcess p;
+    programa.Preparar(p, argumentos, aqui.path());
+    p.start();
+    const bool creada = QTest::qWaitFor([&] { return QFile::exists(carpeta + QStringLiteral("/IP_Data.dat")); }, 20000);
+    const bool siguio = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished();
+    QVERIFY2(creada, p.readAllStandardError().constData());
+    QVERIFY(siguio);
+    QStringList esperado{QStringLiteral("sub")};
+    if (dondeVaLaLista == QLatin1String("."))
+        esperado.prepend(QStringLiteral("IP_Data.dat"));
+    QCOMPARE(QDir(aqui.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), esperado);
+}
+
+// A folder the user may not enter: the message says so and the current folder stays.
+void PruebaLineaDeOrdenes::carpetaEnLaQueNoSeEntra() {
+    DirectorioTemporal dir;
+    QVERIFY(QDir().mkdir(QStringLiteral("cerrada")));
+    QVERIFY(::chmod("cerrada", 0) == 0);
+    const QString antes = QDir::currentPath();
+    Arranque a;
+    {
+        ComoUsuarioCorriente usuario;
+        QVERIFY(usuario.Listo());
+        a = LineaDeOrdenes::Analizar({QStringLiteral("tolvena"), QStringLiteral("cerrada")});
+    }
+    ::chmod("cerrada", 0700);
+    QVERIFY(a.terminar);
+    QCOMPARE(a.estado, LineaDeOrdenes::EstadoUso);
+    QCOMPARE(a.error, QStringLiteral("tolvena: no hay permiso para entrar en la carpeta «cerrada»."));
+    QCOMPARE(QDir::currentPath(), antes);
+}
+
+// The folder is known by its canonical path, however it was named: the lock that keeps one writer
+// per list is keyed by it.
+void PruebaLineaDeOrdenes::rutaCanonica() {
+    DirectorioTemporal dir;
+    QVERIFY(QDir().mkdir(QStringLiteral("real")));
+    QVERIFY(QFile::link(QStringLiteral("real"), QStringLiteral("enlace")));
+    const QString real = QDir(QStringLiteral("real")).canonicalPath();
+    for (const QString& nombre : {QStringLiteral("enlace"), QStringLiteral("real/"), QStringLiteral("./enlace/.")}) {
+        QDir::setCurrent(dir.Ruta(QString()));
+        const Arranque a = LineaDeOrdenes::Analizar({QStringLiteral("tolvena"), nombre});
+        QVERIFY2(!a.terminar, qPrintable(a.error));
+        QCOMPARE(a.carpeta, real);
+        QCOMPARE(QDir::currentPath(), real);
+    }
+}
+
+QTEST_MAIN(PruebaLineaDeOrdenes)
+#include "tst_lineadeordenes.moc"
