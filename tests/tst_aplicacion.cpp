@@ -1,12 +1,14 @@
 #include "app/Aplicacion.h"
+#include "hostlist/EInOutError.h"
 #include "support/ApoyoPruebas.h"
 #include "support/RegistroMensajes.h"
-#include "hostlist/EInOutError.h"
 
 #include <QWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -44,10 +46,62 @@ private slots:
         QCOMPARE(m.texto, QStringLiteral("Disk full."));
         static_cast<Aplicacion*>(qApp)->SetVentanaPrincipal(nullptr);
     }
+
+    // main() below starts this test with -reverse and -qwindowtitle: neither reaches the windows.
+    void opcionesDeQtNoCambianElAspecto() {
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QWidget ventana;
+        ventana.setWindowTitle(QStringLiteral("Tolvena v1.2"));
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+        QCOMPARE(ventana.windowHandle()->title(), QStringLiteral("Tolvena v1.2"));
+        QCOMPARE(ventana.layoutDirection(), Qt::LeftToRight);
+    }
+
+    void quitarOpcionesDeAspecto_data() {
+        QTest::addColumn<QStringList>("antes");
+        QTest::addColumn<QStringList>("despues");
+        QTest::newRow("ninguna") << QStringList{"tolvena", "carpeta"} << QStringList{"tolvena", "carpeta"};
+        QTest::newRow("las dos") << QStringList{"tolvena", "-reverse", "-qwindowtitle", "Otro", "carpeta"}
+                                 << QStringList{"tolvena", "carpeta"};
+        QTest::newRow("con dos guiones") << QStringList{"tolvena", "--qwindowtitle", "Otro", "--reverse"}
+                                         << QStringList{"tolvena"};
+        QTest::newRow("título sin valor") << QStringList{"tolvena", "-qwindowtitle"} << QStringList{"tolvena"};
+        QTest::newRow("otras de Qt se quedan") << QStringList{"tolvena", "-platform", "offscreen", "-reverse"}
+                                               << QStringList{"tolvena", "-platform", "offscreen"};
+        QTest::newRow("tras -- son carpetas")
+            << QStringList{"tolvena", "--", "-reverse"} << QStringList{"tolvena", "--", "-reverse"};
+    }
+
+    void quitarOpcionesDeAspecto() {
+        QFETCH(QStringList, antes);
+        QFETCH(QStringList, despues);
+        std::vector<QByteArray> textos;
+        for (const QString& a : antes)
+            textos.push_back(a.toUtf8());
+        std::vector<char*> argv;
+        for (QByteArray& t : textos)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(antes.size());
+        Aplicacion::QuitarOpcionesDeAspecto(argc, argv.data());
+        QStringList quedan;
+        for (int i = 0; i < argc; ++i)
+            quedan << QString::fromUtf8(argv[i]);
+        QCOMPARE(quedan, despues);
+        QCOMPARE(argv[argc], nullptr);
+    }
 };
 
-// The program's own application object, so its error net is the one under test.
+// The program's own application object, so its error net and its command line are the ones under
+// test; Qt's options for the caption and the layout direction are given as a user would.
 int main(int argc, char** argv) {
+    std::vector<char*> argumentos(argv, argv + argc);
+    char reverse[] = "-reverse", titulo[] = "-qwindowtitle", otro[] = "Otro";
+    argumentos.insert(argumentos.begin() + 1, {reverse, titulo, otro});
+    argumentos.push_back(nullptr);
+    argc = static_cast<int>(argumentos.size()) - 1;
+    argv = argumentos.data();
     Aplicacion aplicacion(argc, argv);
     aplicacion.setAttribute(Qt::AA_Use96Dpi, true);
     PruebaAplicacion prueba;

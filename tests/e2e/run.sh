@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Starts the built program on a private X server in an empty directory and checks that its main
-# window appears, centred, and that the first start leaves an empty IP_Data.dat behind.
+# Starts the built program on a private X server on an empty folder given on its command line, with
+# Qt's caption and layout options that it must ignore, and checks that its main window appears,
+# centred, with its own caption, and that the first start leaves an empty IP_Data.dat in that folder
+# alone.
 # Usage: run.sh path/to/tolvena
 set -euo pipefail
 
@@ -46,9 +48,11 @@ xvfb_pid=$!
 wait_for 100 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
 
-mkdir "$work/run"
-cd "$work/run"
-QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY='' "$exe" >"$work/tolvena.log" 2>&1 &
+mkdir "$work/run" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+cd "$work"
+QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY='' "$exe" -reverse run -qwindowtitle Otro >"$work/tolvena.log" 2>&1 &
 app_pid=$!
 
 wait_for 200 xdotool search --name '^Tolvena v1\.2$' >"$work/windows" || fail "no window titled \"Tolvena v1.2\""
@@ -61,6 +65,7 @@ eval "$(xdotool getwindowgeometry --shell "$window")"
 [ "$X" = 296 ] && [ "$Y" = 197 ] || fail "window at $X,$Y, expected 296,197"
 xprop -id "$window" _NET_WM_ICON | grep -qv 'not found' || fail "window has no icon"
 
+cd "$work/run"
 [ -f IP_Data.dat ] || fail "IP_Data.dat was not created"
 [ ! -s IP_Data.dat ] || fail "IP_Data.dat is not empty"
 [ "$(ls -A)" = IP_Data.dat ] || fail "unexpected files: $(ls -A | tr '\n' ' ')"
