@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "hostlist/Ansi.h"
+#include "app/Accesibilidad.h"
 #include "app/CentradoEnPantalla.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
@@ -165,6 +166,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     ListView->verticalHeader()->setDefaultSectionSize(AltoFila);
     ListView->horizontalHeader()->setFixedHeight(AltoFila);
     Conectar();
+    NombrarParaLectores(*this);
     editNombreServidor->setFocus();
 
     FormCreate();

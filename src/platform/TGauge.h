@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A horizontal percentage gauge: a bar filled to the whole percentage of Progress over MaxValue,
-// with that number and "%" centred on it. The minimum is always 0.
+// with that number and "%" centred on it. The minimum is always 0. Screen readers see a progress bar
+// named "Progreso" and read its value through Qt's accessible value interface.
 class TGauge : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +30,8 @@ protected:
     void paintEvent(QPaintEvent* evento) override;
 
 private:
+    void AvisarLectores();
+
     int maxValue_ = 100;
     int progress_ = 0;
     QColor foreColor_ = Qt::black;
