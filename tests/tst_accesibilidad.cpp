@@ -40,6 +40,8 @@ private slots:
     void nombreYPapelDeCadaControl();
     void ningunControlSinNombre();
     void valorDelIndicadorDuranteUnBarrido();
+    void valorDelIndicadorEnLosBordes_data();
+    void valorDelIndicadorEnLosBordes();
 
 private:
     std::unique_ptr<DirectorioTemporal> dir_;
@@ -168,6 +170,32 @@ void PruebaAccesibilidad::valorDelIndicadorDuranteUnBarrido() {
         QCOMPARE(lecturas[k].maximo.toInt(), 3);
         QCOMPARE(lecturas[k].texto, textos[k]);
     }
+}
+
+// The value read is the one drawn: an empty sweep's maximum of 0, and a progress past the maximum.
+void PruebaAccesibilidad::valorDelIndicadorEnLosBordes_data() {
+    QTest::addColumn<int>("maximo");
+    QTest::addColumn<int>("progreso");
+    QTest::addColumn<int>("valor");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("máximo 0") << 0 << 0 << 0 << "0%";
+    QTest::newRow("pasado el máximo") << 4 << 9 << 4 << "100%";
+    QTest::newRow("a medias") << 3 << 2 << 2 << "66%";
+}
+
+void PruebaAccesibilidad::valorDelIndicadorEnLosBordes() {
+    QFETCH(int, maximo);
+    QFETCH(int, progreso);
+    QFETCH(int, valor);
+    QFETCH(QString, texto);
+    TGauge gauge;
+    gauge.SetMaxValue(maximo);
+    gauge.SetProgress(progreso);
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(&gauge);
+    QVERIFY(i && i->valueInterface());
+    QCOMPARE(i->valueInterface()->currentValue().toInt(), valor);
+    QCOMPARE(i->valueInterface()->maximumValue().toInt(), maximo);
+    QCOMPARE(i->text(QAccessible::Value), texto);
 }
 
 QTEST_MAIN(PruebaAccesibilidad)

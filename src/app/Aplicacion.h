@@ -6,11 +6,11 @@
 
 // The application object.
 //
-// Exceptions: the rule is Dialogos::Protegido around every handler a connection or an event filter
-// runs, which reports the error where it happened, before it crosses Qt's own frames (Qt does not
-// promise to survive an exception thrown through them). notify() is the backstop for what no
-// connection wraps, an event override that throws: it gives the same default error report and the
-// event loop goes on. Keep both.
+// Exceptions have two nets, and Qt needs both. The rule is Dialogos::Protegido around every handler
+// that a connection or an event filter runs: an exception must not leave a slot that Qt called
+// (Qt leaves that undefined), so it is reported right there. notify() is the backstop, for what
+// no connection wraps: an event override that throws, which Qt lets reach notify(). Both give
+// the same default error report, and the event loop goes on.
 class Aplicacion : public QApplication {
     Q_OBJECT
 public:
