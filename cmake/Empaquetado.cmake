@@ -4,6 +4,8 @@ set(empaque ${PROJECT_SOURCE_DIR}/packaging)
 set(generado ${CMAKE_CURRENT_BINARY_DIR}/empaque)
 file(MAKE_DIRECTORY ${generado})
 
+# Relocations resolved and made read-only at start, as Debian builds its binaries.
+target_link_options(tolvena PRIVATE -Wl,-z,relro,-z,now)
 install(TARGETS tolvena RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${empaque}/${TOLVENA_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${empaque}/${TOLVENA_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

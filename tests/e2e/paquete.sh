@@ -25,6 +25,8 @@ for f in usr/bin/tolvena usr/share/applications/$id.desktop usr/share/metainfo/$
 done
 file "$root/usr/share/icons/hicolor/256x256/apps/$id.png" | grep -q '256 x 256' || fail "256x256 icon has another size"
 grep -qx "Icon=$id" "$root/usr/share/applications/$id.desktop" || fail "desktop entry names another icon"
+# The installed tree as a software centre reads it: metainfo, desktop entry and icons together.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 
 # No display: --version needs none.
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/tolvena" --version)
