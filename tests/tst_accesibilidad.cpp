@@ -130,7 +130,8 @@ void PruebaAccesibilidad::ningunControlSinNombre() {
                                      "Comprobar Todos"}));
 }
 
-// As each lookup of a sweep of three starts, the gauge reads 1, 2 and 3 of 3 (33 %, 66 %, 100 %).
+// As each lookup of a sweep of three starts, the gauge reads 1, 2 and 3 of 3 (33 %, 66 %, 100 %) and
+// the field above it names the server (in list order).
 void PruebaAccesibilidad::valorDelIndicadorDuranteUnBarrido() {
     ventana_.reset();
     EscribirBytes(QStringLiteral("IP_Data.dat"),
@@ -149,7 +150,12 @@ void PruebaAccesibilidad::valorDelIndicadorDuranteUnBarrido() {
         QString texto;
     };
     std::vector<Lectura> lecturas;
+    QStringList campos; // the name and text of the field that names the server being checked
     resolvedor->alPreguntar = [&](const QByteArray&) {
+        auto* campo = ventana_->frmComprobarTodos()->findChild<QLineEdit*>();
+        QAccessibleInterface* c = campo ? QAccessible::queryAccessibleInterface(campo) : nullptr;
+        if (c)
+            campos.push_back(c->text(QAccessible::Name) + QStringLiteral(" = ") + c->text(QAccessible::Value));
         auto* gauge = ventana_->frmComprobarTodos()->findChild<TGauge*>();
         QAccessibleInterface* i = gauge ? QAccessible::queryAccessibleInterface(gauge) : nullptr;
         QAccessibleValueInterface* v = i ? i->valueInterface() : nullptr;
@@ -161,6 +167,8 @@ void PruebaAccesibilidad::valorDelIndicadorDuranteUnBarrido() {
     QVERIFY(QTest::qWaitFor([&] { return !ventana_->frmComprobarTodos(); }, 10000));
 
     QCOMPARE(lecturas.size(), size_t(3));
+    const QString campo = QStringLiteral("Servidor en comprobación = Comprobando: ");
+    QCOMPARE(campos, (QStringList{campo + "dos", campo + "tres", campo + "uno"}));
     const QStringList textos = {"33%", "66%", "100%"};
     for (int k = 0; k < 3; ++k) {
         QCOMPARE(lecturas[k].nombre, QStringLiteral("Progreso"));

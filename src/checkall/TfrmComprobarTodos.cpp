@@ -92,6 +92,7 @@ void TfrmComprobarTodos::CrearControles() {
     EditComprobando = new QLineEdit(this);
     EditComprobando->setGeometry(9, 9, 289, 21);
     EditComprobando->setReadOnly(true);
+    EditComprobando->setAccessibleName(QStringLiteral("Servidor en comprobación"));
     EditComprobando->setFocusPolicy(Qt::ClickFocus);
     QPalette paletaEdit = EditComprobando->palette();
     paletaEdit.setColor(QPalette::Base, caraBoton);
