@@ -1,14 +1,14 @@
 #include "checkall/TfrmComprobarTodos.h"
 
 #include "checkall/AnfitrionBarrido.h"
+#include "checkall/LectorFicheroTemp.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
-#include "platform/Dialogos.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FicheroTexto.h"
+#include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
-#include "checkall/LectorFicheroTemp.h"
 #include "platform/TBevel.h"
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
@@ -26,14 +26,6 @@
 #include <memory>
 
 namespace {
-
-// One sweep at a time for the whole program, so its state lives here rather than in a window.
-bool Ocupado = false;     // a lookup of the sweep is waiting; ticks meanwhile return at once
-bool UltimoLeido = false; // the entry being looked up is the last pair of the work file
-qint32 TotalEntradas = 0;
-qint32 EntradasHechas = 0; // entries started so far
-std::unique_ptr<LectorFicheroTemp> FicheroTemp;
-QByteArray TipoActual;
 
 void BorrarFicheroTemp() {
     if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0)
@@ -53,14 +45,7 @@ TfrmComprobarTodos::TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitri
     FormCreate();
 }
 
-TfrmComprobarTodos::~TfrmComprobarTodos() {
-    // Destroyed mid-sweep (the program is ending): nothing more is read, and a later window
-    // must not find a lookup marked as waiting.
-    if (enCurso_) {
-        FicheroTemp.reset();
-        Ocupado = false;
-    }
-}
+TfrmComprobarTodos::~TfrmComprobarTodos() = default;
 
 void TfrmComprobarTodos::CrearControles() {
     setFixedSize(Ancho, Alto);
@@ -120,8 +105,8 @@ void TfrmComprobarTodos::IniciarComprobacion() {
     iniciada_ = true;
     enCurso_ = true;
     try {
-        UltimoLeido = false;
-        TotalEntradas = 0;
+        b_.ultimoLeido = false;
+        b_.totalEntradas = 0;
         {
             LectorTexto datos(NombreFicheroDatos);
             EscritorTexto temp(NombreFicheroTemp);
@@ -129,16 +114,16 @@ void TfrmComprobarTodos::IniciarComprobacion() {
                 const Entrada e = LeerRegistro(datos); // the address is looked up anew
                 temp.EscribirLinea(e.nombre);
                 temp.EscribirLinea(e.tipo);
-                ++TotalEntradas;
+                ++b_.totalEntradas;
             }
             temp.Cerrar();
         }
-        ProgressBar->SetMaxValue(TotalEntradas);
-        FicheroTemp = LectorFicheroTemp::Abrir(NombreFicheroTemp);
-        EntradasHechas = 0;
+        ProgressBar->SetMaxValue(b_.totalEntradas);
+        b_.ficheroTemp = LectorFicheroTemp::Abrir(NombreFicheroTemp);
+        b_.entradasHechas = 0;
         anfitrion_.VaciarLista();
         listaVaciada_ = true;
-        if (TotalEntradas == 0) {
+        if (b_.totalEntradas == 0) {
             // No pair will ever be read, so no result would end the sweep: it ends here.
             Finalizar(true);
             return;
@@ -150,20 +135,20 @@ void TfrmComprobarTodos::IniciarComprobacion() {
 }
 
 void TfrmComprobarTodos::TimerTimer() {
-    if (Ocupado || !enCurso_)
+    if (b_.ocupado || !enCurso_)
         return;
     try {
-        if (FicheroTemp->Eof())
+        if (b_.ficheroTemp->Eof())
             return;
-        Ocupado = true;
-        const QByteArray nombre = FicheroTemp->LeerLinea();
-        TipoActual = FicheroTemp->LeerLinea();
-        ++EntradasHechas;
-        ProgressBar->SetProgress(EntradasHechas);
+        b_.ocupado = true;
+        const QByteArray nombre = b_.ficheroTemp->LeerLinea();
+        b_.tipoActual = b_.ficheroTemp->LeerLinea();
+        ++b_.entradasHechas;
+        ProgressBar->SetProgress(b_.entradasHechas);
         EditComprobando->setText(TextoInicial + QLatin1Char(' ') + AnsiAUnicode(nombre));
         EditComprobando->setCursorPosition(0); // a long name must not scroll "Comprobando:" away
-        if (FicheroTemp->Eof())
-            UltimoLeido = true;
+        if (b_.ficheroTemp->Eof())
+            b_.ultimoLeido = true;
 
         Echo2->Host = nombre;
         resultadoRegistrado_ = false;
@@ -182,23 +167,23 @@ void TfrmComprobarTodos::TimerTimer() {
 }
 
 void TfrmComprobarTodos::Echo2HostResolved(TNMEcho* sender) {
-    anfitrion_.InsertarEntrada(sender->Host, sender->RemoteIP(), TipoActual);
+    anfitrion_.InsertarEntrada(sender->Host, sender->RemoteIP(), b_.tipoActual);
     resultadoRegistrado_ = true;
-    Ocupado = false;
-    if (UltimoLeido)
+    b_.ocupado = false;
+    if (b_.ultimoLeido)
         Finalizar(true);
 }
 
 void TfrmComprobarTodos::RegistrarFallo() {
-    anfitrion_.InsertarEntrada(Echo2->Host, SinResolver, TipoActual);
+    anfitrion_.InsertarEntrada(Echo2->Host, SinResolver, b_.tipoActual);
     resultadoRegistrado_ = true;
-    Ocupado = false;
-    if (UltimoLeido)
+    b_.ocupado = false;
+    if (b_.ultimoLeido)
         Finalizar(false); // the work file stays, with every pair
 }
 
 void TfrmComprobarTodos::Finalizar(bool borrarFicheroTemp) {
-    FicheroTemp.reset();
+    b_.ficheroTemp.reset();
     if (borrarFicheroTemp)
         BorrarFicheroTemp();
     anfitrion_.GuardarDatos();
@@ -212,8 +197,8 @@ void TfrmComprobarTodos::TerminarConError(const std::exception& e) {
     }
     // No tick may start another entry while the report is up.
     Timer->stop();
-    FicheroTemp.reset();
-    Ocupado = false;
+    b_.ficheroTemp.reset();
+    b_.ocupado = false;
     Dialogos::ShowException(parentWidget(), e);
     // The data file still holds the whole list saved when the sweep began.
     if (listaVaciada_)

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <exception>
+#include <memory>
 
 class AnfitrionBarrido;
+class LectorFicheroTemp;
 class QFrame;
 class QLineEdit;
 class QTimer;
@@ -62,7 +65,18 @@ private:
     void TerminarConError(const std::exception& e);
     void Liberar();
 
+    // The sweep this window carries.
+    struct Barrido {
+        bool ocupado = false;     // a lookup of the sweep is waiting; ticks meanwhile return at once
+        bool ultimoLeido = false; // the entry being looked up is the last pair of the work file
+        qint32 totalEntradas = 0;
+        qint32 entradasHechas = 0; // entries started so far
+        std::unique_ptr<LectorFicheroTemp> ficheroTemp;
+        QByteArray tipoActual;
+    };
+
     AnfitrionBarrido& anfitrion_;
+    Barrido b_;
     bool iniciada_ = false;
     bool enCurso_ = false;
     bool listaVaciada_ = false;
