@@ -55,7 +55,13 @@ public:
         lista.Vaciar();
         ::CargarDatos(lista);
     }
-    void BarridoTerminado() override { ++terminados; }
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override {
+        comprobadas.push_back({nombre, antes, ahora});
+    }
+    void BarridoTerminado(const ResultadoBarrido& r) override {
+        ++terminados;
+        resultado = r;
+    }
 
     std::vector<QByteArray> Nombres() const {
         std::vector<QByteArray> r;
@@ -78,6 +84,8 @@ public:
     int fallarGuardado = 0; // the number of the save that fails; 0: none
     int recargas = 0;
     int terminados = 0;
+    std::vector<Entrada> comprobadas; // name, address before, address now
+    ResultadoBarrido resultado;
 };
 
 // Reads the work file for real but fails on the n-th line read (counting from 0).
@@ -389,7 +397,14 @@ void TestBarrido::nombreNumerico() {
     QVERIFY(!QFile::exists(NombreFicheroTemp));
 }
 
-enum class Fallo { Preparando, LeyendoTemporal, GuardandoTrasExito, GuardandoTrasFallo, BorrandoTemporal };
+enum class Fallo {
+    Preparando,
+    LeyendoTemporal,
+    GuardandoTrasExito,
+    GuardandoTrasFallo,
+    TemporalDesaparecido,
+    TemporalQueNoSeBorra
+};
 Q_DECLARE_METATYPE(Fallo)
 
 void TestBarrido::erroresDeFichero_data() {
@@ -397,11 +412,21 @@ void TestBarrido::erroresDeFichero_data() {
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<int>("consultas");
     QTest::addColumn<int>("recargas");
-    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << 0 << 0;
-    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << 1 << 1;
-    QTest::newRow("guardando tras un éxito") << Fallo::GuardandoTrasExito << QString("Disk full.") << 3 << 1;
-    QTest::newRow("guardando tras un fallo") << Fallo::GuardandoTrasFallo << QString("Disk full.") << 3 << 1;
-    QTest::newRow("borrando el temporal") << Fallo::BorrandoTemporal << QString("File not found.") << 3 << 1;
+    QTest::addColumn<bool>("conResultados"); // the list holds what the sweep found
+    QTest::addColumn<bool>("guardado");      // and the data file too
+    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << 0 << 0 << false << false;
+    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << 1 << 1 << false
+                                         << false;
+    // After the last entry the list is whole: it stays, for the next save.
+    QTest::newRow("guardando tras un éxito")
+        << Fallo::GuardandoTrasExito << QString("Disk full.") << 3 << 0 << true << false;
+    QTest::newRow("guardando tras un fallo")
+        << Fallo::GuardandoTrasFallo << QString("Disk full.") << 3 << 0 << true << false;
+    // The work file cannot be deleted: the list is saved all the same.
+    QTest::newRow("temporal desaparecido")
+        << Fallo::TemporalDesaparecido << QString("File not found.") << 3 << 0 << true << true;
+    QTest::newRow("temporal que no se borra")
+        << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << 3 << 0 << true << true;
 }
 
 void TestBarrido::erroresDeFichero() {
@@ -426,10 +451,17 @@ void TestBarrido::erroresDeFichero() {
     case Fallo::GuardandoTrasFallo:
         a.fallarGuardado = 2;
         break;
-    case Fallo::BorrandoTemporal:
-        resolvedor_->alPreguntar = [](const QByteArray& nombre) {
-            if (nombre == "c")
-                QFile::remove(NombreFicheroTemp);
+    case Fallo::TemporalDesaparecido:
+    case Fallo::TemporalQueNoSeBorra:
+        // While the last lookup runs, the work file is already read to its end.
+        resolvedor_->alPreguntar = [fallo](const QByteArray& nombre) {
+            if (nombre != "c")
+                return;
+            QFile::remove(NombreFicheroTemp);
+            if (fallo == Fallo::TemporalQueNoSeBorra) { // a folder with something in it
+                QDir().mkdir(NombreFicheroTemp);
+                EscribirBytes(NombreFicheroTemp + QStringLiteral("/dentro"), "x");
+            }
         };
         break;
     }
@@ -444,12 +476,18 @@ void TestBarrido::erroresDeFichero() {
     QCOMPARE(a.insertadas.size(), resolvedor_->pedidos.size()); // none recorded twice
     QTEST(a.recargas, "recargas");
     QCOMPARE(a.terminados, 1);
-    // The list is whole again, as the data file kept it.
-    QCOMPARE(a.Entradas(), antes);
-    QCOMPARE(LeerBytes(NombreFicheroDatos),
-             LineasCRLF({"a", "10.0.0.1", "T1", "b", "10.0.0.2", "T2", "c", "10.0.0.3", "T3"}));
+    // The list is whole either way: with every result, or as the data file kept it.
+    const std::vector<Entrada> despues = {{"a", "10.0.0.11", "T1"},
+                                          {"b", "10.0.0.12", "T2"},
+                                          {"c", fallo == Fallo::GuardandoTrasFallo ? NoEncontrado : "10.0.0.13", "T3"}};
+    QFETCH(bool, conResultados);
+    QFETCH(bool, guardado);
+    QCOMPARE(a.Entradas(), conResultados ? despues : antes);
+    QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(guardado ? despues : antes));
+    QCOMPARE(a.resultado.recargada, a.recargas == 1);
 
     // Nothing of the failed sweep is left behind to stop the next one.
+    QFile::remove(NombreFicheroTemp + QStringLiteral("/dentro"));
     QDir().rmdir(NombreFicheroTemp);
     LectorFicheroTemp::SetAbridor(nullptr);
     a.fallarGuardado = 0;
@@ -554,9 +592,15 @@ void TestBarrido::cierreDuranteElBarrido() {
         f.ComprobarTodos->trigger();
         QTRY_COMPARE(f.Lista().Cuenta(), 1);
         QVERIFY(f.close());
+        QVERIFY(!f.BarridoEnCurso());
+        QCOMPARE(f.Lista().Cuenta(), 3);
     }
-    // Nothing saved the part-filled list: the data file still holds every entry.
-    QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
+    // The sweep stopped and saved: the result found, the old addresses for the rest, no summary.
+    QCOMPARE(LeerBytes(NombreFicheroDatos),
+             LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.0.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+    QTest::qWait(10);
+    QVERIFY(mensajes_->mensajes.empty());
 
     TForm1 f;
     f.FormCreate();

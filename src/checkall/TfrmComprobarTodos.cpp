@@ -13,16 +13,20 @@
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -111,9 +115,10 @@ void TfrmComprobarTodos::IniciarComprobacion() {
             LectorTexto datos(NombreFicheroDatos);
             EscritorTexto temp(NombreFicheroTemp);
             while (!datos.Eof()) {
-                const Entrada e = LeerRegistro(datos); // the address is looked up anew
+                Entrada e = LeerRegistro(datos); // the address is looked up anew
                 temp.EscribirLinea(e.nombre);
                 temp.EscribirLinea(e.tipo);
+                b_.alEmpezar.push_back(std::move(e));
                 ++b_.totalEntradas;
             }
             temp.Cerrar();
@@ -135,7 +140,7 @@ void TfrmComprobarTodos::IniciarComprobacion() {
 }
 
 void TfrmComprobarTodos::TimerTimer() {
-    if (b_.ocupado || !enCurso_)
+    if (b_.ocupado || !enCurso_ || terminando_ || b_.detener)
         return;
     try {
         if (b_.ficheroTemp->Eof())
@@ -167,26 +172,71 @@ void TfrmComprobarTodos::TimerTimer() {
 }
 
 void TfrmComprobarTodos::Echo2HostResolved(TNMEcho* sender) {
-    anfitrion_.InsertarEntrada(sender->Host, sender->RemoteIP(), b_.tipoActual);
-    resultadoRegistrado_ = true;
-    b_.ocupado = false;
-    if (b_.ultimoLeido)
-        Finalizar(true);
+    Registrar(sender->Host, sender->RemoteIP());
+    TrasRegistrar(true);
 }
 
 void TfrmComprobarTodos::RegistrarFallo() {
-    anfitrion_.InsertarEntrada(Echo2->Host, SinResolver, b_.tipoActual);
-    resultadoRegistrado_ = true;
-    b_.ocupado = false;
-    if (b_.ultimoLeido)
-        Finalizar(false); // the work file stays, with every pair
+    Registrar(Echo2->Host, SinResolver);
+    TrasRegistrar(false); // after the last entry the work file stays, with every pair
 }
 
+void TfrmComprobarTodos::Registrar(const QByteArray& nombre, const QByteArray& ip) {
+    anfitrion_.InsertarEntrada(nombre, ip, b_.tipoActual);
+    resultadoRegistrado_ = true;
+    b_.ocupado = false;
+    // Pairs come in the data file's order, unless someone rewrote the work file meanwhile.
+    const size_t i = static_cast<size_t>(b_.resultado.comprobadas++);
+    if (i < b_.alEmpezar.size() && b_.alEmpezar[i].nombre == nombre) {
+        const QByteArray& antes = b_.alEmpezar[i].ip;
+        anfitrion_.EntradaComprobada(nombre, antes, ip);
+        if (antes != ip)
+            b_.resultado.cambios.push_back({nombre, antes, ip});
+    }
+}
+
+void TfrmComprobarTodos::TrasRegistrar(bool borrarFicheroTemp) {
+    if (b_.ultimoLeido)
+        Finalizar(borrarFicheroTemp);
+    else if (b_.detener)
+        Detenerse();
+}
+
+// The list holds every result: whatever fails now, it is kept. Nothing here throws, since it runs
+// inside the lookup call, whose failure branch would record the entry a second time.
 void TfrmComprobarTodos::Finalizar(bool borrarFicheroTemp) {
+    terminando_ = true;
+    Timer->stop();
     b_.ficheroTemp.reset();
     if (borrarFicheroTemp)
-        BorrarFicheroTemp();
-    anfitrion_.GuardarDatos();
+        Dialogos::Protegido(parentWidget(), [] { BorrarFicheroTemp(); });
+    // A failed save leaves the whole list here for the next one.
+    Dialogos::Protegido(parentWidget(), [this] { anfitrion_.GuardarDatos(); });
+    Liberar();
+}
+
+void TfrmComprobarTodos::Detener(bool avisar) {
+    if (!enCurso_ || terminando_)
+        return;
+    b_.avisar = b_.avisar && avisar;
+    b_.detener = true;
+    Timer->stop();
+    if (!b_.ocupado)
+        Detenerse();
+}
+
+void TfrmComprobarTodos::Detenerse() {
+    terminando_ = true;
+    Timer->stop();
+    b_.ficheroTemp.reset();
+    b_.resultado.interrumpido = true;
+    // Pairs are put back in order, so the ones not yet back are the rest of the list as it began.
+    const auto puestas = std::min(b_.alEmpezar.size(), static_cast<size_t>(b_.resultado.comprobadas));
+    std::vector<Entrada> resto(std::make_move_iterator(b_.alEmpezar.begin() + static_cast<std::ptrdiff_t>(puestas)),
+                               std::make_move_iterator(b_.alEmpezar.end()));
+    Dialogos::Protegido(parentWidget(), [&] { anfitrion_.InsertarVarias(std::move(resto)); });
+    Dialogos::Protegido(parentWidget(), [this] { anfitrion_.GuardarDatos(); });
+    Dialogos::Protegido(parentWidget(), [] { BorrarFicheroTemp(); });
     Liberar();
 }
 
@@ -195,22 +245,49 @@ void TfrmComprobarTodos::TerminarConError(const std::exception& e) {
         Dialogos::ShowException(parentWidget(), e);
         return;
     }
-    // No tick may start another entry while the report is up.
+    // No tick may start another entry while the report is up, nor a stop end the sweep again.
+    terminando_ = true;
     Timer->stop();
     b_.ficheroTemp.reset();
     b_.ocupado = false;
     Dialogos::ShowException(parentWidget(), e);
-    // The data file still holds the whole list saved when the sweep began.
-    if (listaVaciada_)
+    // Short of results, the list is loaded again: the data file still holds the whole list saved
+    // when the sweep began.
+    if (listaVaciada_ && b_.resultado.comprobadas < b_.totalEntradas) {
+        b_.resultado.recargada = true;
         Dialogos::Protegido(parentWidget(), [this] { anfitrion_.RecargarLista(); });
+    }
     Liberar();
 }
 
 void TfrmComprobarTodos::Liberar() {
     Timer->stop();
     enCurso_ = false;
-    anfitrion_.BarridoTerminado();
+    hide();
+    b_.alEmpezar = {};
+    ResultadoBarrido resultado = std::move(b_.resultado);
+    resultado.total = b_.totalEntradas;
+    resultado.avisar = b_.avisar;
+    anfitrion_.BarridoTerminado(resultado);
     deleteLater();
+}
+
+void TfrmComprobarTodos::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        Detener();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
+}
+
+// The window manager's close (Alt+F4 among them) stops the sweep; the window goes when it has.
+void TfrmComprobarTodos::closeEvent(QCloseEvent* evento) {
+    if (enCurso_) {
+        evento->ignore();
+        Dialogos::Protegido(parentWidget(), [this] { Detener(); });
+        return;
+    }
+    QWidget::closeEvent(evento);
 }
 
 void TfrmComprobarTodos::EditComprobandoMouseDown(QObject*, Qt::MouseButton, Qt::MouseButtons estado, QPoint) {
