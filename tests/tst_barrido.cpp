@@ -1,18 +1,18 @@
+#include "app/TForm1.h"
 #include "checkall/AnfitrionBarrido.h"
-#include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
+#include "checkall/LectorFicheroTemp.h"
+#include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FicheroTexto.h"
-#include "checkall/LectorFicheroTemp.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
-#include "support/ResolvedorDePrueba.h"
-#include "app/TForm1.h"
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
-#include "checkall/TfrmComprobarTodos.h"
+#include "support/ApoyoPruebas.h"
+#include "support/RegistroMensajes.h"
+#include "support/ResolvedorDePrueba.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -57,6 +58,8 @@ public:
     }
     void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override {
         comprobadas.push_back({nombre, antes, ahora});
+        if (alComprobar)
+            alComprobar(nombre);
     }
     void BarridoTerminado(const ResultadoBarrido& r) override {
         ++terminados;
@@ -85,6 +88,7 @@ public:
     int recargas = 0;
     int terminados = 0;
     std::vector<Entrada> comprobadas; // name, address before, address now
+    std::function<void(const QByteArray&)> alComprobar;
     ResultadoBarrido resultado;
 };
 
@@ -125,8 +129,11 @@ private slots:
     void erroresDeFichero_data();
     void erroresDeFichero();
     void resolvedorDelSistema();
+    void detener_data();
+    void detener();
     void desdeLaVentanaPrincipal();
     void cierreDuranteElBarrido();
+    void cierreDuranteUnaConsultaLenta();
     void anadirRechazadoDuranteElBarrido();
     void noEmpiezaMientrasEsperaLaVentana();
 
@@ -511,6 +518,74 @@ void TestBarrido::resolvedorDelSistema() {
     QVERIFY(mensajes_->mensajes.empty());
 }
 
+enum class Parada { Escape, Cierre };
+Q_DECLARE_METATYPE(Parada)
+
+void TestBarrido::detener_data() {
+    QTest::addColumn<Parada>("parada");
+    QTest::addColumn<bool>("enConsulta"); // during b's slow lookup, or between a's result and b's tick
+    QTest::newRow("Escape entre dos entradas") << Parada::Escape << false;
+    QTest::newRow("Escape durante una consulta lenta") << Parada::Escape << true;
+    QTest::newRow("cierre entre dos entradas") << Parada::Cierre << false;
+    QTest::newRow("cierre durante una consulta lenta") << Parada::Cierre << true;
+}
+
+// A stopped sweep keeps what it found, puts back the rest as they were, saves and goes.
+void TestBarrido::detener() {
+    QFETCH(Parada, parada);
+    QFETCH(bool, enConsulta);
+    AnfitrionPrueba a;
+    const std::vector<Entrada> antes = {
+        {"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", NoEncontrado, "T3"}, {"d", "10.0.0.4", "T4"}};
+    for (const Entrada& e : antes)
+        a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
+    resolvedor_->Contestar("a", "10.0.0.11");
+    resolvedor_->Contestar("b", "10.0.0.12", 300);
+    resolvedor_->Contestar("c", "10.0.0.13");
+    resolvedor_->Contestar("d", "10.0.0.14");
+
+    QPointer<TfrmComprobarTodos> v;
+    bool seguiaTrasPedir = false;
+    const auto parar = [&] {
+        if (parada == Parada::Escape)
+            QTest::keyClick(v.data(), Qt::Key_Escape);
+        else
+            QVERIFY(!v->close()); // refused: the window goes once the sweep has stopped
+        seguiaTrasPedir = v && v->EnCurso();
+    };
+    if (enConsulta)
+        resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+            if (nombre == "b")
+                QTimer::singleShot(0, v.data(), parar);
+        };
+    else // once a's tick has returned, before the next
+        a.alComprobar = [&](const QByteArray& nombre) {
+            if (nombre == "a")
+                QTimer::singleShot(0, v.data(), parar);
+        };
+    v = Empezar(a);
+    QVERIFY(Terminado(v));
+
+    QCOMPARE(seguiaTrasPedir, enConsulta);
+    const std::vector<QByteArray> preguntados =
+        enConsulta ? std::vector<QByteArray>{"a", "b"} : std::vector<QByteArray>{"a"};
+    QCOMPARE(resolvedor_->pedidos, preguntados);
+    std::vector<Entrada> despues = antes;
+    despues[0].ip = "10.0.0.11";
+    if (enConsulta)
+        despues[1].ip = "10.0.0.12";
+    QCOMPARE(a.Entradas(), despues);
+    QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(despues));
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+    QCOMPARE(a.terminados, 1);
+    QVERIFY(a.resultado.interrumpido);
+    QCOMPARE(a.resultado.total, 4);
+    QCOMPARE(a.resultado.comprobadas, int(preguntados.size()));
+    QCOMPARE(a.resultado.cambios.size(), preguntados.size());
+    QCOMPARE(a.recargas, 0);
+    QVERIFY(mensajes_->mensajes.empty());
+}
+
 namespace {
 const QByteArray DatosIniciales =
     LineasCRLF({"alfa", "10.0.0.1", "Web", "beta", "10.0.0.2", "Web", "gamma", "10.0.0.3", "Correo"});
@@ -580,7 +655,9 @@ void TestBarrido::desdeLaVentanaPrincipal() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
     QCOMPARE(f.Lista().Cuenta(), 3);
     QCOMPARE(comandos(), std::vector<bool>(5, true));
-    QVERIFY(mensajes_->mensajes.empty());
+    // Every address changed: the summary follows.
+    QTRY_COMPARE(mensajes_->mensajes.size(), size_t(1));
+    QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
 }
 
 void TestBarrido::cierreDuranteElBarrido() {
@@ -607,6 +684,30 @@ void TestBarrido::cierreDuranteElBarrido() {
     f.ComprobarTodos->trigger();
     QTRY_VERIFY(!f.frmComprobarTodos());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
+}
+
+// The close waits for the lookup in flight, keeps its result, saves, and then takes place.
+void TestBarrido::cierreDuranteUnaConsultaLenta() {
+    DatosQueCambian();
+    resolvedor_->Contestar("beta", "10.1.0.2", 300);
+    TForm1 f;
+    f.FormCreate();
+    f.show();
+    bool cerrada = true;
+    resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+        if (nombre == "beta")
+            QTimer::singleShot(0, &f, [&] { cerrada = f.close(); });
+    };
+    f.ComprobarTodos->trigger();
+    QTRY_VERIFY(!f.isVisible());
+    QVERIFY(!cerrada); // put off until the lookup had ended
+    QVERIFY(!f.frmComprobarTodos() || !f.BarridoEnCurso());
+    QCOMPARE(resolvedor_->pedidos, (std::vector<QByteArray>{"alfa", "beta"}));
+    QCOMPARE(LeerBytes(NombreFicheroDatos),
+             LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+    QTest::qWait(10);
+    QVERIFY(mensajes_->mensajes.empty());
 }
 
 void TestBarrido::anadirRechazadoDuranteElBarrido() {
