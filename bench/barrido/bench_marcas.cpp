@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -47,12 +48,18 @@ public:
         ::CargarDatos(lista);
     }
     void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override {
-        if (marcar_)
-            marcas->Anotar(nombre, antes, ahora);
+        if (!marcar_)
+            return;
+        reloj.start();
+        marcas->Anotar(nombre, antes, ahora);
+        nsMarcas += reloj.nsecsElapsed();
     }
     void BarridoTerminado(const ResultadoBarrido& r) override {
-        if (marcar_ && !r.cambios.empty())
+        if (marcar_ && !r.cambios.empty()) {
+            reloj.start();
             resumen = ResumenComprobacion::Texto(r);
+            nsMarcas += reloj.nsecsElapsed();
+        }
         cambios = static_cast<int>(r.cambios.size());
         terminado = true;
     }
@@ -64,6 +71,8 @@ public:
     QString resumen;
     int cambios = 0;
     bool terminado = false;
+    qint64 nsMarcas = 0; // inside the marks and the summary alone
+    QElapsedTimer reloj;
 
 private:
     bool marcar_;
@@ -84,7 +93,14 @@ QByteArray Direccion(int i, int primero) {
 }
 
 // One sweep of n entries named by their own numeric address; `cambian`: each had another address before.
-double Barrido(int n, bool cambian, bool marcar, QWidget& dueno, int& cambios, int& marcadas) {
+struct Medida {
+    double ms = 0;       // the whole sweep, CPU
+    double msMarcas = 0; // of which in the marks and the summary, wall clock
+    int cambios = 0;
+    int marcadas = 0;
+};
+
+Medida Barrido(int n, bool cambian, bool marcar, QWidget& dueno) {
     Anfitrion anfitrion(marcar);
     std::vector<Entrada> entradas;
     for (int i = 0; i < n; ++i)
@@ -99,11 +115,13 @@ double Barrido(int n, bool cambian, bool marcar, QWidget& dueno, int& cambios, i
         ventana->Timer->setInterval(0);
     while (!anfitrion.terminado)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double ms = MsDeCpu() - cpu0;
+    Medida m;
+    m.ms = MsDeCpu() - cpu0;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    cambios = anfitrion.cambios;
-    marcadas = anfitrion.marcas->Cuenta();
-    return ms;
+    m.msMarcas = anfitrion.nsMarcas / 1e6;
+    m.cambios = anfitrion.cambios;
+    m.marcadas = anfitrion.marcas->Cuenta();
+    return m;
 }
 
 double Mediana(std::vector<double> v) {
@@ -130,19 +148,25 @@ int main(int argc, char** argv) {
     std::printf("sweep bookkeeping, %d entries, CPU ms, median of %d runs\n", n, repeticiones);
     for (const bool cambian : {false, true}) {
         // Runs with and without alternate, so a change of the machine's pace falls on both.
-        std::vector<double> tiempos[2];
-        int cambios[2] = {}, marcadas[2] = {};
+        std::vector<double> tiempos[2], enMarcas;
+        Medida ultima[2];
         for (int r = 0; r < repeticiones; ++r)
-            for (const bool marcar : {false, true})
-                tiempos[marcar].push_back(Barrido(n, cambian, marcar, dueno, cambios[marcar], marcadas[marcar]));
+            for (const bool marcar : {false, true}) {
+                ultima[marcar] = Barrido(n, cambian, marcar, dueno);
+                tiempos[marcar].push_back(ultima[marcar].ms);
+                if (marcar)
+                    enMarcas.push_back(ultima[marcar].msMarcas);
+            }
         for (const bool marcar : {false, true})
             std::printf("  %-22s %-16s %9.1f ms  (min %.1f, max %.1f; %d changed, %d marked)\n",
                         cambian ? "every address changes" : "nothing changes", marcar ? "marks + summary" : "without",
                         Mediana(tiempos[marcar]), *std::min_element(tiempos[marcar].begin(), tiempos[marcar].end()),
-                        *std::max_element(tiempos[marcar].begin(), tiempos[marcar].end()), cambios[marcar],
-                        marcadas[marcar]);
-        std::printf("  difference of the medians: %+.1f %%\n",
-                    100.0 * (Mediana(tiempos[1]) - Mediana(tiempos[0])) / Mediana(tiempos[0]));
+                        *std::max_element(tiempos[marcar].begin(), tiempos[marcar].end()), ultima[marcar].cambios,
+                        ultima[marcar].marcadas);
+        std::printf("  difference of the medians: %+.1f %%; inside the marks and the summary: %.1f ms (%.2f %% of the "
+                    "sweep)\n",
+                    100.0 * (Mediana(tiempos[1]) - Mediana(tiempos[0])) / Mediana(tiempos[0]), Mediana(enMarcas),
+                    100.0 * Mediana(enMarcas) / Mediana(tiempos[1]));
     }
     return 0;
 }
