@@ -547,8 +547,8 @@ void TestBarrido::detener() {
     QPointer<TfrmComprobarTodos> v;
     bool seguiaTrasPedir = false;
     const auto parar = [&] {
-        if (parada == Parada::Escape)
-            QTest::keyClick(v.data(), Qt::Key_Escape);
+        if (parada == Parada::Escape) // from the text field, which passes it on, or the window itself
+            QTest::keyClick(enConsulta ? static_cast<QWidget*>(v->EditComprobando) : v.data(), Qt::Key_Escape);
         else
             QVERIFY(!v->close()); // refused: the window goes once the sweep has stopped
         seguiaTrasPedir = v && v->EnCurso();

@@ -160,7 +160,7 @@ void TfrmComprobarTodos::TimerTimer() {
         try {
             Echo2->ResolveRemoteHost(); // keeps the event loop running, so ticks come in meanwhile
         } catch (const std::exception&) {
-            // Once the result is in, an error can only come from finishing: recording the entry
+            // Once the result is in, an error comes from what follows it: recording the entry
             // again as not found would store it twice.
             if (resultadoRegistrado_)
                 throw;
