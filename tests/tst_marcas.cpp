@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QStyleOptionViewItem>
 #include <QTableView>
@@ -46,8 +47,12 @@ struct Ventana {
     QModelIndex CeldaIP(const QByteArray& nombre) const {
         return f->Lista().index(f->Lista().PosicionDe(nombre), ListaEntradas::ColIP);
     }
+    void Seleccionar(const QByteArray& nombre) {
+        f->ListView->selectionModel()->select(CeldaIP(nombre),
+                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
     void ComprobarEste(const QByteArray& nombre) {
-        f->SeleccionarEnSuSitio(f->Lista().PosicionDe(nombre));
+        Seleccionar(nombre);
         f->ComprobarEste->trigger();
     }
     bool Negrita(const QModelIndex& celda) const {
@@ -169,7 +174,7 @@ void TestMarcas::siguenAlNombre() {
     QCOMPARE(v.AyudaMostrada(v.CeldaIP("alfa")), QString());
 
     // Removed, and later back under the same name: unmarked.
-    v.f->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("gamma"));
+    v.Seleccionar("gamma");
     v.f->Eliminar->trigger();
     QCOMPARE(v.f->Lista().PosicionDe("gamma"), -1);
     QCOMPARE(v.f->Marcas->Cuenta(), 0);
