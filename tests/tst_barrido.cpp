@@ -1,18 +1,18 @@
+#include "app/TForm1.h"
 #include "checkall/AnfitrionBarrido.h"
-#include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
+#include "checkall/LectorFicheroTemp.h"
+#include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FicheroTexto.h"
-#include "checkall/LectorFicheroTemp.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
-#include "support/ResolvedorDePrueba.h"
-#include "app/TForm1.h"
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
-#include "checkall/TfrmComprobarTodos.h"
+#include "support/ApoyoPruebas.h"
+#include "support/RegistroMensajes.h"
+#include "support/ResolvedorDePrueba.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,7 +56,15 @@ public:
         lista.Vaciar();
         ::CargarDatos(lista);
     }
-    void BarridoTerminado() override { ++terminados; }
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override {
+        comprobadas.push_back({nombre, antes, ahora});
+        if (alComprobar)
+            alComprobar(nombre);
+    }
+    void BarridoTerminado(const ResultadoBarrido& r) override {
+        ++terminados;
+        resultado = r;
+    }
 
     std::vector<QByteArray> Nombres() const {
         std::vector<QByteArray> r;
@@ -78,6 +87,9 @@ public:
     int fallarGuardado = 0; // the number of the save that fails; 0: none
     int recargas = 0;
     int terminados = 0;
+    std::vector<Entrada> comprobadas; // name, address before, address now
+    std::function<void(const QByteArray&)> alComprobar;
+    ResultadoBarrido resultado;
 };
 
 // Reads the work file for real but fails on the n-th line read (counting from 0).
@@ -117,8 +129,11 @@ private slots:
     void erroresDeFichero_data();
     void erroresDeFichero();
     void resolvedorDelSistema();
+    void detener_data();
+    void detener();
     void desdeLaVentanaPrincipal();
     void cierreDuranteElBarrido();
+    void cierreDuranteUnaConsultaLenta();
     void anadirRechazadoDuranteElBarrido();
     void noEmpiezaMientrasEsperaLaVentana();
 
@@ -389,7 +404,14 @@ void TestBarrido::nombreNumerico() {
     QVERIFY(!QFile::exists(NombreFicheroTemp));
 }
 
-enum class Fallo { Preparando, LeyendoTemporal, GuardandoTrasExito, GuardandoTrasFallo, BorrandoTemporal };
+enum class Fallo {
+    Preparando,
+    LeyendoTemporal,
+    GuardandoTrasExito,
+    GuardandoTrasFallo,
+    TemporalDesaparecido,
+    TemporalQueNoSeBorra
+};
 Q_DECLARE_METATYPE(Fallo)
 
 void TestBarrido::erroresDeFichero_data() {
@@ -397,11 +419,21 @@ void TestBarrido::erroresDeFichero_data() {
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<int>("consultas");
     QTest::addColumn<int>("recargas");
-    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << 0 << 0;
-    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << 1 << 1;
-    QTest::newRow("guardando tras un éxito") << Fallo::GuardandoTrasExito << QString("Disk full.") << 3 << 1;
-    QTest::newRow("guardando tras un fallo") << Fallo::GuardandoTrasFallo << QString("Disk full.") << 3 << 1;
-    QTest::newRow("borrando el temporal") << Fallo::BorrandoTemporal << QString("File not found.") << 3 << 1;
+    QTest::addColumn<bool>("conResultados"); // the list holds what the sweep found
+    QTest::addColumn<bool>("guardado");      // and the data file too
+    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << 0 << 0 << false << false;
+    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << 1 << 1 << false
+                                         << false;
+    // After the last entry the list is whole: it stays, for the next save.
+    QTest::newRow("guardando tras un éxito")
+        << Fallo::GuardandoTrasExito << QString("Disk full.") << 3 << 0 << true << false;
+    QTest::newRow("guardando tras un fallo")
+        << Fallo::GuardandoTrasFallo << QString("Disk full.") << 3 << 0 << true << false;
+    // The work file cannot be deleted: the list is saved all the same.
+    QTest::newRow("temporal desaparecido")
+        << Fallo::TemporalDesaparecido << QString("File not found.") << 3 << 0 << true << true;
+    QTest::newRow("temporal que no se borra")
+        << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << 3 << 0 << true << true;
 }
 
 void TestBarrido::erroresDeFichero() {
@@ -426,10 +458,17 @@ void TestBarrido::erroresDeFichero() {
     case Fallo::GuardandoTrasFallo:
         a.fallarGuardado = 2;
         break;
-    case Fallo::BorrandoTemporal:
-        resolvedor_->alPreguntar = [](const QByteArray& nombre) {
-            if (nombre == "c")
-                QFile::remove(NombreFicheroTemp);
+    case Fallo::TemporalDesaparecido:
+    case Fallo::TemporalQueNoSeBorra:
+        // While the last lookup runs, the work file is already read to its end.
+        resolvedor_->alPreguntar = [fallo](const QByteArray& nombre) {
+            if (nombre != "c")
+                return;
+            QFile::remove(NombreFicheroTemp);
+            if (fallo == Fallo::TemporalQueNoSeBorra) { // a folder with something in it
+                QDir().mkdir(NombreFicheroTemp);
+                EscribirBytes(NombreFicheroTemp + QStringLiteral("/dentro"), "x");
+            }
         };
         break;
     }
@@ -444,12 +483,18 @@ void TestBarrido::erroresDeFichero() {
     QCOMPARE(a.insertadas.size(), resolvedor_->pedidos.size()); // none recorded twice
     QTEST(a.recargas, "recargas");
     QCOMPARE(a.terminados, 1);
-    // The list is whole again, as the data file kept it.
-    QCOMPARE(a.Entradas(), antes);
-    QCOMPARE(LeerBytes(NombreFicheroDatos),
-             LineasCRLF({"a", "10.0.0.1", "T1", "b", "10.0.0.2", "T2", "c", "10.0.0.3", "T3"}));
+    // The list is whole either way: with every result, or as the data file kept it.
+    const std::vector<Entrada> despues = {{"a", "10.0.0.11", "T1"},
+                                          {"b", "10.0.0.12", "T2"},
+                                          {"c", fallo == Fallo::GuardandoTrasFallo ? NoEncontrado : "10.0.0.13", "T3"}};
+    QFETCH(bool, conResultados);
+    QFETCH(bool, guardado);
+    QCOMPARE(a.Entradas(), conResultados ? despues : antes);
+    QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(guardado ? despues : antes));
+    QCOMPARE(a.resultado.recargada, a.recargas == 1);
 
     // Nothing of the failed sweep is left behind to stop the next one.
+    QFile::remove(NombreFicheroTemp + QStringLiteral("/dentro"));
     QDir().rmdir(NombreFicheroTemp);
     LectorFicheroTemp::SetAbridor(nullptr);
     a.fallarGuardado = 0;
@@ -470,6 +515,74 @@ void TestBarrido::resolvedorDelSistema() {
     QCOMPARE(a.Entradas(),
              (std::vector<Entrada>{{"localhost", "127.0.0.1", "Propio"}, {"nohay.invalid", NoEncontrado, "Ninguno"}}));
     QCOMPARE(LeerBytes(NombreFicheroTemp), LineasCRLF({"localhost", "Propio", "nohay.invalid", "Ninguno"}));
+    QVERIFY(mensajes_->mensajes.empty());
+}
+
+enum class Parada { Escape, Cierre };
+Q_DECLARE_METATYPE(Parada)
+
+void TestBarrido::detener_data() {
+    QTest::addColumn<Parada>("parada");
+    QTest::addColumn<bool>("enConsulta"); // during b's slow lookup, or between a's result and b's tick
+    QTest::newRow("Escape entre dos entradas") << Parada::Escape << false;
+    QTest::newRow("Escape durante una consulta lenta") << Parada::Escape << true;
+    QTest::newRow("cierre entre dos entradas") << Parada::Cierre << false;
+    QTest::newRow("cierre durante una consulta lenta") << Parada::Cierre << true;
+}
+
+// A stopped sweep keeps what it found, puts back the rest as they were, saves and goes.
+void TestBarrido::detener() {
+    QFETCH(Parada, parada);
+    QFETCH(bool, enConsulta);
+    AnfitrionPrueba a;
+    const std::vector<Entrada> antes = {
+        {"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", NoEncontrado, "T3"}, {"d", "10.0.0.4", "T4"}};
+    for (const Entrada& e : antes)
+        a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
+    resolvedor_->Contestar("a", "10.0.0.11");
+    resolvedor_->Contestar("b", "10.0.0.12", 300);
+    resolvedor_->Contestar("c", "10.0.0.13");
+    resolvedor_->Contestar("d", "10.0.0.14");
+
+    QPointer<TfrmComprobarTodos> v;
+    bool seguiaTrasPedir = false;
+    const auto parar = [&] {
+        if (parada == Parada::Escape) // from the text field, which passes it on, or the window itself
+            QTest::keyClick(enConsulta ? static_cast<QWidget*>(v->EditComprobando) : v.data(), Qt::Key_Escape);
+        else
+            QVERIFY(!v->close()); // refused: the window goes once the sweep has stopped
+        seguiaTrasPedir = v && v->EnCurso();
+    };
+    if (enConsulta)
+        resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+            if (nombre == "b")
+                QTimer::singleShot(0, v.data(), parar);
+        };
+    else // once a's tick has returned, before the next
+        a.alComprobar = [&](const QByteArray& nombre) {
+            if (nombre == "a")
+                QTimer::singleShot(0, v.data(), parar);
+        };
+    v = Empezar(a);
+    QVERIFY(Terminado(v));
+
+    QCOMPARE(seguiaTrasPedir, enConsulta);
+    const std::vector<QByteArray> preguntados =
+        enConsulta ? std::vector<QByteArray>{"a", "b"} : std::vector<QByteArray>{"a"};
+    QCOMPARE(resolvedor_->pedidos, preguntados);
+    std::vector<Entrada> despues = antes;
+    despues[0].ip = "10.0.0.11";
+    if (enConsulta)
+        despues[1].ip = "10.0.0.12";
+    QCOMPARE(a.Entradas(), despues);
+    QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(despues));
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+    QCOMPARE(a.terminados, 1);
+    QVERIFY(a.resultado.interrumpido);
+    QCOMPARE(a.resultado.total, 4);
+    QCOMPARE(a.resultado.comprobadas, int(preguntados.size()));
+    QCOMPARE(a.resultado.cambios.size(), preguntados.size());
+    QCOMPARE(a.recargas, 0);
     QVERIFY(mensajes_->mensajes.empty());
 }
 
@@ -542,7 +655,9 @@ void TestBarrido::desdeLaVentanaPrincipal() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
     QCOMPARE(f.Lista().Cuenta(), 3);
     QCOMPARE(comandos(), std::vector<bool>(5, true));
-    QVERIFY(mensajes_->mensajes.empty());
+    // Every address changed: the summary follows.
+    QTRY_COMPARE(mensajes_->mensajes.size(), size_t(1));
+    QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
 }
 
 void TestBarrido::cierreDuranteElBarrido() {
@@ -554,15 +669,45 @@ void TestBarrido::cierreDuranteElBarrido() {
         f.ComprobarTodos->trigger();
         QTRY_COMPARE(f.Lista().Cuenta(), 1);
         QVERIFY(f.close());
+        QVERIFY(!f.BarridoEnCurso());
+        QCOMPARE(f.Lista().Cuenta(), 3);
     }
-    // Nothing saved the part-filled list: the data file still holds every entry.
-    QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
+    // The sweep stopped and saved: the result found, the old addresses for the rest, no summary.
+    QCOMPARE(LeerBytes(NombreFicheroDatos),
+             LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.0.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+    QTest::qWait(10);
+    QVERIFY(mensajes_->mensajes.empty());
 
     TForm1 f;
     f.FormCreate();
     f.ComprobarTodos->trigger();
     QTRY_VERIFY(!f.frmComprobarTodos());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
+}
+
+// The close waits for the lookup in flight, keeps its result, saves, and then takes place.
+void TestBarrido::cierreDuranteUnaConsultaLenta() {
+    DatosQueCambian();
+    resolvedor_->Contestar("beta", "10.1.0.2", 300);
+    TForm1 f;
+    f.FormCreate();
+    f.show();
+    bool cerrada = true;
+    resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+        if (nombre == "beta")
+            QTimer::singleShot(0, &f, [&] { cerrada = f.close(); });
+    };
+    f.ComprobarTodos->trigger();
+    QTRY_VERIFY(!f.isVisible());
+    QVERIFY(!cerrada); // put off until the lookup had ended
+    QVERIFY(!f.frmComprobarTodos() || !f.BarridoEnCurso());
+    QCOMPARE(resolvedor_->pedidos, (std::vector<QByteArray>{"alfa", "beta"}));
+    QCOMPARE(LeerBytes(NombreFicheroDatos),
+             LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
+    QVERIFY(!QFile::exists(NombreFicheroTemp));
+    QTest::qWait(10);
+    QVERIFY(mensajes_->mensajes.empty());
 }
 
 void TestBarrido::anadirRechazadoDuranteElBarrido() {

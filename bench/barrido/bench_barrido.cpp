@@ -32,7 +32,7 @@ public:
         lista.Vaciar();
         ::CargarDatos(lista);
     }
-    void BarridoTerminado() override { terminado = true; }
+    void BarridoTerminado(const ResultadoBarrido&) override { terminado = true; }
 
     ListaTipos tipos;
     ListaEntradas lista{tipos};

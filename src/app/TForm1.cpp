@@ -9,6 +9,7 @@
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
 #include "platform/TNMEcho.h"
+#include "app/MarcasCambio.h"
 #include "app/TextoPropioCombo.h"
 #include "app/ValidadorAnsi.h"
 #include "app/VistaLista.h"
@@ -217,6 +218,7 @@ void TForm1::CrearControles() {
     vista->setObjectName(QStringLiteral("ListView"));
     vista->setGeometry(16, 80, AnchoLista, 225);
     vista->setModel(&lista_);
+    Marcas = new MarcasCambio(lista_, vista);
     vista->SetMenuContextual(PopupMenuListView);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);
     vista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -422,6 +424,7 @@ bool TForm1::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TForm1::closeEvent(QCloseEvent* evento) {
+    DetenerBarridoAntesDeCerrar();
     if (TNMEcho::EsperasActivas() == 0) {
         QWidget::closeEvent(evento);
         return;

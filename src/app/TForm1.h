@@ -18,6 +18,7 @@ class QMenu;
 class QModelIndex;
 class QPushButton;
 class QTableView;
+class MarcasCambio;
 class TNMEcho;
 class TfrmComprobarTodos;
 
@@ -56,6 +57,7 @@ public:
     QAction* CopiarNombre = nullptr;
     QAction* ComprobarEste = nullptr;
     QAction* ComprobarTodos = nullptr;
+    MarcasCambio* Marcas = nullptr; // the address column's marks of changed entries
 
     ListaEntradas& Lista() { return lista_; }
     ListaTipos& Tipos() { return tipos_; }
@@ -78,11 +80,13 @@ public:
 
     // AnfitrionBarrido, and the list operations of the commands.
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
+    void InsertarVarias(std::vector<Entrada> entradas) override;
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override;
     void GuardarDatos() override;
     void CargarDatos();
     void VaciarLista() override;
     void RecargarLista() override;
-    void BarridoTerminado() override;
+    void BarridoTerminado(const ResultadoBarrido& resultado) override;
 
     // Event handlers.
     void btnAnadirClick();
@@ -111,6 +115,7 @@ private:
     void CrearMenu();
     void Conectar();
     void ActualizarComandosDeBarrido();
+    void DetenerBarridoAntesDeCerrar();
     void EstadoDelMenu(bool haySeleccion);
 
     ListaTipos tipos_;

@@ -4,6 +4,7 @@
 #include "platform/Dialogos.h"
 #include "hostlist/Entrada.h"
 #include "platform/TNMEcho.h"
+#include "app/MarcasCambio.h"
 #include "app/VistaLista.h"
 
 #include <QComboBox>
@@ -65,6 +66,7 @@ void TForm1::ComprobarEsteClick() {
     } catch (const std::exception&) {
         FalloResolucion();
     }
+    Marcas->Comprobada(entrada);
 
     // Back to the position the entry had, whatever stands there now, without scrolling: the view
     // shows the entry itself if the lookup stored it. The list may have shrunk meanwhile.

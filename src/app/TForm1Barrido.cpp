@@ -1,8 +1,11 @@
 #include "app/TForm1.h"
 
 #include "app/CentradoEnPantalla.h"
-#include "platform/TNMEcho.h"
+#include "app/MarcasCambio.h"
+#include "app/ResumenComprobacion.h"
 #include "checkall/TfrmComprobarTodos.h"
+#include "platform/Dialogos.h"
+#include "platform/TNMEcho.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -27,12 +30,39 @@ void TForm1::ComprobarTodosClick() {
     barrido->move(principal.topLeft() +
                   CentradoEnPantalla::PosicionCentrada(principal.size(), barrido->frameGeometry().size()));
     barrido->show();
+    Marcas->EmpezarBarrido();
     barrido->IniciarComprobacion();
     ActualizarComandosDeBarrido();
 }
 
-void TForm1::BarridoTerminado() {
+void TForm1::InsertarVarias(std::vector<Entrada> entradas) {
+    lista_.InsertarVarias(std::move(entradas));
+}
+
+void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
+    Marcas->Anotar(nombre, antes, ahora);
+}
+
+void TForm1::BarridoTerminado(const ResultadoBarrido& resultado) {
     ActualizarComandosDeBarrido();
+    if (resultado.recargada)
+        Marcas->DeshacerBarrido();
+    if (!resultado.avisar || resultado.recargada || resultado.cambios.empty())
+        return;
+    // Once the sweep's tick has returned and its window is gone.
+    QMetaObject::invokeMethod(
+        this,
+        [this, titulo = ResumenComprobacion::Titulo(resultado), texto = ResumenComprobacion::Texto(resultado)] {
+            Dialogos::MessageBox(this, texto, titulo, Dialogos::Icono::Informacion);
+        },
+        Qt::QueuedConnection);
+}
+
+// Closing the main window stops a sweep first, with no summary: the results found so far are kept,
+// the rest keep their old addresses, and the list is saved.
+void TForm1::DetenerBarridoAntesDeCerrar() {
+    if (auto* barrido = qobject_cast<TfrmComprobarTodos*>(frmComprobarTodos_.data()))
+        barrido->Detener(false);
 }
 
 // While a sweep refills the list, nothing may save or reload it: the data file holds the whole

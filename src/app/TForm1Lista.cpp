@@ -2,6 +2,7 @@
 
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
+#include "app/MarcasCambio.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -74,6 +75,7 @@ void TForm1::EliminarClick() {
     const int pos = EntradaSeleccionada();
     if (pos < 0)
         return;
+    Marcas->Quitar(Lista().EntradaEn(pos).nombre);
     Lista().Eliminar(pos);
     GuardarDatos();
     if (Lista().Cuenta() > 0)

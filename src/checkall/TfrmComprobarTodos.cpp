@@ -1,39 +1,35 @@
 #include "checkall/TfrmComprobarTodos.h"
 
 #include "checkall/AnfitrionBarrido.h"
+#include "checkall/LectorFicheroTemp.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
-#include "platform/Dialogos.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FicheroTexto.h"
+#include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
-#include "checkall/LectorFicheroTemp.h"
 #include "platform/TBevel.h"
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
-
-// One sweep at a time for the whole program, so its state lives here rather than in a window.
-bool Ocupado = false;     // a lookup of the sweep is waiting; ticks meanwhile return at once
-bool UltimoLeido = false; // the entry being looked up is the last pair of the work file
-qint32 TotalEntradas = 0;
-qint32 EntradasHechas = 0; // entries started so far
-std::unique_ptr<LectorFicheroTemp> FicheroTemp;
-QByteArray TipoActual;
 
 void BorrarFicheroTemp() {
     if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0)
@@ -53,14 +49,7 @@ TfrmComprobarTodos::TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitri
     FormCreate();
 }
 
-TfrmComprobarTodos::~TfrmComprobarTodos() {
-    // Destroyed mid-sweep (the program is ending): nothing more is read, and a later window
-    // must not find a lookup marked as waiting.
-    if (enCurso_) {
-        FicheroTemp.reset();
-        Ocupado = false;
-    }
-}
+TfrmComprobarTodos::~TfrmComprobarTodos() = default;
 
 void TfrmComprobarTodos::CrearControles() {
     setFixedSize(Ancho, Alto);
@@ -121,25 +110,26 @@ void TfrmComprobarTodos::IniciarComprobacion() {
     iniciada_ = true;
     enCurso_ = true;
     try {
-        UltimoLeido = false;
-        TotalEntradas = 0;
+        b_.ultimoLeido = false;
+        b_.totalEntradas = 0;
         {
             LectorTexto datos(NombreFicheroDatos);
             EscritorTexto temp(NombreFicheroTemp);
             while (!datos.Eof()) {
-                const Entrada e = LeerRegistro(datos); // the address is looked up anew
+                Entrada e = LeerRegistro(datos); // the address is looked up anew
                 temp.EscribirLinea(e.nombre);
                 temp.EscribirLinea(e.tipo);
-                ++TotalEntradas;
+                b_.alEmpezar.push_back(std::move(e));
+                ++b_.totalEntradas;
             }
             temp.Cerrar();
         }
-        ProgressBar->SetMaxValue(TotalEntradas);
-        FicheroTemp = LectorFicheroTemp::Abrir(NombreFicheroTemp);
-        EntradasHechas = 0;
+        ProgressBar->SetMaxValue(b_.totalEntradas);
+        b_.ficheroTemp = LectorFicheroTemp::Abrir(NombreFicheroTemp);
+        b_.entradasHechas = 0;
         anfitrion_.VaciarLista();
         listaVaciada_ = true;
-        if (TotalEntradas == 0) {
+        if (b_.totalEntradas == 0) {
             // No pair will ever be read, so no result would end the sweep: it ends here.
             Finalizar(true);
             return;
@@ -151,27 +141,27 @@ void TfrmComprobarTodos::IniciarComprobacion() {
 }
 
 void TfrmComprobarTodos::TimerTimer() {
-    if (Ocupado || !enCurso_)
+    if (b_.ocupado || !enCurso_ || terminando_ || b_.detener)
         return;
     try {
-        if (FicheroTemp->Eof())
+        if (b_.ficheroTemp->Eof())
             return;
-        Ocupado = true;
-        const QByteArray nombre = FicheroTemp->LeerLinea();
-        TipoActual = FicheroTemp->LeerLinea();
-        ++EntradasHechas;
-        ProgressBar->SetProgress(EntradasHechas);
+        b_.ocupado = true;
+        const QByteArray nombre = b_.ficheroTemp->LeerLinea();
+        b_.tipoActual = b_.ficheroTemp->LeerLinea();
+        ++b_.entradasHechas;
+        ProgressBar->SetProgress(b_.entradasHechas);
         EditComprobando->setText(TextoInicial + QLatin1Char(' ') + AnsiAUnicode(nombre));
         EditComprobando->setCursorPosition(0); // a long name must not scroll "Comprobando:" away
-        if (FicheroTemp->Eof())
-            UltimoLeido = true;
+        if (b_.ficheroTemp->Eof())
+            b_.ultimoLeido = true;
 
         Echo2->Host = nombre;
         resultadoRegistrado_ = false;
         try {
             Echo2->ResolveRemoteHost(); // keeps the event loop running, so ticks come in meanwhile
         } catch (const std::exception&) {
-            // Once the result is in, an error can only come from finishing: recording the entry
+            // Once the result is in, an error comes from what follows it: recording the entry
             // again as not found would store it twice.
             if (resultadoRegistrado_)
                 throw;
@@ -183,26 +173,71 @@ void TfrmComprobarTodos::TimerTimer() {
 }
 
 void TfrmComprobarTodos::Echo2HostResolved(TNMEcho* sender) {
-    anfitrion_.InsertarEntrada(sender->Host, sender->RemoteIP(), TipoActual);
-    resultadoRegistrado_ = true;
-    Ocupado = false;
-    if (UltimoLeido)
-        Finalizar(true);
+    Registrar(sender->Host, sender->RemoteIP());
+    TrasRegistrar(true);
 }
 
 void TfrmComprobarTodos::RegistrarFallo() {
-    anfitrion_.InsertarEntrada(Echo2->Host, SinResolver, TipoActual);
-    resultadoRegistrado_ = true;
-    Ocupado = false;
-    if (UltimoLeido)
-        Finalizar(false); // the work file stays, with every pair
+    Registrar(Echo2->Host, SinResolver);
+    TrasRegistrar(false); // after the last entry the work file stays, with every pair
 }
 
+void TfrmComprobarTodos::Registrar(const QByteArray& nombre, const QByteArray& ip) {
+    anfitrion_.InsertarEntrada(nombre, ip, b_.tipoActual);
+    resultadoRegistrado_ = true;
+    b_.ocupado = false;
+    // Pairs come in the data file's order, unless someone rewrote the work file meanwhile.
+    const size_t i = static_cast<size_t>(b_.resultado.comprobadas++);
+    if (i < b_.alEmpezar.size() && b_.alEmpezar[i].nombre == nombre) {
+        const QByteArray& antes = b_.alEmpezar[i].ip;
+        anfitrion_.EntradaComprobada(nombre, antes, ip);
+        if (antes != ip)
+            b_.resultado.cambios.push_back({nombre, antes, ip});
+    }
+}
+
+void TfrmComprobarTodos::TrasRegistrar(bool borrarFicheroTemp) {
+    if (b_.ultimoLeido)
+        Finalizar(borrarFicheroTemp);
+    else if (b_.detener)
+        Detenerse();
+}
+
+// The list holds every result: whatever fails now, it is kept. Nothing here throws, since it runs
+// inside the lookup call, whose failure branch would record the entry a second time.
 void TfrmComprobarTodos::Finalizar(bool borrarFicheroTemp) {
-    FicheroTemp.reset();
+    terminando_ = true;
+    Timer->stop();
+    b_.ficheroTemp.reset();
     if (borrarFicheroTemp)
-        BorrarFicheroTemp();
-    anfitrion_.GuardarDatos();
+        Dialogos::Protegido(parentWidget(), [] { BorrarFicheroTemp(); });
+    // A failed save leaves the whole list here for the next one.
+    Dialogos::Protegido(parentWidget(), [this] { anfitrion_.GuardarDatos(); });
+    Liberar();
+}
+
+void TfrmComprobarTodos::Detener(bool avisar) {
+    if (!enCurso_ || terminando_)
+        return;
+    b_.avisar = b_.avisar && avisar;
+    b_.detener = true;
+    Timer->stop();
+    if (!b_.ocupado)
+        Detenerse();
+}
+
+void TfrmComprobarTodos::Detenerse() {
+    terminando_ = true;
+    Timer->stop();
+    b_.ficheroTemp.reset();
+    b_.resultado.interrumpido = true;
+    // Pairs are put back in order, so the ones not yet back are the rest of the list as it began.
+    const auto puestas = std::min(b_.alEmpezar.size(), static_cast<size_t>(b_.resultado.comprobadas));
+    std::vector<Entrada> resto(std::make_move_iterator(b_.alEmpezar.begin() + static_cast<std::ptrdiff_t>(puestas)),
+                               std::make_move_iterator(b_.alEmpezar.end()));
+    Dialogos::Protegido(parentWidget(), [&] { anfitrion_.InsertarVarias(std::move(resto)); });
+    Dialogos::Protegido(parentWidget(), [this] { anfitrion_.GuardarDatos(); });
+    Dialogos::Protegido(parentWidget(), [] { BorrarFicheroTemp(); });
     Liberar();
 }
 
@@ -211,22 +246,49 @@ void TfrmComprobarTodos::TerminarConError(const std::exception& e) {
         Dialogos::ShowException(parentWidget(), e);
         return;
     }
-    // No tick may start another entry while the report is up.
+    // No tick may start another entry while the report is up, nor a stop end the sweep again.
+    terminando_ = true;
     Timer->stop();
-    FicheroTemp.reset();
-    Ocupado = false;
+    b_.ficheroTemp.reset();
+    b_.ocupado = false;
     Dialogos::ShowException(parentWidget(), e);
-    // The data file still holds the whole list saved when the sweep began.
-    if (listaVaciada_)
+    // Short of results, the list is loaded again: the data file still holds the whole list saved
+    // when the sweep began.
+    if (listaVaciada_ && b_.resultado.comprobadas < b_.totalEntradas) {
+        b_.resultado.recargada = true;
         Dialogos::Protegido(parentWidget(), [this] { anfitrion_.RecargarLista(); });
+    }
     Liberar();
 }
 
 void TfrmComprobarTodos::Liberar() {
     Timer->stop();
     enCurso_ = false;
-    anfitrion_.BarridoTerminado();
+    hide();
+    b_.alEmpezar = {};
+    ResultadoBarrido resultado = std::move(b_.resultado);
+    resultado.total = b_.totalEntradas;
+    resultado.avisar = b_.avisar;
+    anfitrion_.BarridoTerminado(resultado);
     deleteLater();
+}
+
+void TfrmComprobarTodos::keyPressEvent(QKeyEvent* evento) {
+    if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
+        Detener();
+        return;
+    }
+    QWidget::keyPressEvent(evento);
+}
+
+// The window manager's close (Alt+F4 among them) stops the sweep; the window goes when it has.
+void TfrmComprobarTodos::closeEvent(QCloseEvent* evento) {
+    if (enCurso_) {
+        evento->ignore();
+        Dialogos::Protegido(parentWidget(), [this] { Detener(); });
+        return;
+    }
+    QWidget::closeEvent(evento);
 }
 
 void TfrmComprobarTodos::EditComprobandoMouseDown(QObject*, Qt::MouseButton, Qt::MouseButtons estado, QPoint) {

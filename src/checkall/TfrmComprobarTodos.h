@@ -1,12 +1,18 @@
 #pragma once
 
+#include "checkall/AnfitrionBarrido.h"
+#include "hostlist/Entrada.h"
+
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <exception>
+#include <memory>
+#include <vector>
 
-class AnfitrionBarrido;
+class LectorFicheroTemp;
 class QFrame;
 class QLineEdit;
 class QTimer;
@@ -17,7 +23,8 @@ class TNMEcho;
 inline const QString NombreFicheroTemp = QStringLiteral("IP_Temp.tmp");
 
 // The small borderless progress window that looks every entry up again, one per timer tick, and
-// puts it back into the main window's list. It closes itself when the sweep ends.
+// puts it back into the main window's list. It closes itself when the sweep ends. Escape or a
+// request to close it stops the sweep.
 class TfrmComprobarTodos : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +41,11 @@ public:
     void IniciarComprobacion();
     // From IniciarComprobacion until the sweep has ended, well or not.
     bool EnCurso() const { return enCurso_; }
+    // Stops the sweep: no further entry starts, the lookup in flight ends and its result is kept,
+    // the entries not yet put back return as they were when the sweep began, the list is saved, the
+    // work file deleted and the window released. With a lookup in flight this happens when it ends.
+    // `avisar` false: the program is ending and wants no summary.
+    void Detener(bool avisar = true);
 
     // Controls, public so tests can look at them.
     QFrame* Bevel1 = nullptr;
@@ -55,18 +67,41 @@ public:
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     void CrearControles();
+    void Registrar(const QByteArray& nombre, const QByteArray& ip);
+    void TrasRegistrar(bool borrarFicheroTemp);
     void Finalizar(bool borrarFicheroTemp);
+    void Detenerse();
     void TerminarConError(const std::exception& e);
     void Liberar();
 
+    // The sweep this window carries.
+    struct Barrido {
+        bool ocupado = false;     // a lookup of the sweep is waiting; ticks meanwhile return at once
+        bool ultimoLeido = false; // the entry being looked up is the last pair of the work file
+        qint32 totalEntradas = 0;
+        qint32 entradasHechas = 0; // entries started so far
+        std::unique_ptr<LectorFicheroTemp> ficheroTemp;
+        QByteArray tipoActual;
+        // The list as saved when the sweep began, in the work file's order: the addresses to
+        // compare with, and what a stop puts back.
+        std::vector<Entrada> alEmpezar;
+        bool detener = false; // a stop was asked for; it waits for the lookup in flight
+        bool avisar = true;
+        ResultadoBarrido resultado;
+    };
+
     AnfitrionBarrido& anfitrion_;
+    Barrido b_;
     bool iniciada_ = false;
     bool enCurso_ = false;
     bool listaVaciada_ = false;
     bool resultadoRegistrado_ = false;
+    bool terminando_ = false; // the sweep is ending; nothing may end it a second time
 
     // Dragging by hand, where the platform cannot move the window itself.
     bool arrastrando_ = false;

@@ -5,9 +5,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 // inet_addr's error value: a text that parses to it is looked up like a name.
@@ -21,9 +18,16 @@ std::shared_ptr<Resolvedor>& ResolvedorPorDefecto() {
 // Everything here runs on the GUI thread.
 int esperasActivas = 0;
 
-std::vector<TNMEcho*>& Instancias() {
-    static std::vector<TNMEcho*> instancias;
-    return instancias;
+// Announces the end of all waits once for the program; every component passes it on as its own signal.
+class AvisoEsperas : public QObject {
+    Q_OBJECT
+signals:
+    void Terminadas();
+};
+
+AvisoEsperas& Aviso() {
+    static AvisoEsperas aviso;
+    return aviso;
 }
 
 int ValorDigito(char c) {
@@ -75,12 +79,8 @@ private:
             return;
         auto* aviso = new QObject;
         QObject::connect(aviso, &QObject::destroyed, [] {
-            if (esperasActivas != 0)
-                return;
-            std::vector<QPointer<TNMEcho>> destinos(Instancias().begin(), Instancias().end());
-            for (const QPointer<TNMEcho>& echo : destinos)
-                if (echo)
-                    emit echo->TodasLasEsperasTerminadas();
+            if (esperasActivas == 0)
+                emit Aviso().Terminadas();
         });
         aviso->deleteLater();
     }
@@ -90,12 +90,10 @@ private:
 
 TNMEcho::TNMEcho(QObject* parent) : QObject(parent) {
     resolvedor_ = ResolvedorPorDefecto() ? ResolvedorPorDefecto() : ResolvedorDelSistema();
-    Instancias().push_back(this);
+    connect(&Aviso(), &AvisoEsperas::Terminadas, this, &TNMEcho::TodasLasEsperasTerminadas);
 }
 
 TNMEcho::~TNMEcho() {
-    auto& instancias = Instancias();
-    instancias.erase(std::remove(instancias.begin(), instancias.end(), this), instancias.end());
     // A call still waiting on this component ends as a failure.
     if (espera_ && espera_->bucle)
         espera_->bucle->quit();
@@ -211,3 +209,5 @@ QByteArray DireccionPunteada(quint32 direccion) {
     return QByteArray::number(direccion >> 24) + '.' + QByteArray::number((direccion >> 16) & 0xFF) + '.' +
            QByteArray::number((direccion >> 8) & 0xFF) + '.' + QByteArray::number(direccion & 0xFF);
 }
+
+#include "TNMEcho.moc"

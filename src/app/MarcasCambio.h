@@ -1,0 +1,54 @@
+#pragma once
+
+#include "hostlist/Entrada.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QStyledItemDelegate>
+
+#include <optional>
+
+class ListaEntradas;
+class QAbstractItemView;
+
+// Entries whose address changed at their last check: the "Dirección IP" cell is drawn in bold and
+// its tool tip gives the address shown before. Marks follow the server name through re-sorts and
+// reloads, and live in memory only; the list and its file know nothing of them.
+class MarcasCambio : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // Draws the address column of `vista`, which shows `lista`, and is owned by it.
+    MarcasCambio(const ListaEntradas& lista, QAbstractItemView* vista);
+
+    // `nombre` was looked up again: marked when the address changed, unmarked when it did not.
+    void Anotar(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora);
+    // After a single re-check of `antes`: compared with what the list holds for it now.
+    void Comprobada(const Entrada& antes);
+    void Quitar(const QByteArray& nombre);
+    // The address shown before the check that marked `nombre`; nothing when it is unmarked.
+    std::optional<QByteArray> Antes(const QByteArray& nombre) const;
+    int Cuenta() const { return static_cast<int>(antes_.size()); }
+
+    // A sweep whose results are thrown away (an error, the list loaded again) leaves the marks as
+    // it found them.
+    void EmpezarBarrido();
+    void DeshacerBarrido();
+
+    // The cell's tool tip; empty when it has none.
+    QString Ayuda(const QModelIndex& indice) const;
+    // Public so tests can see a cell's font.
+    void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override;
+
+protected:
+    bool helpEvent(QHelpEvent* evento, QAbstractItemView* vista, const QStyleOptionViewItem& opcion,
+                   const QModelIndex& indice) override;
+
+private:
+    const QByteArray* MarcaDe(const QModelIndex& indice) const;
+    void Repintar();
+
+    const ListaEntradas& lista_;
+    QAbstractItemView* vista_;
+    QHash<QByteArray, QByteArray> antes_; // server name -> address before
+    QHash<QByteArray, QByteArray> alEmpezarBarrido_;
+};

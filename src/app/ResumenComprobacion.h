@@ -1,0 +1,15 @@
+#pragma once
+
+#include "checkall/AnfitrionBarrido.h"
+
+#include <QString>
+
+// The box that ends a sweep in which some address changed: its title and its text.
+namespace ResumenComprobacion {
+
+inline constexpr int LineasMaximas = 20; // changes listed one by one; the rest are counted
+
+QString Titulo(const ResultadoBarrido& resultado);
+QString Texto(const ResultadoBarrido& resultado);
+
+} // namespace ResumenComprobacion
