@@ -1,9 +1,9 @@
-#include "hostlist/Ansi.h"
-#include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
-#include "hostlist/DatosFichero.h"
 #include "app/TForm1.h"
 #include "checkall/TfrmComprobarTodos.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/DatosFichero.h"
+#include "support/ApoyoPruebas.h"
+#include "support/RegistroMensajes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -145,6 +145,11 @@ private slots:
     void estadosDelMenu_data();
     void estadosDelMenu();
     void menuConListaVacia();
+    void menuAlSoltarElBotonDerecho();
+    void botonCentralNoSelecciona();
+    void arrastrarNoMueveLaSeleccion();
+    void copiarConTeclasNoEscribe_data();
+    void copiarConTeclasNoEscribe();
     void menuDesdeTeclado();
     void duranteUnBarrido();
 };
@@ -429,6 +434,116 @@ void TstComandosLista::menuConListaVacia() {
     QVERIFY(todosAlAbrir);
     QCOMPARE(a.EstadosDeSeleccion(), kInactivos);
     QTRY_VERIFY(!menu->isVisible());
+}
+
+// The menu opens where the right button comes up, after the press chose the entry: a press, a
+// movement and a release never pick an item by themselves.
+void TstComandosLista::menuAlSoltarElBotonDerecho() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    QMenu* menu = a.form->PopupMenuListView;
+    QSignalSpy elegidos(menu, &QMenu::triggered);
+    QWidget* vista = a.form->ListView->viewport();
+    const QPoint pulsado = a.CentroDeFila(1);
+    const QPoint soltado = pulsado + QPoint(20, 32);
+    const QByteArray datos = LeerBytes(NombreFicheroDatos);
+
+    QTest::mousePress(vista, Qt::RightButton, {}, pulsado);
+    QCOMPARE(a.form->EntradaSeleccionada(), 1);
+    QCOMPARE(a.EstadosDeSeleccion(), kActivos);
+    QVERIFY(!menu->isVisible());
+    QMouseEvent mover(QEvent::MouseMove, soltado, vista->mapToGlobal(soltado), Qt::NoButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(vista, &mover);
+    QVERIFY(!menu->isVisible());
+    QTest::mouseRelease(vista, Qt::RightButton, {}, soltado);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), vista->mapToGlobal(soltado));
+    menu->close();
+    QCOMPARE(elegidos.count(), 0);
+    QCOMPARE(a.NombresDeLaLista(), kPorNombre);
+    QCOMPARE(LeerBytes(NombreFicheroDatos), datos);
+    QCOMPARE(a.form->EntradaSeleccionada(), 1);
+
+    // On the header too, and not on the press that some platforms announce as a menu request.
+    QWidget* cabecera = a.form->ListView->horizontalHeader()->viewport();
+    const QPoint enCabecera(150, cabecera->height() / 2);
+    QContextMenuEvent anuncio(QContextMenuEvent::Mouse, enCabecera, cabecera->mapToGlobal(enCabecera));
+    QTest::mousePress(cabecera, Qt::RightButton, {}, enCabecera);
+    QApplication::sendEvent(cabecera, &anuncio);
+    QVERIFY(!menu->isVisible());
+    QTest::mouseRelease(cabecera, Qt::RightButton, {}, enCabecera);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), cabecera->mapToGlobal(enCabecera));
+    menu->close();
+    QCOMPARE(elegidos.count(), 0);
+}
+
+// The middle button leaves the selection alone, but its press sets the menu's states like any other.
+void TstComandosLista::botonCentralNoSelecciona() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    a.Pulsar(Qt::LeftButton, a.Vacio());
+    QCOMPARE(a.EstadosDeSeleccion(), kInactivos);
+    a.form->ListView->setFocus();
+    QTest::keyClick(a.form->ListView, Qt::Key_Down); // selects without a press
+    const int seleccionada = a.form->EntradaSeleccionada();
+    QVERIFY(seleccionada >= 0);
+    QCOMPARE(a.EstadosDeSeleccion(), kInactivos);
+
+    const int otra = seleccionada == 2 ? 3 : 2;
+    a.Pulsar(Qt::MiddleButton, a.CentroDeFila(otra));
+    QCOMPARE(a.form->EntradaSeleccionada(), seleccionada);
+    QCOMPARE(a.form->ListView->currentIndex().row(), seleccionada);
+    QCOMPARE(a.EstadosDeSeleccion(), kActivos);
+    QTest::mouseDClick(a.form->ListView->viewport(), Qt::MiddleButton, {}, a.CentroDeFila(otra));
+    QCOMPARE(a.form->EntradaSeleccionada(), seleccionada);
+    QVERIFY(!a.form->PopupMenuListView->isVisible());
+}
+
+// The press chooses the entry; moving with the button held and releasing on another row does not
+// change it, so a command that follows acts on the entry the user pressed.
+void TstComandosLista::arrastrarNoMueveLaSeleccion() {
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    QWidget* vista = a.form->ListView->viewport();
+    QTest::mousePress(vista, Qt::LeftButton, {}, a.CentroDeFila(0));
+    for (const int fila : {1, 2, 3}) {
+        const QPoint p = a.CentroDeFila(fila);
+        QMouseEvent mover(QEvent::MouseMove, p, vista->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vista, &mover);
+    }
+    QTest::mouseRelease(vista, Qt::LeftButton, {}, a.CentroDeFila(3));
+    QCOMPARE(a.form->EntradaSeleccionada(), 0);
+    QCOMPARE(a.form->ListView->currentIndex().row(), 0);
+    a.form->Eliminar->trigger();
+    QCOMPARE(a.NombresDeLaLista(), (QList<QByteArray>{"beta", "delta", "gamma"}));
+}
+
+void TstComandosLista::copiarConTeclasNoEscribe_data() {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<bool>("conSeleccion");
+    QTest::newRow("Ctrl+C, entrada seleccionada") << int(Qt::Key_C) << true;
+    QTest::newRow("Ctrl+C, ninguna seleccionada") << int(Qt::Key_C) << false;
+    QTest::newRow("Ctrl+Insert, entrada seleccionada") << int(Qt::Key_Insert) << true;
+}
+
+// Only "Copiar &IP" and "Copiar &Nombre" write the clipboard, not the view's own copy key.
+void TstComandosLista::copiarConTeclasNoEscribe() {
+    QFETCH(int, tecla);
+    QFETCH(bool, conSeleccion);
+    Arranque a(kCuatro);
+    QVERIFY(a.expuesta);
+    a.Pulsar(Qt::LeftButton, conSeleccion ? a.CentroDeFila(1) : a.Vacio());
+    QTableView* lista = a.form->ListView;
+    lista->setFocus();
+    lista->setCurrentIndex(lista->model()->index(1, ListaEntradas::ColServidor));
+    if (!conSeleccion)
+        lista->selectionModel()->clearSelection();
+    QClipboard* portapapeles = QGuiApplication::clipboard();
+    portapapeles->setText(QStringLiteral("de antes"));
+    QTest::keyClick(lista, static_cast<Qt::Key>(tecla), Qt::ControlModifier);
+    QCOMPARE(portapapeles->text(), QStringLiteral("de antes"));
 }
 
 // The menu key opens the menu at the list's corner with the states the last press left, even

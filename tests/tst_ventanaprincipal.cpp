@@ -1,14 +1,15 @@
-#include "hostlist/Ansi.h"
 #include "app/Aplicacion.h"
+#include "app/CentradoEnPantalla.h"
+#include "app/TForm1.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/DatosFichero.h"
+#include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
 #include "support/RegistroMensajes.h"
-#include "app/CentradoEnPantalla.h"
-#include "hostlist/DatosFichero.h"
 #include "support/ResolvedorDePrueba.h"
-#include "app/TForm1.h"
-#include "platform/TNMEcho.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -84,6 +86,13 @@ private slots:
     void marcarEntrada();
     void soloCaracteresDeWindows1252();
     void teclasTecleadasLleganAlManejador();
+    void pegarGuardaUnaLinea_data();
+    void pegarGuardaUnaLinea();
+    void caracterDeControlTecleado_data();
+    void caracterDeControlTecleado();
+    void textosDelFicheroIntactos();
+    void enterPulsaElBoton_data();
+    void enterPulsaElBoton();
     void cierreAplazadoMientrasEsperaUnaBusqueda();
 
 private:
@@ -316,11 +325,10 @@ void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
     QVERIFY(v->hasFocus());
     QCOMPARE(color(), v->palette().color(QPalette::Active, QPalette::Highlight));
     // The pop-up menu takes the keyboard for a while, but the row it acts on stays marked.
-    QTest::mousePress(v->viewport(), Qt::RightButton, {}, punto);
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, punto);
     QTRY_VERIFY(f.PopupMenuListView->isVisible());
     QVERIFY(color() != v->palette().color(QPalette::Inactive, QPalette::Base));
     f.PopupMenuListView->hide();
-    QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, punto);
     f.editNombreServidor->setFocus();
     QTRY_VERIFY(!v->hasFocus());
     QCOMPARE(color(), v->palette().color(QPalette::Inactive, QPalette::Base));
@@ -361,18 +369,9 @@ void PruebaVentanaPrincipal::clicDerechoSeleccionaYAbreElMenu() {
 
     QTest::mousePress(v->viewport(), Qt::RightButton, {}, punto);
     QCOMPARE(f.EntradaSeleccionada(), 2);
+    QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, punto);
     QTRY_VERIFY(f.PopupMenuListView->isVisible());
     QCOMPARE(f.PopupMenuListView->pos(), v->viewport()->mapToGlobal(punto));
-    f.PopupMenuListView->hide();
-    QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, punto);
-
-    // A right click on the header opens it too.
-    QWidget* cabecera = v->horizontalHeader()->viewport();
-    const QPoint enCabecera(150, cabecera->height() / 2);
-    QContextMenuEvent clic(QContextMenuEvent::Mouse, enCabecera, cabecera->mapToGlobal(enCabecera));
-    QApplication::sendEvent(cabecera, &clic);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
-    QCOMPARE(f.PopupMenuListView->pos(), cabecera->mapToGlobal(enCabecera));
     f.PopupMenuListView->hide();
 
     // Below the rows: nothing is selected any more and the menu's commands follow (mouse-down handler).
@@ -631,6 +630,163 @@ void PruebaVentanaPrincipal::teclasTecleadasLleganAlManejador() {
     QVERIFY(f.btnSiguiente->isEnabled());
     QTest::keyClick(f.EditBuscar, Qt::Key_Backspace); // a character, even in an empty field
     QVERIFY(!f.btnSiguiente->isEnabled());
+}
+
+namespace {
+QLineEdit* EditDe(TForm1& f, const QString& campo) {
+    return campo == QLatin1String("ComboBoxTipo") ? f.ComboBoxTipo->lineEdit() : f.findChild<QLineEdit*>(campo);
+}
+} // namespace
+
+// What a paste brings keeps its text before the first line break and loses other control
+// characters; the text around it stays.
+void PruebaVentanaPrincipal::pegarGuardaUnaLinea_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pegado");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("cursorDespues");
+    for (const char* campo : {"editNombreServidor", "ComboBoxTipo", "EditBuscar"}) {
+        const QString c = QString::fromLatin1(campo);
+        const auto fila = [&](const char* caso) -> QTestData& { return QTest::addRow("%s, %s", campo, caso) << c; };
+        fila("CR LF") << "" << 0 << "Web\r\nX"
+                      << "Web" << 3;
+        fila("LF al principio") << "ab" << 1 << "\nX"
+                                << "ab" << 1;
+        fila("CR solo") << "" << 0 << "uno\rdos"
+                        << "uno" << 3;
+        fila("Ctrl-Z y tabulador") << "" << 0
+                                   << "a\x1a"
+                                      "b\tc\x7f"
+                                   << "abc" << 3;
+        fila("en medio") << "abcdef" << 3 << "X\tY\nZ"
+                         << "abcXYdef" << 5;
+        fila("repite lo de antes") << "ab" << 1 << "b\nb"
+                                   << "abb" << 2;
+    }
+    // Characters the code page lacks are still refused whole.
+    QTest::newRow("fuera de Windows-1252") << "EditBuscar"
+                                           << "ab" << 2 << QString::fromUtf8("cΩ") << "ab" << 2;
+}
+
+void PruebaVentanaPrincipal::pegarGuardaUnaLinea() {
+    QFETCH(QString, campo);
+    QFETCH(QString, antes);
+    QFETCH(int, cursor);
+    QFETCH(QString, pegado);
+    QFETCH(QString, despues);
+    QFETCH(int, cursorDespues);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QLineEdit* edit = EditDe(f, campo);
+    QVERIFY(edit);
+    QWidget* foco = campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(f.ComboBoxTipo) : edit;
+    foco->setFocus();
+    edit->setText(antes);
+    edit->setCursorPosition(cursor);
+    QGuiApplication::clipboard()->setText(pegado);
+    QTest::keyClick(foco, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), despues);
+    QCOMPARE(edit->cursorPosition(), cursorDespues);
+    // Shift+Insert pastes the same way.
+    edit->setText(antes);
+    edit->setCursorPosition(cursor);
+    QTest::keyClick(foco, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(edit->text(), despues);
+}
+
+// A typed control character inserts nothing, but the field's key-press handler still gets it.
+void PruebaVentanaPrincipal::caracterDeControlTecleado_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("texto");
+    for (const char* campo : {"editNombreServidor", "ComboBoxTipo", "EditBuscar"}) {
+        const QString c = QString::fromLatin1(campo);
+        QTest::addRow("%s, Ctrl+Enter", campo) << c << int(Qt::Key_Return) << int(Qt::ControlModifier) << "\n";
+        QTest::addRow("%s, Ctrl+J", campo) << c << int(Qt::Key_J) << int(Qt::ControlModifier) << "\n";
+        QTest::addRow("%s, Ctrl+Z tecleado", campo) << c << int(Qt::Key_unknown) << 0 << "\x1a";
+        QTest::addRow("%s, tabulador como texto", campo) << c << int(Qt::Key_unknown) << 0 << "\t";
+    }
+}
+
+void PruebaVentanaPrincipal::caracterDeControlTecleado() {
+    QFETCH(QString, campo);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(QString, texto);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QLineEdit* edit = EditDe(f, campo);
+    QWidget* foco = campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(f.ComboBoxTipo) : edit;
+    foco->setFocus();
+    edit->setText(QStringLiteral("ab"));
+    f.btnSiguiente->setEnabled(true);
+    QTest::sendKeyEvent(QTest::Click, foco, static_cast<Qt::Key>(tecla), texto,
+                        static_cast<Qt::KeyboardModifiers>(modificadores));
+    QCOMPARE(edit->text(), QStringLiteral("ab"));
+    // The search field's handler took it as a character: the match ended.
+    QCOMPARE(f.btnSiguiente->isEnabled(), campo != QLatin1String("EditBuscar"));
+    QVERIFY(registro_->mensajes.empty()); // Ctrl+Enter is no Enter: nothing was added or searched
+
+    // What an input method composes is typed text too.
+    QInputMethodEvent compuesto;
+    compuesto.setCommitString(QStringLiteral("c") + texto + QStringLiteral("d"));
+    QApplication::sendEvent(foco, &compuesto);
+    QCOMPARE(edit->text(), texto == QLatin1String("\n") ? QStringLiteral("abc") : QStringLiteral("abcd"));
+}
+
+// Text the program puts in a field, such as a type read from the file, keeps every byte; so does the
+// file itself when saved again.
+void PruebaVentanaPrincipal::textosDelFicheroIntactos() {
+    const QByteArray fichero = Fichero({{"srv\tuno", "10.0.0.1",
+                                         "Web\x01"
+                                         "X"}});
+    EscribirBytes(NombreFicheroDatos, fichero);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.Lista().EntradaEn(0).nombre, QByteArray("srv\tuno"));
+    f.ComboBoxTipo->setFocus();
+    QTest::keyClick(f.ComboBoxTipo, Qt::Key_Down); // picks the type from the list
+    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Web\x01X"));
+    QTest::keyClick(f.ComboBoxTipo, Qt::Key_End);
+    QTest::keyClicks(f.ComboBoxTipo, QStringLiteral("Y"));
+    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Web\x01XY"));
+    f.ComboBoxTipo->setCurrentIndex(0);
+    f.GuardarDatos();
+    QCOMPARE(LeerBytes(NombreFicheroDatos), fichero);
+}
+
+// Enter on the focused button clicks it, as Space does.
+void PruebaVentanaPrincipal::enterPulsaElBoton_data() {
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<int>("tecla");
+    for (const char* boton : {"btnAnadir", "btnBuscar", "btnSiguiente"}) {
+        QTest::addRow("%s, Intro", boton) << QString::fromLatin1(boton) << int(Qt::Key_Return);
+        QTest::addRow("%s, Intro del teclado numérico", boton) << QString::fromLatin1(boton) << int(Qt::Key_Enter);
+    }
+}
+
+void PruebaVentanaPrincipal::enterPulsaElBoton() {
+    QFETCH(QString, boton);
+    QFETCH(int, tecla);
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto* b = f.findChild<QPushButton*>(boton);
+    QVERIFY(b);
+    b->setEnabled(true);
+    b->setFocus();
+    QSignalSpy pulsado(b, &QPushButton::clicked);
+    QTest::keyClick(b, static_cast<Qt::Key>(tecla), Qt::ControlModifier); // not with a modifier
+    QCOMPARE(pulsado.count(), 0);
+    QTest::keyClick(b, static_cast<Qt::Key>(tecla),
+                    tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::KeyboardModifiers());
+    QCOMPARE(pulsado.count(), 1);
 }
 
 // Closing while a lookup waits takes effect once the wait is over.

@@ -1,16 +1,17 @@
 #include "app/TForm1.h"
 
-#include "hostlist/Ansi.h"
 #include "app/CentradoEnPantalla.h"
+#include "app/EditUnaLinea.h"
+#include "app/TextoPropioCombo.h"
+#include "app/VistaLista.h"
+#include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
 #include "platform/TNMEcho.h"
-#include "app/TextoPropioCombo.h"
-#include "app/ValidadorAnsi.h"
-#include "app/VistaLista.h"
+#include "platform/Teclado.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -96,34 +97,22 @@ QFont FuenteAjustada(const std::vector<Hueco>& huecos) {
     return f;
 }
 
-// The character a key press types, as the code page's byte; -1 for keys that type nothing.
-int CaracterTecleado(const QKeyEvent* e) {
-    // Enter types a carriage return; with Ctrl it types a line feed, as on Windows.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return e->modifiers() & Qt::ControlModifier ? 10 : 13;
-    // Tab moves the focus, Delete edits without typing and Alt+letter is an access key.
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Delete ||
-        (e->modifiers() & Qt::AltModifier))
-        return -1;
-    if (e->text().isEmpty())
-        return -1;
-    return static_cast<unsigned char>(UnicodeAAnsi(e->text().left(1)).at(0));
-}
-
-QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona, QValidator* validador) {
-    auto* edit = new QLineEdit(padre);
+QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona) {
+    auto* edit = new EditUnaLinea(padre);
     edit->setObjectName(QLatin1String(nombre));
     edit->setGeometry(zona);
     edit->setMaxLength(std::numeric_limits<int>::max());
-    edit->setValidator(validador);
     return edit;
 }
 
-QComboBox* NuevoCombo(QWidget* padre, const char* nombre, const QRect& zona) {
+// `unaLinea`: its text goes into the data file, so it holds what one line can keep.
+QComboBox* NuevoCombo(QWidget* padre, const char* nombre, const QRect& zona, bool unaLinea) {
     auto* combo = new QComboBox(padre);
     combo->setObjectName(QLatin1String(nombre));
     combo->setGeometry(zona);
     combo->setEditable(true);
+    if (unaLinea)
+        combo->setLineEdit(new EditUnaLinea(combo));
     // The typed text is used as it stands: Enter adds no item and nothing completes it.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
@@ -137,7 +126,9 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
     boton->setObjectName(QLatin1String(nombre));
     boton->setGeometry(zona);
     boton->setToolTip(ayuda);
+    // Not auto-default, which would reserve room for a default frame; Enter clicks it all the same.
     boton->setAutoDefault(false);
+    EnterPulsaBoton(boton);
     return boton;
 }
 
@@ -197,11 +188,10 @@ void TForm1::CrearControles() {
     lblServidor->setGeometry(10, 21, 41, 17);
     lblServidor->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    editNombreServidor = NuevoEdit(GroupBox1, "editNombreServidor", QRect(56, 18, 193, 21), new ValidadorAnsi(this));
+    editNombreServidor = NuevoEdit(GroupBox1, "editNombreServidor", QRect(56, 18, 193, 21));
 
-    ComboBoxTipo = NuevoCombo(GroupBox1, "ComboBoxTipo", QRect(256, 18, 97, 21));
+    ComboBoxTipo = NuevoCombo(GroupBox1, "ComboBoxTipo", QRect(256, 18, 97, 21), true);
     ComboBoxTipo->setModel(&tipos_);
-    ComboBoxTipo->setValidator(new ValidadorAnsi(this));
     ComboBoxTipo->setToolTip(QStringLiteral("Escriba, o seleccione de la lista, un Tipo para el Servidor..."));
     new TextoPropioCombo(ComboBoxTipo);
     ComboBoxTipo->setCurrentIndex(-1);
@@ -237,11 +227,11 @@ void TForm1::CrearControles() {
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(16, 312, 401, 46);
 
-    ComboBoxBuscar = NuevoCombo(GroupBox2, "ComboBoxBuscar", QRect(8, 16, 65, 21));
+    ComboBoxBuscar = NuevoCombo(GroupBox2, "ComboBoxBuscar", QRect(8, 16, 65, 21), false);
     ComboBoxBuscar->addItems({QStringLiteral("Dir. IP"), QStringLiteral("Servidor"), QStringLiteral("Tipo")});
     ComboBoxBuscar->setCurrentIndex(1);
 
-    EditBuscar = NuevoEdit(GroupBox2, "EditBuscar", QRect(80, 16, 169, 21), new ValidadorAnsi(this));
+    EditBuscar = NuevoEdit(GroupBox2, "EditBuscar", QRect(80, 16, 169, 21));
 
     btnBuscar = NuevoBoton(GroupBox2, "btnBuscar", QRect(256, 14, 65, 25), QStringLiteral("&Buscar"),
                            QStringLiteral("Buscar la primera coincidencia en la lista"));
