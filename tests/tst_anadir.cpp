@@ -1,9 +1,9 @@
+#include "app/TForm1.h"
+#include "hostlist/DatosFichero.h"
+#include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
 #include "support/RegistroMensajes.h"
-#include "hostlist/DatosFichero.h"
 #include "support/ResolvedorDePrueba.h"
-#include "app/TForm1.h"
-#include "platform/TNMEcho.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
+
+#include <cerrno>
 
 #include <memory>
 #include <vector>
@@ -343,24 +345,46 @@ private slots:
         QVERIFY(v.f->ListView->hasFocus());
     }
 
-    // A failed save inside the host-resolved handler takes the failure path.
+    // A save that fails inside the host-resolved handler is reported as the file error it is, not
+    // as a failed connection; the entry keeps the address found, and the next save writes it.
+    void guardarFallaAlResolver_data() {
+        QTest::addColumn<bool>("comprobando");
+        QTest::newRow("al añadir") << false;
+        QTest::newRow("al comprobar") << true;
+    }
     void guardarFallaAlResolver() {
+        QFETCH(bool, comprobando);
         Ventana v(kTres);
         v.resolvedor->reglas["delta"] = {0x0A000009, 0};
         v.resolvedor->reglas["beta"] = {0x0A000005, 0};
-        QVERIFY(QFile::remove(NombreFicheroDatos));
-        QVERIFY(QDir().mkdir(NombreFicheroDatos));
-
-        v.Anadir(QStringLiteral("delta"));
-        QCOMPARE(v.f->Lista().PosicionDe("delta"), 2); // stored before the save failed
+        const Entrada esperada =
+            comprobando ? Entrada{"beta", "10.0.0.5", "Correo"} : Entrada{"delta", "10.0.0.9", "Web"};
+        v.f->ComboBoxTipo->setEditText(QStringLiteral("Web"));
+        v.titulos.clear();
+        {
+            LimiteTamano limite(10);
+            if (comprobando) {
+                v.Seleccionar(1);
+                v.titulos.clear();
+                v.f->ComprobarEste->trigger();
+            } else {
+                v.Anadir(QStringLiteral("delta"));
+            }
+        }
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
-        QCOMPARE(v.mensajes.mensajes.front().texto, kErrorAlConectar.arg("delta"));
-        QCOMPARE(v.f->windowTitle(), kReposo);
-        QCOMPARE(v.f->EntradaSeleccionada(), -1); // no highlight
+        const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
+        QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(m.icono, Dialogos::Icono::Error);
+        QCOMPARE(m.texto, QStringLiteral("I/O error %1.").arg(EFBIG));
+        QCOMPARE(m.dueno, v.f.get());
+        QCOMPARE(v.En(v.f->Lista().PosicionDe(esperada.nombre)), esperada);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(kTres)); // the old file whole
+        const QString host = QString::fromLatin1(esperada.nombre);
+        QCOMPARE(v.titulos, (QStringList{kConectando.arg(host), kTerminando.arg(host), kReposo}));
 
-        v.Seleccionar(1);
-        v.f->ComprobarEste->trigger();
-        QCOMPARE(v.En(1), (Entrada{"beta", "<Host not found>", "Correo"}));
+        // The next command that saves writes it.
+        v.f->ListViewColumnClick(ListaEntradas::ColIP);
+        QVERIFY(LeerBytes(NombreFicheroDatos).contains(esperada.nombre + "\r\n" + esperada.ip + "\r\n"));
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
     }
 

@@ -224,13 +224,19 @@ void TstComandosLista::explorar_data() {
     QTest::addColumn<QByteArray>("ip");
     QTest::addColumn<QByteArray>("url");
     QTest::newRow("dotted address") << QByteArray("10.0.0.4") << QByteArray("http://10.0.0.4");
+    // As a browser's address bar reads "http://" and the text: path, port, query and fragment kept.
+    QTest::newRow("path and query") << QByteArray("10.0.0.1/a?b=c") << QByteArray("http://10.0.0.1/a?b=c");
+    QTest::newRow("query and fragment") << QByteArray("a?b#c") << QByteArray("http://a?b#c");
+    QTest::newRow("port and fragment") << QByteArray("srv:8080/x#y") << QByteArray("http://srv:8080/x#y");
+    QTest::newRow("user") << QByteArray("yo@srv") << QByteArray("http://yo@srv");
     // Not hosts: they still go out as http URLs, never as a file, a program or an option.
     QTest::newRow("placeholder") << QByteArray("<Host not found>") << QByteArray("http:%3CHost%20not%20found%3E");
     QTest::newRow("spaces") << QByteArray("mi host") << QByteArray("http:mi%20host");
-    QTest::newRow("another scheme") << QByteArray("file:///etc/passwd") << QByteArray("http:file:///etc/passwd");
     QTest::newRow("local path") << QByteArray("/etc/passwd") << QByteArray("http:/etc/passwd");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("http:");
+    // Another scheme's text ends as a host or a path of an http URL.
+    QTest::newRow("another scheme") << QByteArray("file:///etc/passwd") << QByteArray("http://file///etc/passwd");
     QTest::newRow("option") << QByteArray("--help") << QByteArray("http:--help");
-    QTest::newRow("query and fragment") << QByteArray("a?b#c") << QByteArray("http:a%3Fb%23c");
 }
 
 void TstComandosLista::explorar() {

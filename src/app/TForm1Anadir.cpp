@@ -1,10 +1,10 @@
 #include "app/TForm1.h"
 
-#include "hostlist/Ansi.h"
-#include "platform/Dialogos.h"
-#include "hostlist/Entrada.h"
-#include "platform/TNMEcho.h"
 #include "app/VistaLista.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/Entrada.h"
+#include "platform/Dialogos.h"
+#include "platform/TNMEcho.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -77,7 +77,13 @@ void TForm1::EchoHostResolved() {
     TituloEstado(QStringLiteral("Terminando conexión con ") + AnsiAUnicode(Echo->Host) + QStringLiteral(" ..."));
     const QByteArray tipo = modoComprobar_ ? tipoComprobado_ : UnicodeAAnsi(ComboBoxTipo->currentText());
     InsertarEntrada(Echo->Host, Echo->RemoteIP(), tipo);
-    GuardarDatos();
+    // The lookup succeeded: a file that cannot be written is reported as what it is, here, and not
+    // taken for a failed lookup. The entry stays in the list and the next save writes it.
+    try {
+        GuardarDatos();
+    } catch (const std::exception& e) {
+        Dialogos::ShowException(this, e);
+    }
     TituloEnReposo();
     MarcarEntrada(Lista().PosicionDe(Echo->Host));
 }

@@ -22,17 +22,16 @@ int ModoDeTitulo(const QString& titulo) {
     return 0;
 }
 
-// "http://" + the address, built by parts so that no address text can pick another scheme (and so a
-// local file or a program) or read as a command-line option. An address that is no valid host (the
-// "<Host not found>" placeholder, a hand-edited line) still goes out as a percent-encoded http URL
-// without authority, which browsers read the same as "http://" followed by the text.
+// What a browser's address bar makes of "http://" followed by the address: an http URL with a host
+// opens as it stands, path, query and fragment included. Anything else (the "<Host not found>"
+// placeholder, a hand-edited line) goes out as a percent-encoded http URL without authority, which
+// browsers read the same. Either way the scheme is http, so no address text can open another scheme,
+// a local file or a program, or read as a command-line option.
 QUrl UrlDeExplorar(const QString& direccion) {
+    const QUrl tolerante(QStringLiteral("http://") + direccion, QUrl::TolerantMode);
+    if (tolerante.isValid() && tolerante.scheme() == QLatin1String("http") && !tolerante.host().isEmpty())
+        return tolerante;
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(direccion);
-    if (url.isValid())
-        return url;
-    url = QUrl();
     url.setScheme(QStringLiteral("http"));
     url.setPath(direccion);
     return url;
