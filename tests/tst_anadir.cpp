@@ -1,4 +1,5 @@
 #include "app/TForm1.h"
+#include "app/VigilanciaDatos.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
@@ -386,6 +387,55 @@ private slots:
         v.f->ListViewColumnClick(ListaEntradas::ColIP);
         QVERIFY(LeerBytes(NombreFicheroDatos).contains(esperada.nombre + "\r\n" + esperada.ip + "\r\n"));
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+    }
+
+    // A change made to the file by others while a lookup waits is loaded when the answer comes,
+    // before the entry joins the list, and not during the wait. A placeholder not yet saved gives way
+    // to the file's content at the next change.
+    void cambioDeFueraDuranteLaConsulta_data() {
+        QTest::addColumn<bool>("comprobando");
+        QTest::newRow("al añadir") << false;
+        QTest::newRow("al comprobar, sin respuesta") << true;
+    }
+    void cambioDeFueraDuranteLaConsulta() {
+        QFETCH(bool, comprobando);
+        Ventana v(kTres);
+        const std::vector<Entrada> deFuera = {
+            kTres[0], {"beta", "10.0.0.44", "Correo"}, kTres[2], {"zeta", "10.0.0.8", "Web"}};
+        QList<QByteArray> duranteLaEspera;
+        QTimer::singleShot(0, v.f.get(), [&] {
+            EscribirBytes(NombreFicheroDatos, Fichero(deFuera));
+            QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+            duranteLaEspera = Nombres(v.f->Lista());
+            if (comprobando)
+                v.resolvedor->Responder("beta", std::nullopt);
+            else
+                v.resolvedor->Responder("delta", 0x0A000009);
+        });
+        if (comprobando) {
+            v.Seleccionar(1);
+            v.f->ComprobarEste->trigger();
+        } else {
+            v.Anadir(QStringLiteral("delta"));
+        }
+        QCOMPARE(duranteLaEspera, (QList<QByteArray>{"alfa", "beta", "gamma"}));
+        QVERIFY(v.mensajes.mensajes.empty());
+        if (comprobando) {
+            QCOMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "gamma", "zeta"}));
+            QCOMPARE(v.En(1).ip, QByteArray("<Host not found>"));
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(deFuera));
+            EscribirBytes(NombreFicheroDatos, Fichero(kTres));
+            QTRY_COMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "gamma"}));
+            QCOMPARE(v.En(1), kTres[1]);
+            QCOMPARE(v.f->EntradaSeleccionada(), 1);
+        } else {
+            QCOMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "delta", "gamma", "zeta"}));
+            QCOMPARE(v.En(1).ip, QByteArray("10.0.0.44"));
+            QCOMPARE(
+                LeerBytes(NombreFicheroDatos),
+                Fichero({deFuera[0], deFuera[1], {"delta", "10.0.0.9", "Escoja Tipo..."}, deFuera[2], deFuera[3]}));
+            QCOMPARE(v.f->EntradaSeleccionada(), 2);
+        }
     }
 
     // Closing during a wait takes effect after the lookup and the command's routine that ends it,

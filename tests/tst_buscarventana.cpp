@@ -1,7 +1,7 @@
+#include "app/TForm1.h"
 #include "hostlist/Ansi.h"
 #include "support/ApoyoPruebas.h"
 #include "support/RegistroMensajes.h"
-#include "app/TForm1.h"
 
 #include <QApplication>
 #include <QComboBox>

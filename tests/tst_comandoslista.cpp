@@ -1,4 +1,5 @@
 #include "app/TForm1.h"
+#include "app/VigilanciaDatos.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
@@ -195,12 +196,17 @@ void TstComandosLista::encabezadoSinCambio() {
     Arranque a(kCuatro);
     QVERIFY(a.expuesta);
     a.PulsarFila(1);
-    // Another content on disk: a save would overwrite it, a reload would show it in the list.
-    const QByteArray ajeno = Fichero({{"otro", "1.1.1.1", "X"}});
+    // The same entries in another order on disk: a save would rewrite them in list order, a reload
+    // would reset the list. The change itself is taken in before the click's handler runs.
+    const QByteArray ajeno = Fichero({kCuatro[3], kCuatro[2], kCuatro[1], kCuatro[0]});
     EscribirBytes(NombreFicheroDatos, ajeno);
+    QTRY_COMPARE(LeerBytes(NombreFicheroDatos), ajeno);
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QSignalSpy recargas(&a.form->Lista(), &QAbstractItemModel::modelReset);
     // The key column is zero wide, so no mouse can hit it; its header signal is what a click sends.
     emit a.form->ListView->horizontalHeader()->sectionClicked(columna);
     QCOMPARE(LeerBytes(NombreFicheroDatos), ajeno);
+    QCOMPARE(recargas.count(), 0);
     QCOMPARE(a.NombresDeLaLista(), kPorNombre);
     QCOMPARE(a.form->Lista().ModoOrden(), 2);
     QCOMPARE(a.form->EntradaSeleccionada(), 1);

@@ -1,6 +1,7 @@
 #include "app/Aplicacion.h"
 #include "app/CentradoEnPantalla.h"
 #include "app/TForm1.h"
+#include "app/VigilanciaDatos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -94,6 +96,10 @@ private slots:
     void enterPulsaElBoton_data();
     void enterPulsaElBoton();
     void cierreAplazadoMientrasEsperaUnaBusqueda();
+    void cambioDeFueraSeRecarga_data();
+    void cambioDeFueraSeRecarga();
+    void ficheroIlegibleSeInformaUnaVez();
+    void cambioDuranteUnBarrido();
 
 private:
     std::unique_ptr<DirectorioTemporal> dir_;
@@ -806,6 +812,119 @@ void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     f.Echo->ResolveRemoteHost();
     QVERIFY(visibleTrasPedir);
     QTRY_VERIFY(!f.isVisible());
+}
+
+namespace {
+// Writes the data file as editors do: in place, or as a new file renamed over the old one.
+void EscribirDeFuera(const QByteArray& bytes, bool renombrando) {
+    if (!renombrando) {
+        EscribirBytes(NombreFicheroDatos, bytes);
+        return;
+    }
+    const QString nuevo = NombreFicheroDatos + QStringLiteral(".nuevo");
+    EscribirBytes(nuevo, bytes);
+    QVERIFY(std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(NombreFicheroDatos).constData()) == 0);
+}
+} // namespace
+
+void PruebaVentanaPrincipal::cambioDeFueraSeRecarga_data() {
+    QTest::addColumn<bool>("renombrando");
+    QTest::newRow("en su sitio") << false;
+    QTest::newRow("por renombre") << true;
+}
+
+// A change made to the file by others is loaded as at start; the sort mode, the selected entry (by
+// its name) and the search state stay. The program's own saves are no such change.
+void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
+    QFETCH(bool, renombrando);
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.ListViewColumnClick(ListaEntradas::ColIP);
+    f.EditBuscar->setText(QStringLiteral("srv01"));
+    f.btnBuscarClick();
+    QVERIFY(f.HayCoincidencia());
+    const int pos = f.PosBusqueda();
+    QCOMPARE(f.EntradaSeleccionada(), 1);
+
+    // srv01 moves to the end by address, srv00 goes, two come.
+    EscribirDeFuera(Fichero({{"srv01", "10.0.0.9", "Web"},
+                             {"srv02", "10.0.0.3", "Web"},
+                             {"nuevo", "10.0.0.1", "Correo"},
+                             {"otro", "10.0.0.2", "Web"}}),
+                    renombrando);
+    QTRY_COMPARE(Nombres(f.Lista()), (QList<QByteArray>{"nuevo", "otro", "srv02", "srv01"}));
+    QCOMPARE(f.Lista().ModoOrden(), 1);
+    QCOMPARE(f.EntradaSeleccionada(), 3);
+    QVERIFY(f.HayCoincidencia());
+    QCOMPARE(f.PosBusqueda(), pos);
+    QVERIFY(f.btnSiguiente->isEnabled());
+    QCOMPARE(f.ComboBoxTipo->count(), 2);
+    QVERIFY(registro_->mensajes.empty());
+
+    // Own saves, by a command and by a numeric add, reload nothing.
+    QSignalSpy recargas(&f.Lista(), &QAbstractItemModel::modelReset);
+    f.editNombreServidor->setText(QStringLiteral("10.0.0.5"));
+    f.btnAnadirClick();
+    QCOMPARE(f.Lista().Cuenta(), 5);
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(recargas.count(), 0);
+    QCOMPARE(f.EntradaSeleccionada(), f.Lista().PosicionDe("10.0.0.5"));
+
+    // A file gone leaves the list; the next save writes it again.
+    QVERIFY(QFile::remove(NombreFicheroDatos));
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(f.Lista().Cuenta(), 5);
+    QVERIFY(registro_->mensajes.empty());
+}
+
+// A file that cannot be read is reported once, and the list stays as it was.
+void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
+    const ComoUsuarioCorriente usuario;
+    QVERIFY(usuario.Listo());
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    EscribirBytes(NombreFicheroDatos, FicheroDe(5));
+    QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::WriteOwner));
+    QTRY_COMPARE(registro_->mensajes.size(), size_t(1));
+    QCOMPARE(registro_->mensajes.front().texto, QStringLiteral("File access denied."));
+    QCOMPARE(registro_->mensajes.front().titulo, QStringLiteral("Tolvena"));
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(registro_->mensajes.size(), size_t(1));
+    QCOMPARE(f.Lista().Cuenta(), 3);
+
+    // Readable again: loaded.
+    QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QTRY_COMPARE(f.Lista().Cuenta(), 5);
+    QCOMPARE(registro_->mensajes.size(), size_t(1));
+}
+
+// While a sweep refills the list nothing is reloaded; its final save writes the whole re-checked
+// list, over a change made meanwhile.
+void PruebaVentanaPrincipal::cambioDuranteUnBarrido() {
+    std::vector<Entrada> entradas;
+    for (int i = 1; i <= 20; ++i)
+        entradas.push_back({"10.0.0." + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
+    EscribirBytes(NombreFicheroDatos, Fichero(entradas));
+    TForm1 f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.ComprobarTodos->trigger();
+    QVERIFY(f.BarridoEnCurso());
+    EscribirDeFuera(Fichero({{"ajeno", "10.1.1.1", "Web"}}), true);
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    if (f.BarridoEnCurso())
+        QCOMPARE(f.Lista().PosicionDe("ajeno"), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(f.Lista().Cuenta(), 20);
+    const QByteArray guardado = LeerBytes(NombreFicheroDatos);
+    QCOMPARE(guardado.count("\r\n"), 60);
+    QVERIFY(!guardado.contains("ajeno"));
+    QVERIFY(registro_->mensajes.empty());
 }
 
 QTEST_MAIN(PruebaVentanaPrincipal)

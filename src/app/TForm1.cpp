@@ -3,10 +3,12 @@
 #include "app/CentradoEnPantalla.h"
 #include "app/EditUnaLinea.h"
 #include "app/TextoPropioCombo.h"
+#include "app/VigilanciaDatos.h"
 #include "app/VistaLista.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/FicheroTexto.h"
 #include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
@@ -158,6 +160,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     Conectar();
     editNombreServidor->setFocus();
 
+    vigilancia_ = new VigilanciaDatos(NombreFicheroDatos, this);
+    vigilancia_->Ocupado = [this] { return Ocupado(); };
+    vigilancia_->Recargar = [this] { RecargarDesdeFuera(); };
+
     FormCreate();
 }
 
@@ -271,9 +277,8 @@ void TForm1::CrearMenu() {
 }
 
 void TForm1::Conectar() {
-    // Every handler runs under the default error report.
     const auto protegido = [this](void (TForm1::*manejador)()) {
-        return [this, manejador] { Dialogos::Protegido(this, [this, manejador] { (this->*manejador)(); }); };
+        return [this, manejador] { Manejar([this, manejador] { (this->*manejador)(); }); };
     };
 
     connect(btnAnadir, &QPushButton::clicked, this, protegido(&TForm1::btnAnadirClick));
@@ -286,7 +291,7 @@ void TForm1::Conectar() {
     connect(vista, &VistaLista::RatonPulsado, this, protegido(&TForm1::ListViewMouseDown));
     connect(vista, &VistaLista::DobleClic, this, protegido(&TForm1::ListViewDblClick));
     connect(vista->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int columna) { Dialogos::Protegido(this, [this, columna] { ListViewColumnClick(columna); }); });
+            [this](int columna) { Manejar([this, columna] { ListViewColumnClick(columna); }); });
 
     connect(Explorar, &QAction::triggered, this, protegido(&TForm1::ExplorarClick));
     connect(Eliminar, &QAction::triggered, this, protegido(&TForm1::EliminarClick));
@@ -373,10 +378,46 @@ void TForm1::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, con
 // The type box keeps its own text through the rebuild of its list (TextoPropioCombo).
 void TForm1::GuardarDatos() {
     ::GuardarDatos(lista_, tipos_);
+    vigilancia_->Anotar();
 }
 
 void TForm1::CargarDatos() {
+    // Noted even when the read fails, so a file that cannot be read is reported once.
+    struct Anotar {
+        VigilanciaDatos* v;
+        ~Anotar() { v->Anotar(); }
+    } anotar{vigilancia_};
     ::CargarDatos(lista_);
+}
+
+bool TForm1::Ocupado() const {
+    return enManejador_ > 0 || TNMEcho::EsperasActivas() > 0 || BarridoEnCurso();
+}
+
+// As at start, under the same sort mode; the selected entry stays selected by its name, the search
+// state is left alone. A file that cannot be read leaves the list as it is.
+void TForm1::RecargarDesdeFuera() {
+    const int pos = EntradaSeleccionada();
+    const QByteArray seleccionada = pos >= 0 ? lista_.EntradaEn(pos).nombre : QByteArray();
+    Dialogos::Protegido(this, [this] {
+        try {
+            const LectorTexto prueba(NombreFicheroDatos);
+        } catch (...) {
+            vigilancia_->Anotar();
+            throw;
+        }
+        VaciarLista();
+        ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnas[ListaEntradas::ColTipo]);
+        CargarDatos();
+    });
+    if (pos >= 0)
+        if (const int nueva = lista_.PosicionDe(seleccionada); nueva >= 0)
+            SeleccionarEnSuSitio(nueva);
+}
+
+void TForm1::RecargarSiCambiado() {
+    if (vigilancia_->CambiadoFuera())
+        RecargarDesdeFuera();
 }
 
 void TForm1::VaciarLista() {
@@ -395,7 +436,7 @@ bool TForm1::eventFilter(QObject* objeto, QEvent* evento) {
     void (TForm1::*manejador)(int) =
         objeto == editNombreServidor ? &TForm1::editNombreServidorKeyPress : &TForm1::EditBuscarKeyPress;
     const auto pasar = [this, manejador](int caracter) {
-        Dialogos::Protegido(this, [this, manejador, caracter] { (this->*manejador)(caracter); });
+        Manejar([this, manejador, caracter] { (this->*manejador)(caracter); });
     };
     if (evento->type() == QEvent::KeyPress) {
         if (const int c = CaracterTecleado(static_cast<QKeyEvent*>(evento)); c >= 0)

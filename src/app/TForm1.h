@@ -3,10 +3,13 @@
 #include "checkall/AnfitrionBarrido.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "platform/Dialogos.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
+
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -20,6 +23,7 @@ class QPushButton;
 class QTableView;
 class TNMEcho;
 class TfrmComprobarTodos;
+class VigilanciaDatos;
 
 // The main window: the add strip, the server list and the search strip.
 class TForm1 : public QWidget, public AnfitrionBarrido {
@@ -111,6 +115,12 @@ private:
     void CrearMenu();
     void Conectar();
     void ActualizarComandosDeBarrido();
+    // Every event handler runs through here: under the default error report, after any change made
+    // to the data file by others has been loaded, and counted, so no reload comes in its middle.
+    template <typename F> void Manejar(F&& manejador);
+    bool Ocupado() const; // a handler, a lookup or a sweep is running
+    void RecargarDesdeFuera();
+    void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
 
     ListaTipos tipos_;
@@ -122,4 +132,17 @@ private:
     QByteArray tipoComprobado_;
     bool cierrePendiente_ = false;
     QPointer<QWidget> frmComprobarTodos_; // a TfrmComprobarTodos
+    VigilanciaDatos* vigilancia_ = nullptr;
+    int enManejador_ = 0;
 };
+
+template <typename F> void TForm1::Manejar(F&& manejador) {
+    if (!Ocupado())
+        Dialogos::Protegido(this, [this] { RecargarSiCambiado(); });
+    struct Contar {
+        int& n;
+        explicit Contar(int& cuenta) : n(cuenta) { ++n; }
+        ~Contar() { --n; }
+    } contar(enManejador_);
+    Dialogos::Protegido(this, std::forward<F>(manejador));
+}

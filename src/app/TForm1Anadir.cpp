@@ -75,6 +75,8 @@ void TForm1::ComprobarEsteClick() {
 
 void TForm1::EchoHostResolved() {
     TituloEstado(QStringLiteral("Terminando conexión con ") + AnsiAUnicode(Echo->Host) + QStringLiteral(" ..."));
+    // A change made to the file by others during the wait is taken in before the entry joins it.
+    RecargarSiCambiado();
     const QByteArray tipo = modoComprobar_ ? tipoComprobado_ : UnicodeAAnsi(ComboBoxTipo->currentText());
     InsertarEntrada(Echo->Host, Echo->RemoteIP(), tipo);
     // The lookup succeeded: a file that cannot be written is reported as what it is, here, and not
@@ -89,9 +91,10 @@ void TForm1::EchoHostResolved() {
 }
 
 void TForm1::FalloResolucion() {
-    if (modoComprobar_)
+    if (modoComprobar_) {
+        RecargarSiCambiado();
         InsertarEntrada(Echo->Host, SinResolver, tipoComprobado_);
-    else
+    } else
         Dialogos::MessageBox(
             this, QStringLiteral("Error al conectar con el Servidor \"") + AnsiAUnicode(Echo->Host) + QLatin1Char('"'),
             QStringLiteral("Error"), Dialogos::Icono::Error);
