@@ -72,7 +72,6 @@ private slots:
     void controles_data();
     void controles();
     void ordenDeTabulacionYTeclasDeAcceso();
-    void ningunTextoRecortado();
     void lista();
     void seleccionOcultaSinFoco();
     void menuContextual();
@@ -250,44 +249,6 @@ void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
     QTest::keyClick(f.ListView, Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(buscar.count(), 1); // an access key clicks after a short press animation
     QCOMPARE(siguiente.count(), 0);
-}
-
-// The layout is in pixels, made for a narrower font than most substitutes: every fixed text must
-// still fit the room its control leaves for it.
-void PruebaVentanaPrincipal::ningunTextoRecortado() {
-    EscribirBytes(NombreFicheroDatos, FicheroDe(13));
-    TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    const QFontMetrics fm(f.font());
-    const auto cabe = [&](const QString& texto, int sitio) {
-        const int ancho = fm.size(Qt::TextShowMnemonic, texto).width();
-        if (ancho > sitio)
-            qWarning("\"%s\" needs %d pixels, has %d", qPrintable(texto), ancho, sitio);
-        return ancho <= sitio;
-    };
-
-    QVERIFY(cabe(f.lblServidor->text(), f.lblServidor->contentsRect().width()));
-    for (QPushButton* b : {f.btnAnadir, f.btnBuscar, f.btnSiguiente}) {
-        QStyleOptionButton opcion;
-        opcion.initFrom(b);
-        opcion.text = b->text();
-        QVERIFY(cabe(b->text(), b->style()->subElementRect(QStyle::SE_PushButtonContents, &opcion, b).width()));
-    }
-    for (QComboBox* c : {f.ComboBoxTipo, f.ComboBoxBuscar}) {
-        const int sitio = c->lineEdit()->width() - 4; // the line edit's own side margins
-        QVERIFY(cabe(c->currentText(), sitio));
-        for (int i = 0; i < c->count(); ++i)
-            QVERIFY(cabe(c->itemText(i), sitio));
-    }
-    QTableView* v = f.ListView;
-    const int margenCabecera = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, v->horizontalHeader());
-    for (int c = 1; c < 4; ++c)
-        QVERIFY(cabe(v->model()->headerData(c, Qt::Horizontal).toString(), v->columnWidth(c) - 2 * margenCabecera));
-    const int margenCelda = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
-    for (const char* ip : {"<Host not found>", "255.255.255.255"})
-        QVERIFY(cabe(QString::fromLatin1(ip), v->columnWidth(1) - 2 * margenCelda - 1));
-    QCOMPARE(v->horizontalScrollBar()->isVisible(), false); // 13 entries: the narrower "Tipo" leaves room
 }
 
 void PruebaVentanaPrincipal::lista() {

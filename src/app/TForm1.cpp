@@ -8,7 +8,6 @@
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
-#include "hostlist/FicheroTexto.h"
 #include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
@@ -44,12 +43,6 @@ constexpr int AltoCliente = 375;
 constexpr int AnchoLista = 401;
 constexpr int AnchoColumnas[ListaEntradas::NumColumnas] = {0, 100, 190, 107};
 
-// One fixed text and the room its control leaves for it, in pixels.
-struct Hueco {
-    QString texto;
-    int ancho;
-};
-
 // The rooms depend on the style and the fixed sizes only, not on the font.
 std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
     std::vector<Hueco> huecos;
@@ -81,22 +74,6 @@ std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
     const int margenCelda = f.ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.ListView) + 1;
     huecos.push_back({AnsiAUnicode(SinResolver), AnchoColumnas[ListaEntradas::ColIP] - 2 * margenCelda - 1});
     return huecos;
-}
-
-// The layout is in pixels, drawn for the narrow "MS Sans Serif": a wider substitute is narrowed,
-// down to condensed at most, until every fixed text fits its control.
-QFont FuenteAjustada(const std::vector<Hueco>& huecos) {
-    QFont f = FuenteVentana();
-    if (!EsFuenteSustituta(f))
-        return f;
-    for (int ancho = QFont::Unstretched; ancho > QFont::Condensed; --ancho) {
-        f.setStretch(ancho);
-        const QFontMetrics fm(f);
-        if (std::all_of(huecos.begin(), huecos.end(),
-                        [&fm](const Hueco& h) { return fm.size(Qt::TextShowMnemonic, h.texto).width() <= h.ancho; }))
-            break;
-    }
-    return f;
 }
 
 QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona) {
@@ -136,7 +113,9 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    tipos_ = new ListaTipos(this);
+    lista_ = new ListaEntradas(*tipos_, this);
     Q_INIT_RESOURCE(tolvena);
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -146,7 +125,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/tolvena-32.png")));
     CrearMenu();
     CrearControles();
-    setFont(FuenteAjustada(HuecosDeTexto(*this)));
+    setFont(FuenteAjustada(FuenteVentana(), HuecosDeTexto(*this)));
     // A pop-up is a window of its own, and the header has a font of its own class from the
     // platform theme: neither follows the window's font by itself.
     PopupMenuListView->setFont(font());
@@ -167,18 +146,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     FormCreate();
 }
 
+// The sweep window calls back into this one as its host while it goes: it goes first, while this
+// window is whole. The rest (models, views) are children and go with the base class.
 TForm1::~TForm1() {
-    // Windows of our own and the views go while the models and this window are still whole.
     QList<QPointer<QWidget>> ventanas;
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w->isWindow())
             ventanas.append(w);
     for (const QPointer<QWidget>& w : ventanas)
         delete w.data();
-    delete ListView;
-    ListView = nullptr;
-    delete ComboBoxTipo;
-    ComboBoxTipo = nullptr;
 }
 
 void TForm1::CrearControles() {
@@ -197,7 +173,7 @@ void TForm1::CrearControles() {
     editNombreServidor = NuevoEdit(GroupBox1, "editNombreServidor", QRect(56, 18, 193, 21));
 
     ComboBoxTipo = NuevoCombo(GroupBox1, "ComboBoxTipo", QRect(256, 18, 97, 21), true);
-    ComboBoxTipo->setModel(&tipos_);
+    ComboBoxTipo->setModel(tipos_);
     ComboBoxTipo->setToolTip(QStringLiteral("Escriba, o seleccione de la lista, un Tipo para el Servidor..."));
     new TextoPropioCombo(ComboBoxTipo);
     ComboBoxTipo->setCurrentIndex(-1);
@@ -210,7 +186,7 @@ void TForm1::CrearControles() {
     ListView = vista;
     vista->setObjectName(QStringLiteral("ListView"));
     vista->setGeometry(16, 80, AnchoLista, 225);
-    vista->setModel(&lista_);
+    vista->setModel(lista_);
     vista->SetMenuContextual(PopupMenuListView);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);
     vista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -287,7 +263,7 @@ void TForm1::Conectar() {
     editNombreServidor->installEventFilter(this);
     EditBuscar->installEventFilter(this);
 
-    auto* vista = static_cast<VistaLista*>(ListView);
+    VistaLista* vista = ListView;
     connect(vista, &VistaLista::RatonPulsado, this, protegido(&TForm1::ListViewMouseDown));
     connect(vista, &VistaLista::DobleClic, this, protegido(&TForm1::ListViewDblClick));
     connect(vista->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -311,7 +287,7 @@ void TForm1::Conectar() {
         }
     });
 
-    connect(&lista_, &ListaEntradas::EntradaInsertada, this,
+    connect(lista_, &ListaEntradas::EntradaInsertada, this,
             [this](int cuenta) { ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta)); });
 }
 
@@ -321,7 +297,7 @@ void TForm1::FormCreate() {
         ListView->resize(AnchoLista, ListView->height());
         for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
             ListView->setColumnWidth(c, AnchoColumnas[c]);
-        lista_.SetModoOrden(OrdenPorNombre);
+        lista_->SetModoOrden(OrdenPorNombre);
         CargarDatos();
         posBusqueda_ = 0;
         hayCoincidencia_ = false;
@@ -334,99 +310,6 @@ void TForm1::TituloEstado(const QString& estado) {
 
 void TForm1::TituloEnReposo() {
     setWindowTitle(TituloReposo);
-}
-
-void TForm1::MarcarEntrada(int pos) {
-    if (pos < 0 || pos >= lista_.Cuenta())
-        return;
-    ListView->setFocus(Qt::OtherFocusReason);
-    const QModelIndex indice = lista_.index(pos, VistaLista::ColumnaActual);
-    // A row that shows in part counts as shown; otherwise scroll it in, up or down only.
-    const QRect fila = ListView->visualRect(indice);
-    if (fila.bottom() < 0 || fila.top() >= ListView->viewport()->height()) {
-        QScrollBar* lateral = ListView->horizontalScrollBar();
-        const int x = lateral->value();
-        ListView->scrollTo(indice, QAbstractItemView::EnsureVisible);
-        lateral->setValue(x);
-    }
-    SeleccionarEnSuSitio(pos);
-}
-
-void TForm1::SeleccionarEnSuSitio(int pos) {
-    const QModelIndex indice = lista_.index(pos, VistaLista::ColumnaActual);
-    QItemSelectionModel* seleccion = ListView->selectionModel();
-    seleccion->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    // Making it current would scroll a part-shown row fully in.
-    const bool desplazar = ListView->hasAutoScroll();
-    ListView->setAutoScroll(false);
-    seleccion->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
-    ListView->setAutoScroll(desplazar);
-}
-
-int TForm1::EntradaSeleccionada() const {
-    int primera = -1;
-    for (const QItemSelectionRange& r : ListView->selectionModel()->selection())
-        if (r.isValid() && (primera < 0 || r.top() < primera))
-            primera = r.top();
-    return primera < lista_.Cuenta() ? primera : -1;
-}
-
-void TForm1::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
-    lista_.InsertarEntrada(nombre, ip, tipo);
-}
-
-// The type box keeps its own text through the rebuild of its list (TextoPropioCombo).
-void TForm1::GuardarDatos() {
-    ::GuardarDatos(lista_, tipos_);
-    vigilancia_->Anotar();
-}
-
-void TForm1::CargarDatos() {
-    // Noted even when the read fails, so a file that cannot be read is reported once.
-    struct Anotar {
-        VigilanciaDatos* v;
-        ~Anotar() { v->Anotar(); }
-    } anotar{vigilancia_};
-    ::CargarDatos(lista_);
-}
-
-bool TForm1::Ocupado() const {
-    return enManejador_ > 0 || TNMEcho::EsperasActivas() > 0 || BarridoEnCurso();
-}
-
-// As at start, under the same sort mode; the selected entry stays selected by its name, the search
-// state is left alone. A file that cannot be read leaves the list as it is.
-void TForm1::RecargarDesdeFuera() {
-    const int pos = EntradaSeleccionada();
-    const QByteArray seleccionada = pos >= 0 ? lista_.EntradaEn(pos).nombre : QByteArray();
-    Dialogos::Protegido(this, [this] {
-        try {
-            const LectorTexto prueba(NombreFicheroDatos);
-        } catch (...) {
-            vigilancia_->Anotar();
-            throw;
-        }
-        VaciarLista();
-        ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnas[ListaEntradas::ColTipo]);
-        CargarDatos();
-    });
-    if (pos >= 0)
-        if (const int nueva = lista_.PosicionDe(seleccionada); nueva >= 0)
-            SeleccionarEnSuSitio(nueva);
-}
-
-void TForm1::RecargarSiCambiado() {
-    if (vigilancia_->CambiadoFuera())
-        RecargarDesdeFuera();
-}
-
-void TForm1::VaciarLista() {
-    lista_.Vaciar();
-}
-
-void TForm1::RecargarLista() {
-    VaciarLista();
-    CargarDatos();
 }
 
 // Typed characters reach the key-press handlers before the field sees them.

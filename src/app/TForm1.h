@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/VistaLista.h"
 #include "checkall/AnfitrionBarrido.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
@@ -20,7 +21,6 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QPushButton;
-class QTableView;
 class TNMEcho;
 class TfrmComprobarTodos;
 class VigilanciaDatos;
@@ -46,7 +46,7 @@ public:
     QLineEdit* editNombreServidor = nullptr;
     QComboBox* ComboBoxTipo = nullptr;
     QPushButton* btnAnadir = nullptr;
-    QTableView* ListView = nullptr;
+    VistaLista* ListView = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QComboBox* ComboBoxBuscar = nullptr;
     QLineEdit* EditBuscar = nullptr;
@@ -61,8 +61,8 @@ public:
     QAction* ComprobarEste = nullptr;
     QAction* ComprobarTodos = nullptr;
 
-    ListaEntradas& Lista() { return lista_; }
-    ListaTipos& Tipos() { return tipos_; }
+    ListaEntradas& Lista() { return *lista_; }
+    ListaTipos& Tipos() { return *tipos_; }
     int PosBusqueda() const { return posBusqueda_; }
     bool HayCoincidencia() const { return hayCoincidencia_; }
     // While a sweep refills the list, commands that save or reload it stay off.
@@ -75,10 +75,8 @@ public:
     void TituloEnReposo();
 
     // Focus the list, scroll the entry into view, select it, make it current.
-    void MarcarEntrada(int pos);
-    int EntradaSeleccionada() const; // -1 when none
-    // Selects the entry and makes it current, without scrolling.
-    void SeleccionarEnSuSitio(int pos);
+    void MarcarEntrada(int pos) { ListView->Marcar(pos); }
+    int EntradaSeleccionada() const { return ListView->FilaSeleccionada(); } // -1 when none
 
     // AnfitrionBarrido, and the list operations of the commands.
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
@@ -123,8 +121,9 @@ private:
     void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
 
-    ListaTipos tipos_;
-    ListaEntradas lista_;
+    // Children of the window, made before the views that show them.
+    ListaTipos* tipos_ = nullptr;
+    ListaEntradas* lista_ = nullptr;
 
     int posBusqueda_ = 0;
     bool hayCoincidencia_ = false;

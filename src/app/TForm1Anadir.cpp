@@ -70,7 +70,7 @@ void TForm1::ComprobarEsteClick() {
     // shows the entry itself if the lookup stored it. The list may have shrunk meanwhile.
     ListView->setFocus(Qt::OtherFocusReason);
     if (pos < Lista().Cuenta())
-        SeleccionarEnSuSitio(pos);
+        ListView->SeleccionarEnSuSitio(pos);
 }
 
 void TForm1::EchoHostResolved() {

@@ -11,15 +11,19 @@
 
 namespace {
 
-// The sort mode a header caption asks for; 0 for none (the hidden key column).
-int ModoDeTitulo(const QString& titulo) {
-    if (titulo == QStringLiteral("Dirección IP"))
+// The sort mode a header asks for, by its column (each column has its fixed caption); 0 for the
+// hidden key column.
+int ModoDeColumna(int columna) {
+    switch (columna) {
+    case ListaEntradas::ColIP:
         return OrdenPorIP;
-    if (titulo == QStringLiteral("Servidor"))
+    case ListaEntradas::ColServidor:
         return OrdenPorNombre;
-    if (titulo == QStringLiteral("Tipo"))
+    case ListaEntradas::ColTipo:
         return OrdenPorTipo;
-    return 0;
+    default:
+        return 0;
+    }
 }
 
 // What a browser's address bar makes of "http://" followed by the address: an http URL with a host
@@ -42,7 +46,7 @@ QUrl UrlDeExplorar(const QString& direccion) {
 void TForm1::ListViewColumnClick(int columna) {
     if (BarridoEnCurso())
         return;
-    const int modo = ModoDeTitulo(Lista().headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString());
+    const int modo = ModoDeColumna(columna);
     if (modo == 0 || modo == Lista().ModoOrden())
         return;
     // Saved under the old mode first: a failed write leaves mode and list as they were.

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -187,6 +188,40 @@ void VistaLista::rowsAboutToBeRemoved(const QModelIndex& padre, int desde, int h
     if (actual.isValid() && actual.row() >= desde && actual.row() <= hasta)
         selectionModel()->clear();
     QTableView::rowsAboutToBeRemoved(padre, desde, hasta);
+}
+
+int VistaLista::FilaSeleccionada() const {
+    int primera = -1;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        if (r.isValid() && (primera < 0 || r.top() < primera))
+            primera = r.top();
+    return primera < model()->rowCount(rootIndex()) ? primera : -1;
+}
+
+void VistaLista::SeleccionarEnSuSitio(int fila) {
+    const QModelIndex indice = model()->index(fila, ColumnaActual, rootIndex());
+    selectionModel()->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Making it current would scroll a part-shown row fully in.
+    const bool desplazar = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+    setAutoScroll(desplazar);
+}
+
+void VistaLista::Marcar(int fila) {
+    if (fila < 0 || fila >= model()->rowCount(rootIndex()))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    const QModelIndex indice = model()->index(fila, ColumnaActual, rootIndex());
+    // A row that shows in part counts as shown; otherwise scroll it in, up or down only.
+    const QRect zona = visualRect(indice);
+    if (zona.bottom() < 0 || zona.top() >= viewport()->height()) {
+        QScrollBar* lateral = horizontalScrollBar();
+        const int x = lateral->value();
+        scrollTo(indice, QAbstractItemView::EnsureVisible);
+        lateral->setValue(x);
+    }
+    SeleccionarEnSuSitio(fila);
 }
 
 void VistaLista::SetMenuContextual(QMenu* menu) {

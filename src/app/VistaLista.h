@@ -15,6 +15,13 @@ public:
 
     void SetMenuContextual(QMenu* menu);
     bool MuestraSeleccion() const;
+
+    // The selected row, -1 when none.
+    int FilaSeleccionada() const;
+    // Selects the row and makes it current, without scrolling.
+    void SeleccionarEnSuSitio(int fila);
+    // Takes the focus, scrolls the row into view unless part of it shows, selects it, makes it current.
+    void Marcar(int fila);
     // The row the keyboard works on sits in this column: column 0 is zero wide.
     static constexpr int ColumnaActual = 1;
 
