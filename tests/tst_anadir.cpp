@@ -3,8 +3,7 @@
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
-#include "support/ResolvedorDePrueba.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -25,51 +24,20 @@
 
 namespace {
 
-const QString kConectando = QStringLiteral("Tolvena v1.1  (Conectando con %1 ...)");
-const QString kTerminando = QStringLiteral("Tolvena v1.1  (Terminando conexión con %1 ...)");
-const QString kReposo = QStringLiteral("Tolvena v1.1");
-const QString kErrorAlConectar = QStringLiteral("Error al conectar con el Servidor \"%1\"");
+const QString Conectando = QStringLiteral("Tolvena v1.1  (Conectando con %1 ...)");
+const QString Terminando = QStringLiteral("Tolvena v1.1  (Terminando conexión con %1 ...)");
+const QString Reposo = QStringLiteral("Tolvena v1.1");
+const QString ErrorAlConectar = QStringLiteral("Error al conectar con el Servidor \"%1\"");
 
-const std::vector<Entrada> kTres = {
+const std::vector<Entrada> Tres = {
     {"alfa", "10.0.0.30", "Web"},
     {"beta", "10.0.0.4", "Correo"},
     {"gamma", "10.0.0.100", "Base"},
 };
 
-// The main window, shown and active, in a fresh directory over a given data file. Message boxes
-// are recorded; the window's lookups go to `resolvedor` unless a test gives them the system's.
-struct Ventana {
-    explicit Ventana(const std::vector<Entrada>& entradas = {}) {
-        EscribirBytes(NombreFicheroDatos, Fichero(entradas));
-        f = std::make_unique<TForm1>();
-        f->Echo->SetResolvedor(resolvedor);
-        QObject::connect(f.get(), &QWidget::windowTitleChanged, f.get(), [this](const QString& t) { titulos << t; });
-        f->show();
-        f->activateWindow();
-        activa = QTest::qWaitForWindowActive(f.get());
-    }
-
-    void Seleccionar(int fila) {
-        const QRect zona = f->ListView->visualRect(f->Lista().index(fila, ListaEntradas::ColServidor));
-        QTest::mouseClick(f->ListView->viewport(), Qt::LeftButton, {}, zona.center());
-    }
-    void Anadir(const QString& nombre) {
-        f->editNombreServidor->setText(nombre);
-        QTest::mouseClick(f->btnAnadir, Qt::LeftButton);
-    }
-    Entrada En(int pos) const { return f->Lista().EntradaEn(pos); }
-
-    DirectorioTemporal dir;
-    RegistroMensajes mensajes;
-    std::shared_ptr<ResolvedorDePrueba> resolvedor = std::make_shared<ResolvedorDePrueba>();
-    std::unique_ptr<TForm1> f;
-    QStringList titulos;
-    bool activa = false;
-};
-
 } // namespace
 
-class TstAnadir : public QObject {
+class PruebaAnadir : public QObject {
     Q_OBJECT
 
 private slots:
@@ -79,7 +47,7 @@ private slots:
     }
 
     void nombreVacio() {
-        Ventana v;
+        VentanaDePrueba v;
         QVERIFY(v.activa);
         v.f->ListView->setFocus();
         v.Anadir(QString());
@@ -104,7 +72,7 @@ private slots:
 
     // The system's name service, through Enter in the name field.
     void anadirLocalhost() {
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.f->Echo->SetResolvedor(ResolvedorDelSistema());
         QVERIFY(v.activa);
         v.f->ComboBoxTipo->setEditText(QStringLiteral("Pruebas"));
@@ -117,9 +85,8 @@ private slots:
         const Entrada e = v.En(pos);
         QCOMPARE(e.tipo, QByteArray("Pruebas"));
         QVERIFY2(e.ip.startsWith("127."), e.ip.constData());
-        QCOMPARE(v.titulos, (QStringList{kConectando.arg("localhost"), kTerminando.arg("localhost"), kReposo}));
-        QCOMPARE(LeerBytes(NombreFicheroDatos),
-                 Fichero({kTres[0], kTres[1], kTres[2], {"localhost", e.ip, "Pruebas"}}));
+        QCOMPARE(v.titulos, (QStringList{Conectando.arg("localhost"), Terminando.arg("localhost"), Reposo}));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({Tres[0], Tres[1], Tres[2], {"localhost", e.ip, "Pruebas"}}));
         QCOMPARE(v.f->EntradaSeleccionada(), pos);
         QCOMPARE(v.f->ListView->currentIndex().row(), pos);
         QVERIFY(v.f->ListView->hasFocus());
@@ -129,19 +96,19 @@ private slots:
     }
 
     void anadirNombreQueNoExiste() {
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.f->Echo->SetResolvedor(ResolvedorDelSistema());
         const QString host = QStringLiteral("tolvena-no-existe.invalid");
         v.Anadir(host);
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
         const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
         QCOMPARE(m.dueno, v.f.get());
-        QCOMPARE(m.texto, kErrorAlConectar.arg(host));
+        QCOMPARE(m.texto, ErrorAlConectar.arg(host));
         QCOMPARE(m.titulo, QStringLiteral("Error"));
         QCOMPARE(m.icono, Dialogos::Icono::Error);
         QCOMPARE(v.f->Lista().Cuenta(), 3);
-        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(kTres));
-        QCOMPARE(v.titulos, (QStringList{kConectando.arg(host), kReposo}));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres));
+        QCOMPARE(v.titulos, (QStringList{Conectando.arg(host), Reposo}));
         QCOMPARE(v.f->editNombreServidor->text(), host);
     }
 
@@ -156,14 +123,14 @@ private slots:
     void anadirNumerica() {
         QFETCH(QString, host);
         QFETCH(QByteArray, ip);
-        Ventana v;
+        VentanaDePrueba v;
         v.Anadir(host);
         const QByteArray nombre = host.toLatin1();
         const Entrada esperada{nombre, ip, "Escoja Tipo..."};
         QCOMPARE(v.f->Lista().Cuenta(), 1);
         QCOMPARE(v.En(0), esperada);
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({esperada}));
-        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v.f->windowTitle(), Reposo);
         QVERIFY(v.resolvedor->pedidos.empty());
         QVERIFY(v.mensajes.mensajes.empty());
     }
@@ -176,7 +143,7 @@ private slots:
     }
     void anadirTodosUnos() {
         QFETCH(QString, host);
-        Ventana v;
+        VentanaDePrueba v;
         v.resolvedor->reglas[host.toLatin1()] = {0xFFFFFFFF, 0};
         v.Anadir(host);
         QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{host.toLatin1()});
@@ -185,7 +152,7 @@ private slots:
 
     // The type is the one the box shows when the answer comes, and the window works meanwhile.
     void tipoAlLlegarLaRespuesta() {
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.resolvedor->reglas["delta"] = {0x0A000009, 50};
         // Posted now, so only an event loop running inside the wait can deliver it.
         QCoreApplication::postEvent(v.f->EditBuscar,
@@ -203,8 +170,8 @@ private slots:
 
     // While a lookup of the window waits, its lookup commands do nothing.
     void segundaConsultaRechazada() {
-        Ventana v(kTres);
-        v.Seleccionar(1);
+        VentanaDePrueba v(Tres);
+        v.PulsarFila(1);
         v.f->editNombreServidor->setText(QStringLiteral("delta"));
         QTimer::singleShot(0, v.f.get(), [&] {
             QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
@@ -212,14 +179,14 @@ private slots:
             v.f->ComprobarEste->trigger();
             v.f->editNombreServidor->clear();
             QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton); // not even the empty-name warning
-            QCOMPARE(v.f->windowTitle(), kConectando.arg("delta"));
+            QCOMPARE(v.f->windowTitle(), Conectando.arg("delta"));
             v.resolvedor->Responder("delta", 0x0A000009);
         });
         QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
         QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"delta"});
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(v.f->Lista().Cuenta(), 4);
-        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v.f->windowTitle(), Reposo);
 
         // Once it has ended, they work again.
         v.resolvedor->reglas["epsilon"] = {std::nullopt, 0};
@@ -238,14 +205,14 @@ private slots:
     void falloSinConsulta() {
         QFETCH(QString, host);
         QFETCH(bool, rechazar);
-        Ventana v({{host.toLatin1(), "10.0.0.1", "Web"}});
+        VentanaDePrueba v({{host.toLatin1(), "10.0.0.1", "Web"}});
         v.resolvedor->rechazar = rechazar;
         v.Anadir(host);
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
-        QCOMPARE(v.mensajes.mensajes.front().texto, kErrorAlConectar.arg(host));
-        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v.mensajes.mensajes.front().texto, ErrorAlConectar.arg(host));
+        QCOMPARE(v.f->windowTitle(), Reposo);
 
-        v.Seleccionar(0);
+        v.PulsarFila(0);
         v.f->ComprobarEste->trigger();
         QCOMPARE(v.En(0), (Entrada{host.toLatin1(), "<Host not found>", "Web"}));
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
@@ -261,10 +228,10 @@ private slots:
     void comprobarEste() {
         QFETCH(std::optional<quint32>, respuesta);
         QFETCH(QByteArray, ip);
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.resolvedor->reglas["beta"] = {respuesta, 0};
         v.f->ComboBoxTipo->setEditText(QStringLiteral("Otro"));
-        v.Seleccionar(1);
+        v.PulsarFila(1);
         v.titulos.clear();
         v.f->ComprobarEste->trigger();
 
@@ -273,18 +240,18 @@ private slots:
         QCOMPARE(v.f->ListView->currentIndex().row(), 1);
         QVERIFY(v.f->ListView->hasFocus());
         QVERIFY(v.mensajes.mensajes.empty());
-        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v.f->windowTitle(), Reposo);
         if (respuesta) {
-            QCOMPARE(v.titulos, (QStringList{kConectando.arg("beta"), kTerminando.arg("beta"), kReposo}));
-            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({kTres[0], {"beta", ip, "Correo"}, kTres[2]}));
+            QCOMPARE(v.titulos, (QStringList{Conectando.arg("beta"), Terminando.arg("beta"), Reposo}));
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({Tres[0], {"beta", ip, "Correo"}, Tres[2]}));
         } else {
-            QCOMPARE(v.titulos, (QStringList{kConectando.arg("beta"), kReposo}));
-            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(kTres)); // saved by the next command only
+            QCOMPARE(v.titulos, (QStringList{Conectando.arg("beta"), Reposo}));
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres)); // saved by the next command only
         }
     }
 
     void comprobarSinSeleccion() {
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.f->ComprobarEste->trigger();
         QVERIFY(v.resolvedor->pedidos.empty());
         QCOMPARE(v.f->windowTitle(), QStringLiteral("Tolvena v1.2"));
@@ -292,8 +259,8 @@ private slots:
 
     // A numeric name re-checks to its own address and keeps its type.
     void comprobarNumerica() {
-        Ventana v({{"10.0.0.1", "<Host not found>", "Router"}});
-        v.Seleccionar(0);
+        VentanaDePrueba v({{"10.0.0.1", "<Host not found>", "Router"}});
+        v.PulsarFila(0);
         v.f->ComprobarEste->trigger();
         QCOMPARE(v.En(0), (Entrada{"10.0.0.1", "10.0.0.1", "Router"}));
         QCOMPARE(v.f->EntradaSeleccionada(), 0);
@@ -306,7 +273,7 @@ private slots:
         std::vector<Entrada> entradas;
         for (int i = 10; i < 50; ++i)
             entradas.push_back({"srv" + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
-        Ventana v(entradas);
+        VentanaDePrueba v(entradas);
         const int columnaIP = ListaEntradas::ColIP;
         QTest::mouseClick(v.f->ListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(v.f->ListView->horizontalHeader()->sectionViewportPosition(columnaIP) + 5, 5));
@@ -314,7 +281,7 @@ private slots:
         QCOMPARE(v.En(0).nombre, QByteArray("srv10"));
 
         v.resolvedor->reglas["srv10"] = {0x0A0000FE, 0}; // 10.0.0.254: now the last by address
-        v.Seleccionar(0);
+        v.PulsarFila(0);
         v.f->ComprobarEste->trigger();
         const int ultima = v.f->Lista().Cuenta() - 1;
         QCOMPARE(v.En(ultima).nombre, QByteArray("srv10"));
@@ -330,8 +297,8 @@ private slots:
     // The list shrank during the wait: the remembered position names no entry, nothing is selected
     // there (the stored entry keeps the highlight the lookup gave it).
     void comprobarPosicionQueYaNoExiste() {
-        Ventana v(kTres);
-        v.Seleccionar(2);
+        VentanaDePrueba v(Tres);
+        v.PulsarFila(2);
         QTimer::singleShot(0, v.f.get(), [&] {
             v.f->Lista().Eliminar(0);
             v.f->Lista().Eliminar(0);
@@ -355,7 +322,7 @@ private slots:
     }
     void guardarFallaAlResolver() {
         QFETCH(bool, comprobando);
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.resolvedor->reglas["delta"] = {0x0A000009, 0};
         v.resolvedor->reglas["beta"] = {0x0A000005, 0};
         const Entrada esperada =
@@ -365,7 +332,7 @@ private slots:
         {
             LimiteTamano limite(10);
             if (comprobando) {
-                v.Seleccionar(1);
+                v.PulsarFila(1);
                 v.titulos.clear();
                 v.f->ComprobarEste->trigger();
             } else {
@@ -379,9 +346,9 @@ private slots:
         QCOMPARE(m.texto, QStringLiteral("I/O error %1.").arg(EFBIG));
         QCOMPARE(m.dueno, v.f.get());
         QCOMPARE(v.En(v.f->Lista().PosicionDe(esperada.nombre)), esperada);
-        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(kTres)); // the old file whole
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres)); // the old file whole
         const QString host = QString::fromLatin1(esperada.nombre);
-        QCOMPARE(v.titulos, (QStringList{kConectando.arg(host), kTerminando.arg(host), kReposo}));
+        QCOMPARE(v.titulos, (QStringList{Conectando.arg(host), Terminando.arg(host), Reposo}));
 
         // The next command that saves writes it.
         v.f->ListViewColumnClick(ListaEntradas::ColIP);
@@ -399,9 +366,9 @@ private slots:
     }
     void cambioDeFueraDuranteLaConsulta() {
         QFETCH(bool, comprobando);
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         const std::vector<Entrada> deFuera = {
-            kTres[0], {"beta", "10.0.0.44", "Correo"}, kTres[2], {"zeta", "10.0.0.8", "Web"}};
+            Tres[0], {"beta", "10.0.0.44", "Correo"}, Tres[2], {"zeta", "10.0.0.8", "Web"}};
         QList<QByteArray> duranteLaEspera;
         QTimer::singleShot(0, v.f.get(), [&] {
             EscribirBytes(NombreFicheroDatos, Fichero(deFuera));
@@ -413,7 +380,7 @@ private slots:
                 v.resolvedor->Responder("delta", 0x0A000009);
         });
         if (comprobando) {
-            v.Seleccionar(1);
+            v.PulsarFila(1);
             v.f->ComprobarEste->trigger();
         } else {
             v.Anadir(QStringLiteral("delta"));
@@ -424,9 +391,9 @@ private slots:
             QCOMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "gamma", "zeta"}));
             QCOMPARE(v.En(1).ip, QByteArray("<Host not found>"));
             QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(deFuera));
-            EscribirBytes(NombreFicheroDatos, Fichero(kTres));
+            EscribirBytes(NombreFicheroDatos, Fichero(Tres));
             QTRY_COMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "gamma"}));
-            QCOMPARE(v.En(1), kTres[1]);
+            QCOMPARE(v.En(1), Tres[1]);
             QCOMPARE(v.f->EntradaSeleccionada(), 1);
         } else {
             QCOMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "delta", "gamma", "zeta"}));
@@ -447,7 +414,7 @@ private slots:
     }
     void cierreDuranteLaEspera() {
         QFETCH(bool, resuelve);
-        Ventana v;
+        VentanaDePrueba v;
         bool visibleEnElMensaje = false;
         Dialogos::SetObservador([&](const Dialogos::Mensaje&) {
             QEventLoop modal; // what a modal box does meanwhile
@@ -476,5 +443,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAnadir)
+QTEST_MAIN(PruebaAnadir)
 #include "tst_anadir.moc"

@@ -6,8 +6,8 @@
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -56,14 +56,8 @@ private slots:
     // The look the program starts with, so sizes and clipping are checked as users see them.
     void initTestCase() { Aplicacion::AplicarAspecto(); }
 
-    void init() {
-        dir_ = std::make_unique<DirectorioTemporal>();
-        registro_ = std::make_unique<RegistroMensajes>();
-    }
-    void cleanup() {
-        registro_.reset();
-        dir_.reset();
-    }
+    void init() { v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{}); }
+    void cleanup() { v_.reset(); }
 
     void posicionCentrada_data();
     void posicionCentrada();
@@ -101,8 +95,13 @@ private slots:
     void cambioDuranteUnBarrido();
 
 private:
-    std::unique_ptr<DirectorioTemporal> dir_;
-    std::unique_ptr<RegistroMensajes> registro_;
+    // The window over the test's directory as it stands, not yet shown.
+    TForm1& Abrir() {
+        v_->Abrir(false);
+        return *v_->f;
+    }
+
+    std::unique_ptr<VentanaDePrueba> v_;
 };
 
 void PruebaVentanaPrincipal::posicionCentrada_data() {
@@ -123,7 +122,7 @@ void PruebaVentanaPrincipal::posicionCentrada() {
 }
 
 void PruebaVentanaPrincipal::centradaEnLaPantallaPrincipal() {
-    TForm1 f;
+    TForm1& f = Abrir();
     const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
     const auto esperada = [&] {
         return pantalla.topLeft() + CentradoEnPantalla::PosicionCentrada(pantalla.size(), f.frameGeometry().size());
@@ -135,7 +134,7 @@ void PruebaVentanaPrincipal::centradaEnLaPantallaPrincipal() {
 }
 
 void PruebaVentanaPrincipal::ventana() {
-    TForm1 f;
+    TForm1& f = Abrir();
     QCOMPARE(f.objectName(), QStringLiteral("Form1"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.2"));
     QCOMPARE(f.size(), QSize(433, 375));
@@ -201,7 +200,7 @@ void PruebaVentanaPrincipal::controles() {
     QFETCH(bool, activo);
     QFETCH(QString, ayuda);
 
-    TForm1 f;
+    TForm1& f = Abrir();
     auto* w = f.findChild<QWidget*>(nombre);
     QVERIFY(w != nullptr);
     QCOMPARE(w->parentWidget()->objectName(), padre);
@@ -224,7 +223,7 @@ void PruebaVentanaPrincipal::controles() {
 }
 
 void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
-    TForm1 f;
+    TForm1& f = Abrir();
     const QList<QWidget*> esperado = {f.editNombreServidor, f.ComboBoxTipo, f.btnAnadir, f.ListView,
                                       f.ComboBoxBuscar,     f.EditBuscar,   f.btnBuscar, f.btnSiguiente};
     QList<QWidget*> visto;
@@ -253,7 +252,7 @@ void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
 
 void PruebaVentanaPrincipal::lista() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(2));
-    TForm1 f;
+    TForm1& f = Abrir();
     QTableView* v = f.ListView;
     QCOMPARE(v->model(), &f.Lista());
     QVERIFY(v->verticalHeader()->isHidden());
@@ -279,7 +278,7 @@ void PruebaVentanaPrincipal::lista() {
 // Selected rows paint in the highlight colour only while the list has the focus.
 void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3, ""));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.MarcarEntrada(1);
@@ -303,7 +302,7 @@ void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
 }
 
 void PruebaVentanaPrincipal::menuContextual() {
-    TForm1 f;
+    TForm1& f = Abrir();
     const QList<QAction*> acciones = f.PopupMenuListView->actions();
     const QStringList nombres = {
         "Explorar", "N3", "Eliminar", "N2", "CopiarIP", "CopiarNombre", "N1", "ComprobarEste", "ComprobarTodos"};
@@ -328,7 +327,7 @@ void PruebaVentanaPrincipal::menuContextual() {
 
 void PruebaVentanaPrincipal::clicDerechoSeleccionaYAbreElMenu() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QTableView* v = f.ListView;
@@ -351,7 +350,7 @@ void PruebaVentanaPrincipal::clicDerechoSeleccionaYAbreElMenu() {
 
 void PruebaVentanaPrincipal::teclaDeMenuAbreElMenuArribaALaIzquierda() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.Explorar->setEnabled(false); // the mouse-down handler must not run: it would enable it again
@@ -382,7 +381,7 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QFETCH(int, anchoTipo);
     EscribirBytes(NombreFicheroDatos, FicheroDe(cuenta));
     const QByteArray antes = LeerBytes(NombreFicheroDatos);
-    TForm1 f;
+    TForm1& f = Abrir();
     QCOMPARE(f.Lista().Cuenta(), cuenta);
     QList<QByteArray> esperados;
     for (int i = 0; i < cuenta; ++i)
@@ -406,12 +405,12 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QVERIFY(!f.HayCoincidencia());
     QVERIFY(!f.btnSiguiente->isEnabled());
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes); // loading writes nothing
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 void PruebaVentanaPrincipal::primerArranqueSinFichero() {
     QVERIFY(!QFileInfo::exists(NombreFicheroDatos));
-    TForm1 f;
+    TForm1& f = Abrir();
     QCOMPARE(f.Lista().Cuenta(), 0);
     QCOMPARE(f.ComboBoxTipo->count(), 0);
     QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
@@ -420,18 +419,19 @@ void PruebaVentanaPrincipal::primerArranqueSinFichero() {
     const QFileInfo fichero(NombreFicheroDatos);
     QVERIFY(fichero.isFile());
     QCOMPARE(fichero.size(), 0);
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 void PruebaVentanaPrincipal::nadaSeEscribeAlCerrar() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(4));
     const QByteArray antes = LeerBytes(NombreFicheroDatos);
     {
-        TForm1 f;
+        TForm1& f = Abrir();
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QVERIFY(f.close());
         QVERIFY(!f.isVisible());
+        v_->f.reset();
     }
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes); // still in the file's own (reverse) order
     QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{NombreFicheroDatos});
@@ -439,9 +439,9 @@ void PruebaVentanaPrincipal::nadaSeEscribeAlCerrar() {
 
 void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
     QVERIFY(QDir().mkdir(NombreFicheroDatos)); // a directory where the file should be
-    TForm1 f;
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    const Dialogos::Mensaje& m = registro_->mensajes.front();
+    TForm1& f = Abrir();
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    const Dialogos::Mensaje& m = v_->mensajes.mensajes.front();
     QCOMPARE(m.dueno, &f);
     QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
     QCOMPARE(m.icono, Dialogos::Icono::Error);
@@ -458,7 +458,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
 // A handler that throws (a save that fails from a header click) gets the default error report.
 void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QVERIFY(QFile::remove(NombreFicheroDatos));
@@ -467,17 +467,17 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     QHeaderView* cabecera = f.ListView->horizontalHeader();
     const QPoint titulo(cabecera->sectionViewportPosition(1) + 20, cabecera->height() / 2);
     QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, titulo);
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    QCOMPARE(registro_->mensajes.front().dueno, &f);
-    QCOMPARE(registro_->mensajes.front().titulo, QStringLiteral("Tolvena"));
-    QCOMPARE(registro_->mensajes.front().icono, Dialogos::Icono::Error);
-    QVERIFY(registro_->mensajes.front().texto.endsWith('.'));
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.front().dueno, &f);
+    QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
+    QCOMPARE(v_->mensajes.mensajes.front().icono, Dialogos::Icono::Error);
+    QVERIFY(v_->mensajes.mensajes.front().texto.endsWith('.'));
     QCOMPARE(f.Lista().Cuenta(), 3); // the program goes on with its list
 }
 
 // The type box keeps the user's text while the type list gains, loses and rebuilds items.
 void PruebaVentanaPrincipal::textoDelTipoSobreviveALosCambiosDeLaLista() {
-    TForm1 f;
+    TForm1& f = Abrir();
     QComboBox* tipo = f.ComboBoxTipo;
     f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // first item into an empty box
     QCOMPARE(tipo->currentText(), QStringLiteral("Escoja Tipo..."));
@@ -505,7 +505,7 @@ void PruebaVentanaPrincipal::textoDelTipoSobreviveALosCambiosDeLaLista() {
 
 void PruebaVentanaPrincipal::marcarEntrada() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(40));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QTableView* v = f.ListView;
@@ -545,7 +545,7 @@ void PruebaVentanaPrincipal::marcarEntrada() {
 }
 
 void PruebaVentanaPrincipal::soloCaracteresDeWindows1252() {
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.ComboBoxTipo->clearEditText();
@@ -563,24 +563,24 @@ void PruebaVentanaPrincipal::soloCaracteresDeWindows1252() {
 // Characters typed into the name and search fields reach their key-press handlers, Enter as 13;
 // Enter in the type box does nothing.
 void PruebaVentanaPrincipal::teclasTecleadasLleganAlManejador() {
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QTest::keyClick(f.ComboBoxTipo, Qt::Key_Return);
     QCOMPARE(f.ComboBoxTipo->count(), 0);
     QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
     QTest::keyClick(f.editNombreServidor, Qt::Key_Enter); // an empty name: refused
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    QCOMPARE(registro_->mensajes.front().texto, QStringLiteral("Introduzca el nombre de un Servidor"));
-    registro_->mensajes.clear();
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("Introduzca el nombre de un Servidor"));
+    v_->mensajes.mensajes.clear();
 
     f.EditBuscar->setFocus();
     f.btnSiguiente->setEnabled(true);
     QTest::keyClick(f.EditBuscar, Qt::Key_Return); // an empty search: refused
     QVERIFY(!f.btnSiguiente->isEnabled());
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    QCOMPARE(registro_->mensajes.front().texto, QStringLiteral("Búsqueda no válida"));
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("Búsqueda no válida"));
 
     f.btnSiguiente->setEnabled(true);
     QTest::keyClick(f.EditBuscar, Qt::Key_Tab); // types nothing
@@ -644,7 +644,7 @@ void PruebaVentanaPrincipal::pegarGuardaUnaLinea() {
     QFETCH(QString, pegado);
     QFETCH(QString, despues);
     QFETCH(int, cursorDespues);
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QLineEdit* edit = EditDe(f, campo);
@@ -684,7 +684,7 @@ void PruebaVentanaPrincipal::caracterDeControlTecleado() {
     QFETCH(int, tecla);
     QFETCH(int, modificadores);
     QFETCH(QString, texto);
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QLineEdit* edit = EditDe(f, campo);
@@ -697,7 +697,7 @@ void PruebaVentanaPrincipal::caracterDeControlTecleado() {
     QCOMPARE(edit->text(), QStringLiteral("ab"));
     // The search field's handler took it as a character: the match ended.
     QCOMPARE(f.btnSiguiente->isEnabled(), campo != QLatin1String("EditBuscar"));
-    QVERIFY(registro_->mensajes.empty()); // Ctrl+Enter is no Enter: nothing was added or searched
+    QVERIFY(v_->mensajes.mensajes.empty()); // Ctrl+Enter is no Enter: nothing was added or searched
 
     // What an input method composes is typed text too.
     QInputMethodEvent compuesto;
@@ -713,7 +713,7 @@ void PruebaVentanaPrincipal::textosDelFicheroIntactos() {
                                          "Web\x01"
                                          "X"}});
     EscribirBytes(NombreFicheroDatos, fichero);
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QCOMPARE(f.Lista().EntradaEn(0).nombre, QByteArray("srv\tuno"));
@@ -741,7 +741,7 @@ void PruebaVentanaPrincipal::enterPulsaElBoton_data() {
 void PruebaVentanaPrincipal::enterPulsaElBoton() {
     QFETCH(QString, boton);
     QFETCH(int, tecla);
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     auto* b = f.findChild<QPushButton*>(boton);
@@ -758,7 +758,7 @@ void PruebaVentanaPrincipal::enterPulsaElBoton() {
 
 // Closing while a lookup waits takes effect once the wait is over.
 void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     const auto lento = std::make_shared<ResolvedorDePrueba>();
@@ -799,7 +799,7 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga_data() {
 void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     QFETCH(bool, renombrando);
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.ListViewColumnClick(ListaEntradas::ColIP);
@@ -822,7 +822,7 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     QCOMPARE(f.PosBusqueda(), pos);
     QVERIFY(f.btnSiguiente->isEnabled());
     QCOMPARE(f.ComboBoxTipo->count(), 2);
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 
     // Own saves, by a command and by a numeric add, reload nothing.
     QSignalSpy recargas(&f.Lista(), &QAbstractItemModel::modelReset);
@@ -837,7 +837,7 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     QVERIFY(QFile::remove(NombreFicheroDatos));
     QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
     QCOMPARE(f.Lista().Cuenta(), 5);
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 // A file that cannot be read is reported once, and the list stays as it was.
@@ -845,22 +845,22 @@ void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
     const ComoUsuarioCorriente usuario;
     QVERIFY(usuario.Listo());
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     EscribirBytes(NombreFicheroDatos, FicheroDe(5));
     QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::WriteOwner));
-    QTRY_COMPARE(registro_->mensajes.size(), size_t(1));
-    QCOMPARE(registro_->mensajes.front().texto, QStringLiteral("File access denied."));
-    QCOMPARE(registro_->mensajes.front().titulo, QStringLiteral("Tolvena"));
+    QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("File access denied."));
+    QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
     QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
     QCOMPARE(f.Lista().Cuenta(), 3);
 
     // Readable again: loaded.
     QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QTRY_COMPARE(f.Lista().Cuenta(), 5);
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
 }
 
 // While a sweep refills the list nothing is reloaded; its final save writes the whole re-checked
@@ -870,7 +870,7 @@ void PruebaVentanaPrincipal::cambioDuranteUnBarrido() {
     for (int i = 1; i <= 20; ++i)
         entradas.push_back({"10.0.0." + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
     EscribirBytes(NombreFicheroDatos, Fichero(entradas));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.ComprobarTodos->trigger();
@@ -885,7 +885,7 @@ void PruebaVentanaPrincipal::cambioDuranteUnBarrido() {
     const QByteArray guardado = LeerBytes(NombreFicheroDatos);
     QCOMPARE(guardado.count("\r\n"), 60);
     QVERIFY(!guardado.contains("ajeno"));
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 QTEST_MAIN(PruebaVentanaPrincipal)
