@@ -112,41 +112,27 @@ private slots:
         QCOMPARE(v.f->editNombreServidor->text(), host);
     }
 
-    // A numeric host text is its own address: the entry is added with the dotted form.
-    void anadirNumerica_data() {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QByteArray>("ip");
-        QTest::newRow("10.0.0.1") << QStringLiteral("10.0.0.1") << QByteArray("10.0.0.1");
-        QTest::newRow("127.1") << QStringLiteral("127.1") << QByteArray("127.0.0.1");
-        QTest::newRow("0x7f.1") << QStringLiteral("0x7f.1") << QByteArray("127.0.0.1");
-    }
+    // A numeric host text is its own address: the entry is added with the dotted form. The forms
+    // themselves are the lookup component's rows; this is the window's path for one of them.
     void anadirNumerica() {
-        QFETCH(QString, host);
-        QFETCH(QByteArray, ip);
         VentanaDePrueba v;
-        v.Anadir(host);
-        const QByteArray nombre = host.toLatin1();
-        const Entrada esperada{nombre, ip, "Escoja Tipo..."};
-        QCOMPARE(v.f->Lista().Cuenta(), 1);
+        v.Anadir(QStringLiteral("127.1"));
+        const Entrada esperada{"127.1", "127.0.0.1", "Escoja Tipo..."};
+        QCOMPARE(v->Lista().Cuenta(), 1);
         QCOMPARE(v.En(0), esperada);
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({esperada}));
-        QCOMPARE(v.f->windowTitle(), Reposo);
+        QCOMPARE(v->windowTitle(), Reposo);
         QVERIFY(v.resolvedor->pedidos.empty());
         QVERIFY(v.mensajes.mensajes.empty());
     }
 
-    // The all-ones address, in any form, is asked of the name service like a name.
-    void anadirTodosUnos_data() {
-        QTest::addColumn<QString>("host");
-        QTest::newRow("punteada") << QStringLiteral("255.255.255.255");
-        QTest::newRow("un número") << QStringLiteral("4294967295");
-    }
+    // The all-ones address is asked of the name service like a name (its other forms: the
+    // component's rows).
     void anadirTodosUnos() {
-        QFETCH(QString, host);
         VentanaDePrueba v;
-        v.resolvedor->reglas[host.toLatin1()] = {0xFFFFFFFF, 0};
-        v.Anadir(host);
-        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{host.toLatin1()});
+        v.resolvedor->reglas["255.255.255.255"] = {0xFFFFFFFF, 0};
+        v.Anadir(QStringLiteral("255.255.255.255"));
+        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"255.255.255.255"});
         QCOMPARE(v.En(0).ip, QByteArray("255.255.255.255"));
     }
 

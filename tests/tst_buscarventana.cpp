@@ -40,8 +40,8 @@ class PruebaBuscarVentana : public QObject {
 private slots:
     void cleanup();
 
-    void vacioPorBoton();
-    void vacioPorEnter();
+    void textoVacio_data();
+    void textoVacio();
     void teclaTerminaCoincidencia_data();
     void teclaTerminaCoincidencia();
     void ctrlEnterNoBusca();
@@ -52,7 +52,6 @@ private slots:
     void listaVacia();
     void siguienteTrasReordenar();
     void siguienteTrasCambiarTextoSinTecla();
-    void siguienteConTextoVacio();
 
 private:
     void Abrir(bool conServidores = true);
@@ -109,46 +108,50 @@ void PruebaBuscarVentana::EsperarMensaje(const QString& texto, const QString& ti
     v_->mensajes.mensajes.clear();
 }
 
-void PruebaBuscarVentana::vacioPorBoton() {
-    Abrir();
-    Buscar(QStringLiteral("sol"));
-    const int pos = w_->PosBusqueda();
-    QVERIFY(w_->HayCoincidencia());
-
-    // Emptied without a key press: the refusal leaves the current match as it was.
-    w_->EditBuscar->setText(QString());
-    w_->ListView->setFocus();
-    QTest::mouseClick(w_->btnBuscar, Qt::LeftButton);
-    EsperarMensaje(NoValida, TituloError, Dialogos::Icono::Advertencia);
-    QVERIFY(w_->EditBuscar->hasFocus());
-    QCOMPARE(w_->PosBusqueda(), pos);
-    QVERIFY(w_->HayCoincidencia());
-    QVERIFY(w_->btnSiguiente->isEnabled());
+// An empty search text, by the button, by Enter and by the next-match button: refused with the
+// warning and the focus back in the search text. The button leaves the current match as it was;
+// Enter's key press ended it before the search refused the text; the next-match search ends it, as
+// there is nothing left to go on with.
+void PruebaBuscarVentana::textoVacio_data() {
+    QTest::addColumn<int>("via");
+    QTest::addColumn<bool>("sigueLaCoincidencia");
+    QTest::newRow("botón Buscar") << 0 << true;
+    QTest::newRow("Intro") << 1 << false;
+    QTest::newRow("botón Siguiente") << 2 << false;
 }
 
-void PruebaBuscarVentana::vacioPorEnter() {
+void PruebaBuscarVentana::textoVacio() {
+    QFETCH(int, via);
+    QFETCH(bool, sigueLaCoincidencia);
     Abrir();
     Buscar(QStringLiteral("sol"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(w_->HayCoincidencia());
     const int pos = w_->PosBusqueda();
 
+    // Emptied without a key press (Delete or cut through the field's own menu, say).
     w_->EditBuscar->setText(QString());
-    w_->EditBuscar->setFocus();
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
+    QVERIFY(w_->btnSiguiente->isEnabled());
+    if (via == 1) {
+        w_->EditBuscar->setFocus();
+        QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
+    } else {
+        w_->ListView->setFocus();
+        QTest::mouseClick(via == 0 ? w_->btnBuscar : w_->btnSiguiente, Qt::LeftButton);
+    }
     EsperarMensaje(NoValida, TituloError, Dialogos::Icono::Advertencia);
     QVERIFY(w_->EditBuscar->hasFocus());
-    // The key press itself ended the match before the search refused the text.
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QVERIFY(!w_->HayCoincidencia());
+    QCOMPARE(w_->HayCoincidencia(), sigueLaCoincidencia);
+    QCOMPARE(w_->btnSiguiente->isEnabled(), sigueLaCoincidencia);
     QCOMPARE(w_->PosBusqueda(), pos);
+    QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 }
 
 void PruebaBuscarVentana::teclaTerminaCoincidencia_data() {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("letter") << int(Qt::Key_X) << "solx";
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "so";
-    QTest::newRow("space") << int(Qt::Key_Space) << "sol ";
+    QTest::newRow("letra") << int(Qt::Key_X) << "solx";
+    QTest::newRow("retroceso") << int(Qt::Key_Backspace) << "so";
+    QTest::newRow("espacio") << int(Qt::Key_Space) << "sol ";
 }
 
 void PruebaBuscarVentana::teclaTerminaCoincidencia() {
@@ -236,13 +239,13 @@ void PruebaBuscarVentana::primeraYSiguientesHastaElFinal() {
 void PruebaBuscarVentana::sinCoincidencias_data() {
     QTest::addColumn<QString>("campo");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("absent text") << "Servidor"
-                                 << "zeta";
-    QTest::newRow("longer than every field") << "Servidor" << QString(30, QLatin1Char('a'));
-    QTest::newRow("selector in small letters") << "servidor"
-                                               << "sol";
-    QTest::newRow("type is not the name") << "Tipo"
-                                          << "sol";
+    QTest::newRow("texto ausente") << "Servidor"
+                                   << "zeta";
+    QTest::newRow("más largo que todo campo") << "Servidor" << QString(30, QLatin1Char('a'));
+    QTest::newRow("selector en minúsculas") << "servidor"
+                                            << "sol";
+    QTest::newRow("el tipo no es el nombre") << "Tipo"
+                                             << "sol";
 }
 
 void PruebaBuscarVentana::sinCoincidencias() {
@@ -305,24 +308,6 @@ void PruebaBuscarVentana::siguienteTrasCambiarTextoSinTecla() {
     QCOMPARE(w_->PosBusqueda(), 3);
     Siguiente();
     EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
-}
-
-void PruebaBuscarVentana::siguienteConTextoVacio() {
-    Abrir();
-    Buscar(QStringLiteral("sol"));
-    const int pos = w_->PosBusqueda();
-    w_->ListView->setFocus();
-
-    // Emptied without a key press (Delete through the field's menu, say).
-    w_->EditBuscar->setText(QString());
-    QVERIFY(w_->btnSiguiente->isEnabled());
-    Siguiente();
-    EsperarMensaje(NoValida, TituloError, Dialogos::Icono::Advertencia);
-    QVERIFY(w_->EditBuscar->hasFocus());
-    QVERIFY(!w_->HayCoincidencia());
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QCOMPARE(w_->PosBusqueda(), pos);
-    QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 }
 
 QTEST_MAIN(PruebaBuscarVentana)

@@ -135,8 +135,8 @@ void PruebaComandosLista::reordenaPorEncabezado() {
 
 void PruebaComandosLista::encabezadoSinCambio_data() {
     QTest::addColumn<int>("columna");
-    QTest::newRow("the mode in force") << int(ListaEntradas::ColServidor);
-    QTest::newRow("the hidden key column") << int(ListaEntradas::ColOrden);
+    QTest::newRow("el modo vigente") << int(ListaEntradas::ColServidor);
+    QTest::newRow("la columna oculta de la clave") << int(ListaEntradas::ColOrden);
 }
 
 void PruebaComandosLista::encabezadoSinCambio() {
@@ -177,20 +177,20 @@ void PruebaComandosLista::reordenarConEscrituraFallida() {
 void PruebaComandosLista::explorar_data() {
     QTest::addColumn<QByteArray>("ip");
     QTest::addColumn<QByteArray>("url");
-    QTest::newRow("dotted address") << QByteArray("10.0.0.4") << QByteArray("http://10.0.0.4");
+    QTest::newRow("dirección punteada") << QByteArray("10.0.0.4") << QByteArray("http://10.0.0.4");
     // As a browser's address bar reads "http://" and the text: path, port, query and fragment kept.
-    QTest::newRow("path and query") << QByteArray("10.0.0.1/a?b=c") << QByteArray("http://10.0.0.1/a?b=c");
-    QTest::newRow("query and fragment") << QByteArray("a?b#c") << QByteArray("http://a?b#c");
-    QTest::newRow("port and fragment") << QByteArray("srv:8080/x#y") << QByteArray("http://srv:8080/x#y");
-    QTest::newRow("user") << QByteArray("yo@srv") << QByteArray("http://yo@srv");
+    QTest::newRow("ruta y consulta") << QByteArray("10.0.0.1/a?b=c") << QByteArray("http://10.0.0.1/a?b=c");
+    QTest::newRow("consulta y fragmento") << QByteArray("a?b#c") << QByteArray("http://a?b#c");
+    QTest::newRow("puerto y fragmento") << QByteArray("srv:8080/x#y") << QByteArray("http://srv:8080/x#y");
+    QTest::newRow("usuario") << QByteArray("yo@srv") << QByteArray("http://yo@srv");
     // Not hosts: they still go out as http URLs, never as a file, a program or an option.
-    QTest::newRow("placeholder") << QByteArray("<Host not found>") << QByteArray("http:%3CHost%20not%20found%3E");
-    QTest::newRow("spaces") << QByteArray("mi host") << QByteArray("http:mi%20host");
-    QTest::newRow("local path") << QByteArray("/etc/passwd") << QByteArray("http:/etc/passwd");
-    QTest::newRow("empty") << QByteArray("") << QByteArray("http:");
+    QTest::newRow("marcador") << QByteArray("<Host not found>") << QByteArray("http:%3CHost%20not%20found%3E");
+    QTest::newRow("espacios") << QByteArray("mi host") << QByteArray("http:mi%20host");
+    QTest::newRow("ruta local") << QByteArray("/etc/passwd") << QByteArray("http:/etc/passwd");
+    QTest::newRow("vacía") << QByteArray("") << QByteArray("http:");
     // Another scheme's text ends as a host or a path of an http URL.
-    QTest::newRow("another scheme") << QByteArray("file:///etc/passwd") << QByteArray("http://file///etc/passwd");
-    QTest::newRow("option") << QByteArray("--help") << QByteArray("http:--help");
+    QTest::newRow("otro esquema") << QByteArray("file:///etc/passwd") << QByteArray("http://file///etc/passwd");
+    QTest::newRow("opción") << QByteArray("--help") << QByteArray("http:--help");
 }
 
 void PruebaComandosLista::explorar() {
@@ -341,10 +341,10 @@ void PruebaComandosLista::copiarSinSeleccion() {
 void PruebaComandosLista::estadosDelMenu_data() {
     QTest::addColumn<int>("boton");
     QTest::addColumn<bool>("enEntrada");
-    QTest::newRow("left press on an entry") << int(Qt::LeftButton) << true;
-    QTest::newRow("left press on empty space") << int(Qt::LeftButton) << false;
-    QTest::newRow("right press on an entry") << int(Qt::RightButton) << true;
-    QTest::newRow("right press on empty space") << int(Qt::RightButton) << false;
+    QTest::newRow("izquierdo en una entrada") << int(Qt::LeftButton) << true;
+    QTest::newRow("izquierdo en vacío") << int(Qt::LeftButton) << false;
+    QTest::newRow("derecho en una entrada") << int(Qt::RightButton) << true;
+    QTest::newRow("derecho en vacío") << int(Qt::RightButton) << false;
 }
 
 void PruebaComandosLista::estadosDelMenu() {

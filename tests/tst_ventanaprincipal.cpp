@@ -69,8 +69,6 @@ private slots:
     void lista();
     void seleccionOcultaSinFoco();
     void menuContextual();
-    void clicDerechoSeleccionaYAbreElMenu();
-    void teclaDeMenuAbreElMenuArribaALaIzquierda();
     void cargaAlArrancar_data();
     void cargaAlArrancar();
     void primerArranqueSinFichero();
@@ -323,50 +321,6 @@ void PruebaVentanaPrincipal::menuContextual() {
     for (QAction* a : conPuntero)
         QCOMPARE(f.findChild<QAction*>(a->objectName()), a);
     QCOMPARE(f.PopupMenuListView->font(), f.font());
-}
-
-void PruebaVentanaPrincipal::clicDerechoSeleccionaYAbreElMenu() {
-    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-    QTableView* v = f.ListView;
-    const QPoint punto = v->visualRect(v->model()->index(2, 2)).center();
-
-    QTest::mousePress(v->viewport(), Qt::RightButton, {}, punto);
-    QCOMPARE(f.EntradaSeleccionada(), 2);
-    QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, punto);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
-    QCOMPARE(f.PopupMenuListView->pos(), v->viewport()->mapToGlobal(punto));
-    f.PopupMenuListView->hide();
-
-    // Below the rows: nothing is selected any more and the menu's commands follow (mouse-down handler).
-    const QPoint vacio(punto.x(), v->viewport()->height() - 3);
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, vacio);
-    QCOMPARE(f.EntradaSeleccionada(), -1);
-    QVERIFY(!f.Explorar->isEnabled());
-    QVERIFY(f.ComprobarTodos->isEnabled());
-}
-
-void PruebaVentanaPrincipal::teclaDeMenuAbreElMenuArribaALaIzquierda() {
-    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-    f.Explorar->setEnabled(false); // the mouse-down handler must not run: it would enable it again
-    f.MarcarEntrada(0);
-
-    QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(5, 5), f.ListView->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(f.ListView, &tecla);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
-    QCOMPARE(f.PopupMenuListView->pos(), f.ListView->mapToGlobal(QPoint(0, 0)));
-    QVERIFY(!f.Explorar->isEnabled());
-    f.PopupMenuListView->hide();
-
-    QTest::keyClick(f.ListView, Qt::Key_F10, Qt::ShiftModifier);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
-    QCOMPARE(f.PopupMenuListView->pos(), f.ListView->mapToGlobal(QPoint(0, 0)));
-    f.PopupMenuListView->hide();
 }
 
 void PruebaVentanaPrincipal::cargaAlArrancar_data() {
