@@ -22,17 +22,14 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QInputMethodEvent>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
-#include <algorithm>
 #include <iterator>
 #include <limits>
 
