@@ -611,10 +611,30 @@ void PruebaVentanaPrincipal::pegarGuardaUnaLinea() {
     QTest::keyClick(foco, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text(), despues);
     QCOMPARE(edit->cursorPosition(), cursorDespues);
-    // Shift+Insert pastes the same way.
+    // Shift+Insert and the field's own menu paste the same way.
     edit->setText(antes);
     edit->setCursorPosition(cursor);
     QTest::keyClick(foco, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(edit->text(), despues);
+    edit->setText(antes);
+    edit->setCursorPosition(cursor);
+    bool porElMenu = false;
+    QTimer::singleShot(0, edit, [&porElMenu] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        // The menu's "Paste", known by the shortcut its text shows.
+        const QString atajo = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* a : menu->actions())
+            if (!porElMenu && a->text().endsWith(QLatin1Char('\t') + atajo)) {
+                a->trigger();
+                porElMenu = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &menu);
+    QVERIFY(porElMenu);
     QCOMPARE(edit->text(), despues);
 }
 

@@ -2,10 +2,13 @@
 
 #include "hostlist/Ansi.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
+#include <QMenu>
 #include <QValidator>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -43,6 +46,14 @@ bool EditUnaLinea::event(QEvent* evento) {
     const bool r = QLineEdit::event(evento);
     --entradaDelUsuario_;
     return r;
+}
+
+// The field's own menu runs while its event is handled, as a modal menu, so what its "Paste"
+// inserts counts as the user's. (Qt's own opens it and returns at once.)
+void EditUnaLinea::contextMenuEvent(QContextMenuEvent* evento) {
+    const std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    menu->exec(evento->globalPos());
+    evento->accept();
 }
 
 QString EditUnaLinea::Limpiar(const QString& anterior, const QString& texto, int& cursor) {

@@ -19,6 +19,7 @@ public:
 
 protected:
     bool event(QEvent* evento) override;
+    void contextMenuEvent(QContextMenuEvent* evento) override;
 
 private:
     class Validador;
