@@ -837,28 +837,44 @@ void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
 }
 
-// While a sweep refills the list nothing is reloaded; its final save writes the whole re-checked
-// list, over a change made meanwhile.
+// While a sweep refills the list nothing is reloaded. Its last save takes the file as the others
+// left it, with the addresses the sweep found: their added entry, their removal and their type
+// stay, and so does every result of the sweep.
 void PruebaVentanaPrincipal::cambioDuranteUnBarrido() {
+    const auto numerica = [](int i, const QByteArray& ip, const QByteArray& tipo = "Web") {
+        return Entrada{"10.0.0." + QByteArray::number(i), ip, tipo};
+    };
     std::vector<Entrada> entradas;
     for (int i = 1; i <= 20; ++i)
-        entradas.push_back({"10.0.0." + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
+        entradas.push_back(numerica(i, "<Host not found>"));
     EscribirBytes(NombreFicheroDatos, Fichero(entradas));
     TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.ComprobarTodos->trigger();
     QVERIFY(f.BarridoEnCurso());
-    EscribirDeFuera(Fichero({{"ajeno", "10.1.1.1", "Web"}}), true);
+    std::vector<Entrada> deFuera(entradas.begin(), entradas.end() - 1); // 10.0.0.20 removed
+    deFuera[2].tipo = "Router";
+    deFuera.push_back({"ajeno", "10.1.1.1", "Web"});
+    EscribirDeFuera(Fichero(deFuera), true);
     QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
     if (f.BarridoEnCurso())
         QCOMPARE(f.Lista().PosicionDe("ajeno"), -1);
     QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
-    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
-    QCOMPARE(f.Lista().Cuenta(), 20);
+
+    std::vector<Entrada> esperadas;
+    for (int i = 1; i <= 19; ++i)
+        esperadas.push_back(numerica(i, "10.0.0." + QByteArray::number(i), i == 3 ? "Router" : "Web"));
+    esperadas.push_back({"ajeno", "10.1.1.1", "Web"});
+    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size()));
+    for (const Entrada& e : esperadas)
+        QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe(e.nombre)), e);
     const QByteArray guardado = LeerBytes(NombreFicheroDatos);
-    QCOMPARE(guardado.count("\r\n"), 60);
-    QVERIFY(!guardado.contains("ajeno"));
+    QCOMPARE(guardado.count("\r\n"), 3 * int(esperadas.size()));
+    QVERIFY(guardado.contains("ajeno\r\n10.1.1.1\r\n"));
+    QVERIFY(guardado.contains("10.0.0.3\r\n10.0.0.3\r\nRouter\r\n"));
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size())); // its own save: no reload after
     QVERIFY(v_->mensajes.mensajes.empty());
 }
 

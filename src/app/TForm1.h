@@ -118,6 +118,7 @@ private:
     template <typename F> void Manejar(F&& manejador);
     bool Ocupado() const; // a handler, a lookup or a sweep is running
     void RecargarDesdeFuera();
+    void FusionarCambiosDeFuera();
     void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
 

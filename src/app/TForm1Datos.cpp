@@ -7,6 +7,10 @@
 #include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
 
+#include <exception>
+#include <utility>
+#include <vector>
+
 // The window's list and its data file: the operations the commands and the sweep use, and the
 // reload of changes others make to the file.
 
@@ -16,6 +20,8 @@ void TForm1::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, con
 
 // The type box keeps its own text through the rebuild of its list (TextoPropioCombo).
 void TForm1::GuardarDatos() {
+    if (BarridoEnCurso() && vigilancia_->CambiadoFuera())
+        FusionarCambiosDeFuera();
     ::GuardarDatos(*lista_, *tipos_);
     vigilancia_->Anotar();
 }
@@ -27,6 +33,31 @@ void TForm1::CargarDatos() {
         ~Anotar() { v->Anotar(); }
     } anotar{vigilancia_};
     ::CargarDatos(*lista_);
+}
+
+// A sweep saves its results while others have changed the file since it began: the file's entries
+// as they stand now, each with the address the sweep found for its name. Entries the others added
+// keep their addresses, those they removed stay out, the types are theirs: neither side is lost.
+// A file that cannot be read leaves the sweep's list to be saved as it is.
+void TForm1::FusionarCambiosDeFuera() {
+    ListaTipos tipos;
+    ListaEntradas deFuera(tipos);
+    try {
+        ::CargarDatos(deFuera);
+    } catch (const std::exception&) {
+        return;
+    }
+    std::vector<Entrada> fusion;
+    fusion.reserve(static_cast<size_t>(deFuera.Cuenta()));
+    for (int i = 0; i < deFuera.Cuenta(); ++i) {
+        Entrada e = deFuera.EntradaEn(i);
+        if (const int pos = lista_->PosicionDe(e.nombre); pos >= 0)
+            e.ip = lista_->EntradaEn(pos).ip;
+        fusion.push_back(std::move(e));
+    }
+    VaciarLista();
+    ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(0));
+    lista_->InsertarVarias(std::move(fusion));
 }
 
 bool TForm1::Ocupado() const {
