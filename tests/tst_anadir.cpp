@@ -1,9 +1,9 @@
-#include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
-#include "hostlist/DatosFichero.h"
-#include "support/ResolvedorDePrueba.h"
 #include "app/TForm1.h"
+#include "app/VigilanciaDatos.h"
+#include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
+#include "support/ApoyoPruebas.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -17,56 +17,27 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+
 #include <memory>
 #include <vector>
 
 namespace {
 
-const QString kConectando = QStringLiteral("Tolvena v1.1  (Conectando con %1 ...)");
-const QString kTerminando = QStringLiteral("Tolvena v1.1  (Terminando conexión con %1 ...)");
-const QString kReposo = QStringLiteral("Tolvena v1.1");
-const QString kErrorAlConectar = QStringLiteral("Error al conectar con el Servidor \"%1\"");
+const QString Conectando = QStringLiteral("Tolvena v1.1  (Conectando con %1 ...)");
+const QString Terminando = QStringLiteral("Tolvena v1.1  (Terminando conexión con %1 ...)");
+const QString Reposo = QStringLiteral("Tolvena v1.1");
+const QString ErrorAlConectar = QStringLiteral("Error al conectar con el Servidor \"%1\"");
 
-const std::vector<Entrada> kTres = {
+const std::vector<Entrada> Tres = {
     {"alfa", "10.0.0.30", "Web"},
     {"beta", "10.0.0.4", "Correo"},
     {"gamma", "10.0.0.100", "Base"},
 };
 
-// The main window, shown and active, in a fresh directory over a given data file. Message boxes
-// are recorded; the window's lookups go to `resolvedor` unless a test gives them the system's.
-struct Ventana {
-    explicit Ventana(const std::vector<Entrada>& entradas = {}) {
-        EscribirBytes(NombreFicheroDatos, Fichero(entradas));
-        f = std::make_unique<TForm1>();
-        f->Echo->SetResolvedor(resolvedor);
-        QObject::connect(f.get(), &QWidget::windowTitleChanged, f.get(), [this](const QString& t) { titulos << t; });
-        f->show();
-        f->activateWindow();
-        activa = QTest::qWaitForWindowActive(f.get());
-    }
-
-    void Seleccionar(int fila) {
-        const QRect zona = f->ListView->visualRect(f->Lista().index(fila, ListaEntradas::ColServidor));
-        QTest::mouseClick(f->ListView->viewport(), Qt::LeftButton, {}, zona.center());
-    }
-    void Anadir(const QString& nombre) {
-        f->editNombreServidor->setText(nombre);
-        QTest::mouseClick(f->btnAnadir, Qt::LeftButton);
-    }
-    Entrada En(int pos) const { return f->Lista().EntradaEn(pos); }
-
-    DirectorioTemporal dir;
-    RegistroMensajes mensajes;
-    std::shared_ptr<ResolvedorDePrueba> resolvedor = std::make_shared<ResolvedorDePrueba>();
-    std::unique_ptr<TForm1> f;
-    QStringList titulos;
-    bool activa = false;
-};
-
 } // namespace
 
-class TstAnadir : public QObject {
+class PruebaAnadir : public QObject {
     Q_OBJECT
 
 private slots:
@@ -76,7 +47,7 @@ private slots:
     }
 
     void nombreVacio() {
-        Ventana v;
+        VentanaDePrueba v;
         QVERIFY(v.activa);
         v.f->ListView->setFocus();
         v.Anadir(QString());
@@ -101,7 +72,7 @@ private slots:
 
     // The system's name service, through Enter in the name field.
     void anadirLocalhost() {
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.f->Echo->SetResolvedor(ResolvedorDelSistema());
         QVERIFY(v.activa);
         v.f->ComboBoxTipo->setEditText(QStringLiteral("Pruebas"));
@@ -114,9 +85,8 @@ private slots:
         const Entrada e = v.En(pos);
         QCOMPARE(e.tipo, QByteArray("Pruebas"));
         QVERIFY2(e.ip.startsWith("127."), e.ip.constData());
-        QCOMPARE(v.titulos, (QStringList{kConectando.arg("localhost"), kTerminando.arg("localhost"), kReposo}));
-        QCOMPARE(LeerBytes(NombreFicheroDatos),
-                 Fichero({kTres[0], kTres[1], kTres[2], {"localhost", e.ip, "Pruebas"}}));
+        QCOMPARE(v.titulos, (QStringList{Conectando.arg("localhost"), Terminando.arg("localhost"), Reposo}));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({Tres[0], Tres[1], Tres[2], {"localhost", e.ip, "Pruebas"}}));
         QCOMPARE(v.f->EntradaSeleccionada(), pos);
         QCOMPARE(v.f->ListView->currentIndex().row(), pos);
         QVERIFY(v.f->ListView->hasFocus());
@@ -126,63 +96,49 @@ private slots:
     }
 
     void anadirNombreQueNoExiste() {
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.f->Echo->SetResolvedor(ResolvedorDelSistema());
         const QString host = QStringLiteral("tolvena-no-existe.invalid");
         v.Anadir(host);
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
         const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
         QCOMPARE(m.dueno, v.f.get());
-        QCOMPARE(m.texto, kErrorAlConectar.arg(host));
+        QCOMPARE(m.texto, ErrorAlConectar.arg(host));
         QCOMPARE(m.titulo, QStringLiteral("Error"));
         QCOMPARE(m.icono, Dialogos::Icono::Error);
         QCOMPARE(v.f->Lista().Cuenta(), 3);
-        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(kTres));
-        QCOMPARE(v.titulos, (QStringList{kConectando.arg(host), kReposo}));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres));
+        QCOMPARE(v.titulos, (QStringList{Conectando.arg(host), Reposo}));
         QCOMPARE(v.f->editNombreServidor->text(), host);
     }
 
-    // A numeric host text is its own address: the entry is added with the dotted form.
-    void anadirNumerica_data() {
-        QTest::addColumn<QString>("host");
-        QTest::addColumn<QByteArray>("ip");
-        QTest::newRow("10.0.0.1") << QStringLiteral("10.0.0.1") << QByteArray("10.0.0.1");
-        QTest::newRow("127.1") << QStringLiteral("127.1") << QByteArray("127.0.0.1");
-        QTest::newRow("0x7f.1") << QStringLiteral("0x7f.1") << QByteArray("127.0.0.1");
-    }
+    // A numeric host text is its own address: the entry is added with the dotted form. The forms
+    // themselves are the lookup component's rows; this is the window's path for one of them.
     void anadirNumerica() {
-        QFETCH(QString, host);
-        QFETCH(QByteArray, ip);
-        Ventana v;
-        v.Anadir(host);
-        const QByteArray nombre = host.toLatin1();
-        const Entrada esperada{nombre, ip, "Escoja Tipo..."};
-        QCOMPARE(v.f->Lista().Cuenta(), 1);
+        VentanaDePrueba v;
+        v.Anadir(QStringLiteral("127.1"));
+        const Entrada esperada{"127.1", "127.0.0.1", "Escoja Tipo..."};
+        QCOMPARE(v->Lista().Cuenta(), 1);
         QCOMPARE(v.En(0), esperada);
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({esperada}));
-        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v->windowTitle(), Reposo);
         QVERIFY(v.resolvedor->pedidos.empty());
         QVERIFY(v.mensajes.mensajes.empty());
     }
 
-    // The all-ones address, in any form, is asked of the name service like a name.
-    void anadirTodosUnos_data() {
-        QTest::addColumn<QString>("host");
-        QTest::newRow("punteada") << QStringLiteral("255.255.255.255");
-        QTest::newRow("un número") << QStringLiteral("4294967295");
-    }
+    // The all-ones address is asked of the name service like a name (its other forms: the
+    // component's rows).
     void anadirTodosUnos() {
-        QFETCH(QString, host);
-        Ventana v;
-        v.resolvedor->reglas[host.toLatin1()] = {0xFFFFFFFF, 0};
-        v.Anadir(host);
-        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{host.toLatin1()});
+        VentanaDePrueba v;
+        v.resolvedor->reglas["255.255.255.255"] = {0xFFFFFFFF, 0};
+        v.Anadir(QStringLiteral("255.255.255.255"));
+        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"255.255.255.255"});
         QCOMPARE(v.En(0).ip, QByteArray("255.255.255.255"));
     }
 
     // The type is the one the box shows when the answer comes, and the window works meanwhile.
     void tipoAlLlegarLaRespuesta() {
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.resolvedor->reglas["delta"] = {0x0A000009, 50};
         // Posted now, so only an event loop running inside the wait can deliver it.
         QCoreApplication::postEvent(v.f->EditBuscar,
@@ -200,8 +156,8 @@ private slots:
 
     // While a lookup of the window waits, its lookup commands do nothing.
     void segundaConsultaRechazada() {
-        Ventana v(kTres);
-        v.Seleccionar(1);
+        VentanaDePrueba v(Tres);
+        v.PulsarFila(1);
         v.f->editNombreServidor->setText(QStringLiteral("delta"));
         QTimer::singleShot(0, v.f.get(), [&] {
             QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
@@ -209,14 +165,14 @@ private slots:
             v.f->ComprobarEste->trigger();
             v.f->editNombreServidor->clear();
             QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton); // not even the empty-name warning
-            QCOMPARE(v.f->windowTitle(), kConectando.arg("delta"));
+            QCOMPARE(v.f->windowTitle(), Conectando.arg("delta"));
             v.resolvedor->Responder("delta", 0x0A000009);
         });
         QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
         QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"delta"});
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(v.f->Lista().Cuenta(), 4);
-        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v.f->windowTitle(), Reposo);
 
         // Once it has ended, they work again.
         v.resolvedor->reglas["epsilon"] = {std::nullopt, 0};
@@ -235,14 +191,14 @@ private slots:
     void falloSinConsulta() {
         QFETCH(QString, host);
         QFETCH(bool, rechazar);
-        Ventana v({{host.toLatin1(), "10.0.0.1", "Web"}});
+        VentanaDePrueba v({{host.toLatin1(), "10.0.0.1", "Web"}});
         v.resolvedor->rechazar = rechazar;
         v.Anadir(host);
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
-        QCOMPARE(v.mensajes.mensajes.front().texto, kErrorAlConectar.arg(host));
-        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v.mensajes.mensajes.front().texto, ErrorAlConectar.arg(host));
+        QCOMPARE(v.f->windowTitle(), Reposo);
 
-        v.Seleccionar(0);
+        v.PulsarFila(0);
         v.f->ComprobarEste->trigger();
         QCOMPARE(v.En(0), (Entrada{host.toLatin1(), "<Host not found>", "Web"}));
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
@@ -258,10 +214,10 @@ private slots:
     void comprobarEste() {
         QFETCH(std::optional<quint32>, respuesta);
         QFETCH(QByteArray, ip);
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.resolvedor->reglas["beta"] = {respuesta, 0};
         v.f->ComboBoxTipo->setEditText(QStringLiteral("Otro"));
-        v.Seleccionar(1);
+        v.PulsarFila(1);
         v.titulos.clear();
         v.f->ComprobarEste->trigger();
 
@@ -270,18 +226,18 @@ private slots:
         QCOMPARE(v.f->ListView->currentIndex().row(), 1);
         QVERIFY(v.f->ListView->hasFocus());
         QVERIFY(v.mensajes.mensajes.empty());
-        QCOMPARE(v.f->windowTitle(), kReposo);
+        QCOMPARE(v.f->windowTitle(), Reposo);
         if (respuesta) {
-            QCOMPARE(v.titulos, (QStringList{kConectando.arg("beta"), kTerminando.arg("beta"), kReposo}));
-            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({kTres[0], {"beta", ip, "Correo"}, kTres[2]}));
+            QCOMPARE(v.titulos, (QStringList{Conectando.arg("beta"), Terminando.arg("beta"), Reposo}));
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({Tres[0], {"beta", ip, "Correo"}, Tres[2]}));
         } else {
-            QCOMPARE(v.titulos, (QStringList{kConectando.arg("beta"), kReposo}));
-            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(kTres)); // saved by the next command only
+            QCOMPARE(v.titulos, (QStringList{Conectando.arg("beta"), Reposo}));
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres)); // saved by the next command only
         }
     }
 
     void comprobarSinSeleccion() {
-        Ventana v(kTres);
+        VentanaDePrueba v(Tres);
         v.f->ComprobarEste->trigger();
         QVERIFY(v.resolvedor->pedidos.empty());
         QCOMPARE(v.f->windowTitle(), QStringLiteral("Tolvena v1.2"));
@@ -289,8 +245,8 @@ private slots:
 
     // A numeric name re-checks to its own address and keeps its type.
     void comprobarNumerica() {
-        Ventana v({{"10.0.0.1", "<Host not found>", "Router"}});
-        v.Seleccionar(0);
+        VentanaDePrueba v({{"10.0.0.1", "<Host not found>", "Router"}});
+        v.PulsarFila(0);
         v.f->ComprobarEste->trigger();
         QCOMPARE(v.En(0), (Entrada{"10.0.0.1", "10.0.0.1", "Router"}));
         QCOMPARE(v.f->EntradaSeleccionada(), 0);
@@ -303,7 +259,7 @@ private slots:
         std::vector<Entrada> entradas;
         for (int i = 10; i < 50; ++i)
             entradas.push_back({"srv" + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
-        Ventana v(entradas);
+        VentanaDePrueba v(entradas);
         const int columnaIP = ListaEntradas::ColIP;
         QTest::mouseClick(v.f->ListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(v.f->ListView->horizontalHeader()->sectionViewportPosition(columnaIP) + 5, 5));
@@ -311,7 +267,7 @@ private slots:
         QCOMPARE(v.En(0).nombre, QByteArray("srv10"));
 
         v.resolvedor->reglas["srv10"] = {0x0A0000FE, 0}; // 10.0.0.254: now the last by address
-        v.Seleccionar(0);
+        v.PulsarFila(0);
         v.f->ComprobarEste->trigger();
         const int ultima = v.f->Lista().Cuenta() - 1;
         QCOMPARE(v.En(ultima).nombre, QByteArray("srv10"));
@@ -327,8 +283,8 @@ private slots:
     // The list shrank during the wait: the remembered position names no entry, nothing is selected
     // there (the stored entry keeps the highlight the lookup gave it).
     void comprobarPosicionQueYaNoExiste() {
-        Ventana v(kTres);
-        v.Seleccionar(2);
+        VentanaDePrueba v(Tres);
+        v.PulsarFila(2);
         QTimer::singleShot(0, v.f.get(), [&] {
             v.f->Lista().Eliminar(0);
             v.f->Lista().Eliminar(0);
@@ -343,25 +299,96 @@ private slots:
         QVERIFY(v.f->ListView->hasFocus());
     }
 
-    // A failed save inside the host-resolved handler takes the failure path.
+    // A save that fails inside the host-resolved handler is reported as the file error it is, not
+    // as a failed connection; the entry keeps the address found, and the next save writes it.
+    void guardarFallaAlResolver_data() {
+        QTest::addColumn<bool>("comprobando");
+        QTest::newRow("al añadir") << false;
+        QTest::newRow("al comprobar") << true;
+    }
     void guardarFallaAlResolver() {
-        Ventana v(kTres);
+        QFETCH(bool, comprobando);
+        VentanaDePrueba v(Tres);
         v.resolvedor->reglas["delta"] = {0x0A000009, 0};
         v.resolvedor->reglas["beta"] = {0x0A000005, 0};
-        QVERIFY(QFile::remove(NombreFicheroDatos));
-        QVERIFY(QDir().mkdir(NombreFicheroDatos));
-
-        v.Anadir(QStringLiteral("delta"));
-        QCOMPARE(v.f->Lista().PosicionDe("delta"), 2); // stored before the save failed
+        const Entrada esperada =
+            comprobando ? Entrada{"beta", "10.0.0.5", "Correo"} : Entrada{"delta", "10.0.0.9", "Web"};
+        v.f->ComboBoxTipo->setEditText(QStringLiteral("Web"));
+        v.titulos.clear();
+        {
+            LimiteTamano limite(10);
+            if (comprobando) {
+                v.PulsarFila(1);
+                v.titulos.clear();
+                v.f->ComprobarEste->trigger();
+            } else {
+                v.Anadir(QStringLiteral("delta"));
+            }
+        }
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
-        QCOMPARE(v.mensajes.mensajes.front().texto, kErrorAlConectar.arg("delta"));
-        QCOMPARE(v.f->windowTitle(), kReposo);
-        QCOMPARE(v.f->EntradaSeleccionada(), -1); // no highlight
+        const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
+        QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(m.icono, Dialogos::Icono::Error);
+        QCOMPARE(m.texto, QStringLiteral("I/O error %1.").arg(EFBIG));
+        QCOMPARE(m.dueno, v.f.get());
+        QCOMPARE(v.En(v.f->Lista().PosicionDe(esperada.nombre)), esperada);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres)); // the old file whole
+        const QString host = QString::fromLatin1(esperada.nombre);
+        QCOMPARE(v.titulos, (QStringList{Conectando.arg(host), Terminando.arg(host), Reposo}));
 
-        v.Seleccionar(1);
-        v.f->ComprobarEste->trigger();
-        QCOMPARE(v.En(1), (Entrada{"beta", "<Host not found>", "Correo"}));
+        // The next command that saves writes it.
+        v.f->ListViewColumnClick(ListaEntradas::ColIP);
+        QVERIFY(LeerBytes(NombreFicheroDatos).contains(esperada.nombre + "\r\n" + esperada.ip + "\r\n"));
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+    }
+
+    // A change made to the file by others while a lookup waits is loaded when the answer comes,
+    // before the entry joins the list, and not during the wait. A placeholder not yet saved gives way
+    // to the file's content at the next change.
+    void cambioDeFueraDuranteLaConsulta_data() {
+        QTest::addColumn<bool>("comprobando");
+        QTest::newRow("al añadir") << false;
+        QTest::newRow("al comprobar, sin respuesta") << true;
+    }
+    void cambioDeFueraDuranteLaConsulta() {
+        QFETCH(bool, comprobando);
+        VentanaDePrueba v(Tres);
+        const std::vector<Entrada> deFuera = {
+            Tres[0], {"beta", "10.0.0.44", "Correo"}, Tres[2], {"zeta", "10.0.0.8", "Web"}};
+        QList<QByteArray> duranteLaEspera;
+        QTimer::singleShot(0, v.f.get(), [&] {
+            EscribirBytes(NombreFicheroDatos, Fichero(deFuera));
+            QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+            duranteLaEspera = Nombres(v.f->Lista());
+            if (comprobando)
+                v.resolvedor->Responder("beta", std::nullopt);
+            else
+                v.resolvedor->Responder("delta", 0x0A000009);
+        });
+        if (comprobando) {
+            v.PulsarFila(1);
+            v.f->ComprobarEste->trigger();
+        } else {
+            v.Anadir(QStringLiteral("delta"));
+        }
+        QCOMPARE(duranteLaEspera, (QList<QByteArray>{"alfa", "beta", "gamma"}));
+        QVERIFY(v.mensajes.mensajes.empty());
+        if (comprobando) {
+            QCOMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "gamma", "zeta"}));
+            QCOMPARE(v.En(1).ip, QByteArray("<Host not found>"));
+            QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(deFuera));
+            EscribirBytes(NombreFicheroDatos, Fichero(Tres));
+            QTRY_COMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "gamma"}));
+            QCOMPARE(v.En(1), Tres[1]);
+            QCOMPARE(v.f->EntradaSeleccionada(), 1);
+        } else {
+            QCOMPARE(Nombres(v.f->Lista()), (QList<QByteArray>{"alfa", "beta", "delta", "gamma", "zeta"}));
+            QCOMPARE(v.En(1).ip, QByteArray("10.0.0.44"));
+            QCOMPARE(
+                LeerBytes(NombreFicheroDatos),
+                Fichero({deFuera[0], deFuera[1], {"delta", "10.0.0.9", "Escoja Tipo..."}, deFuera[2], deFuera[3]}));
+            QCOMPARE(v.f->EntradaSeleccionada(), 2);
+        }
     }
 
     // Closing during a wait takes effect after the lookup and the command's routine that ends it,
@@ -373,7 +400,7 @@ private slots:
     }
     void cierreDuranteLaEspera() {
         QFETCH(bool, resuelve);
-        Ventana v;
+        VentanaDePrueba v;
         bool visibleEnElMensaje = false;
         Dialogos::SetObservador([&](const Dialogos::Mensaje&) {
             QEventLoop modal; // what a modal box does meanwhile
@@ -402,5 +429,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAnadir)
+QTEST_MAIN(PruebaAnadir)
 #include "tst_anadir.moc"

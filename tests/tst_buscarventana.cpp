@@ -1,7 +1,7 @@
+#include "app/TForm1.h"
 #include "hostlist/Ansi.h"
 #include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
-#include "app/TForm1.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,11 +14,11 @@
 
 namespace {
 
-const QString kNoValida = QStringLiteral("Búsqueda no válida");
-const QString kTituloError = QStringLiteral("Error!");
-const QString kNoHay = QStringLiteral("No se encontraron equivalencias");
-const QString kNoHayMas = QStringLiteral("No se encontraron más equivalencias");
-const QString kTituloFin = QStringLiteral("Fin de la búsqueda");
+const QString NoValida = QStringLiteral("Búsqueda no válida");
+const QString TituloError = QStringLiteral("Error!");
+const QString NoHay = QStringLiteral("No se encontraron equivalencias");
+const QString NoHayMas = QStringLiteral("No se encontraron más equivalencias");
+const QString TituloFin = QStringLiteral("Fin de la búsqueda");
 
 struct Servidor {
     const char* nombre;
@@ -28,21 +28,20 @@ struct Servidor {
 
 // By name (the order at start): alfa-web, beta-sol, delta-sol, gamma-web, omega-sol.
 // By address: omega-sol, gamma-web, beta-sol, delta-sol, alfa-web.
-const Servidor kServidores[] = {
+const Servidor Servidores[] = {
     {"gamma-web", "10.0.0.2", "Web"}, {"alfa-web", "10.0.0.5", "Web"},  {"beta-sol", "10.0.0.3", "BD"},
     {"omega-sol", "10.0.0.1", "BD"},  {"delta-sol", "10.0.0.4", "Web"},
 };
 
 } // namespace
 
-class TstBuscarVentana : public QObject {
+class PruebaBuscarVentana : public QObject {
     Q_OBJECT
 private slots:
-    void init();
     void cleanup();
 
-    void vacioPorBoton();
-    void vacioPorEnter();
+    void textoVacio_data();
+    void textoVacio();
     void teclaTerminaCoincidencia_data();
     void teclaTerminaCoincidencia();
     void ctrlEnterNoBusca();
@@ -53,7 +52,6 @@ private slots:
     void listaVacia();
     void siguienteTrasReordenar();
     void siguienteTrasCambiarTextoSinTecla();
-    void siguienteConTextoVacio();
 
 private:
     void Abrir(bool conServidores = true);
@@ -62,37 +60,28 @@ private:
     QString Seleccionado() const;
     void EsperarMensaje(const QString& texto, const QString& titulo, Dialogos::Icono icono);
 
-    std::unique_ptr<DirectorioTemporal> dir_;
-    std::unique_ptr<RegistroMensajes> registro_;
-    std::unique_ptr<TForm1> w_;
+    std::unique_ptr<VentanaDePrueba> v_;
+    TForm1* w_ = nullptr;
 };
 
-void TstBuscarVentana::init() {
-    dir_ = std::make_unique<DirectorioTemporal>();
-    QVERIFY(dir_->Valido());
-    registro_ = std::make_unique<RegistroMensajes>();
+void PruebaBuscarVentana::cleanup() {
+    w_ = nullptr;
+    v_.reset();
 }
 
-void TstBuscarVentana::cleanup() {
-    w_.reset();
-    registro_.reset();
-    dir_.reset();
-}
-
-void TstBuscarVentana::Abrir(bool conServidores) {
-    std::vector<QByteArray> lineas;
+void PruebaBuscarVentana::Abrir(bool conServidores) {
+    std::vector<Entrada> entradas;
     if (conServidores)
-        for (const Servidor& s : kServidores)
-            lineas.insert(lineas.end(), {s.nombre, s.ip, s.tipo});
-    EscribirBytes(dir_->Ruta(QStringLiteral("IP_Data.dat")), LineasCRLF(lineas));
-    w_ = std::make_unique<TForm1>(); // loads the data file as it is created
-    w_->show();
-    QVERIFY(QTest::qWaitForWindowActive(w_.get()));
+        for (const Servidor& s : Servidores)
+            entradas.push_back({s.nombre, s.ip, s.tipo});
+    v_ = std::make_unique<VentanaDePrueba>(entradas); // loads the data file as it is created
+    w_ = v_->f.get();
+    QVERIFY(v_->activa);
     QCOMPARE(w_->Lista().Cuenta(), conServidores ? 5 : 0);
 }
 
 // A first search as the user makes it: the selector set, the text typed, the button clicked.
-void TstBuscarVentana::Buscar(const QString& texto, const QString& campo) {
+void PruebaBuscarVentana::Buscar(const QString& texto, const QString& campo) {
     w_->ComboBoxBuscar->setCurrentText(campo);
     w_->EditBuscar->setFocus();
     w_->EditBuscar->selectAll();
@@ -101,68 +90,71 @@ void TstBuscarVentana::Buscar(const QString& texto, const QString& campo) {
     QTest::mouseClick(w_->btnBuscar, Qt::LeftButton);
 }
 
-void TstBuscarVentana::Siguiente() {
+void PruebaBuscarVentana::Siguiente() {
     QTest::mouseClick(w_->btnSiguiente, Qt::LeftButton);
 }
 
-QString TstBuscarVentana::Seleccionado() const {
-    const int pos = w_->EntradaSeleccionada();
-    return pos < 0 ? QString() : AnsiAUnicode(w_->Lista().EntradaEn(pos).nombre);
+QString PruebaBuscarVentana::Seleccionado() const {
+    return v_->Seleccionado();
 }
 
-void TstBuscarVentana::EsperarMensaje(const QString& texto, const QString& titulo, Dialogos::Icono icono) {
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    const Dialogos::Mensaje m = registro_->mensajes.front();
+void PruebaBuscarVentana::EsperarMensaje(const QString& texto, const QString& titulo, Dialogos::Icono icono) {
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    const Dialogos::Mensaje m = v_->mensajes.mensajes.front();
     QCOMPARE(m.texto, texto);
     QCOMPARE(m.titulo, titulo);
     QCOMPARE(m.icono, icono);
-    QCOMPARE(m.dueno, static_cast<QWidget*>(w_.get()));
-    registro_->mensajes.clear();
+    QCOMPARE(m.dueno, static_cast<QWidget*>(w_));
+    v_->mensajes.mensajes.clear();
 }
 
-void TstBuscarVentana::vacioPorBoton() {
+// An empty search text, by the button, by Enter and by the next-match button: refused with the
+// warning and the focus back in the search text. The button leaves the current match as it was;
+// Enter's key press ended it before the search refused the text; the next-match search ends it, as
+// there is nothing left to go on with.
+void PruebaBuscarVentana::textoVacio_data() {
+    QTest::addColumn<int>("via");
+    QTest::addColumn<bool>("sigueLaCoincidencia");
+    QTest::newRow("botón Buscar") << 0 << true;
+    QTest::newRow("Intro") << 1 << false;
+    QTest::newRow("botón Siguiente") << 2 << false;
+}
+
+void PruebaBuscarVentana::textoVacio() {
+    QFETCH(int, via);
+    QFETCH(bool, sigueLaCoincidencia);
     Abrir();
     Buscar(QStringLiteral("sol"));
-    const int pos = w_->PosBusqueda();
     QVERIFY(w_->HayCoincidencia());
-
-    // Emptied without a key press: the refusal leaves the current match as it was.
-    w_->EditBuscar->setText(QString());
-    w_->ListView->setFocus();
-    QTest::mouseClick(w_->btnBuscar, Qt::LeftButton);
-    EsperarMensaje(kNoValida, kTituloError, Dialogos::Icono::Advertencia);
-    QVERIFY(w_->EditBuscar->hasFocus());
-    QCOMPARE(w_->PosBusqueda(), pos);
-    QVERIFY(w_->HayCoincidencia());
-    QVERIFY(w_->btnSiguiente->isEnabled());
-}
-
-void TstBuscarVentana::vacioPorEnter() {
-    Abrir();
-    Buscar(QStringLiteral("sol"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
     const int pos = w_->PosBusqueda();
 
+    // Emptied without a key press (Delete or cut through the field's own menu, say).
     w_->EditBuscar->setText(QString());
-    w_->EditBuscar->setFocus();
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
-    EsperarMensaje(kNoValida, kTituloError, Dialogos::Icono::Advertencia);
+    QVERIFY(w_->btnSiguiente->isEnabled());
+    if (via == 1) {
+        w_->EditBuscar->setFocus();
+        QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
+    } else {
+        w_->ListView->setFocus();
+        QTest::mouseClick(via == 0 ? w_->btnBuscar : w_->btnSiguiente, Qt::LeftButton);
+    }
+    EsperarMensaje(NoValida, TituloError, Dialogos::Icono::Advertencia);
     QVERIFY(w_->EditBuscar->hasFocus());
-    // The key press itself ended the match before the search refused the text.
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QVERIFY(!w_->HayCoincidencia());
+    QCOMPARE(w_->HayCoincidencia(), sigueLaCoincidencia);
+    QCOMPARE(w_->btnSiguiente->isEnabled(), sigueLaCoincidencia);
     QCOMPARE(w_->PosBusqueda(), pos);
+    QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 }
 
-void TstBuscarVentana::teclaTerminaCoincidencia_data() {
+void PruebaBuscarVentana::teclaTerminaCoincidencia_data() {
     QTest::addColumn<int>("tecla");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("letter") << int(Qt::Key_X) << "solx";
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "so";
-    QTest::newRow("space") << int(Qt::Key_Space) << "sol ";
+    QTest::newRow("letra") << int(Qt::Key_X) << "solx";
+    QTest::newRow("retroceso") << int(Qt::Key_Backspace) << "so";
+    QTest::newRow("espacio") << int(Qt::Key_Space) << "sol ";
 }
 
-void TstBuscarVentana::teclaTerminaCoincidencia() {
+void PruebaBuscarVentana::teclaTerminaCoincidencia() {
     QFETCH(int, tecla);
     QFETCH(QString, texto);
     Abrir();
@@ -177,11 +169,11 @@ void TstBuscarVentana::teclaTerminaCoincidencia() {
     QVERIFY(!w_->btnSiguiente->isEnabled());
     QVERIFY(!w_->HayCoincidencia());
     QCOMPARE(w_->PosBusqueda(), pos);
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 // Ctrl+Enter types a line feed: it ends the match like any character, and searches nothing.
-void TstBuscarVentana::ctrlEnterNoBusca() {
+void PruebaBuscarVentana::ctrlEnterNoBusca() {
     Abrir();
     Buscar(QStringLiteral("sol"));
     QVERIFY(w_->HayCoincidencia());
@@ -189,15 +181,15 @@ void TstBuscarVentana::ctrlEnterNoBusca() {
     QTest::keyClick(w_->EditBuscar, Qt::Key_Return, Qt::ControlModifier);
     QVERIFY(!w_->HayCoincidencia());
     QVERIFY(!w_->btnSiguiente->isEnabled());
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
-void TstBuscarVentana::enterBuscaUnaVez() {
+void PruebaBuscarVentana::enterBuscaUnaVez() {
     Abrir();
     w_->EditBuscar->setFocus();
     QTest::keyClicks(w_->EditBuscar, QStringLiteral("SOL"));
     QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
     QVERIFY(w_->ListView->hasFocus());
     QVERIFY(w_->HayCoincidencia());
@@ -207,10 +199,10 @@ void TstBuscarVentana::enterBuscaUnaVez() {
     w_->EditBuscar->setFocus();
     QTest::keyClicks(w_->EditBuscar, QStringLiteral("zz"));
     QTest::keyClick(w_->EditBuscar, Qt::Key_Enter);
-    EsperarMensaje(kNoHay, kTituloFin, Dialogos::Icono::Informacion);
+    EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
 }
 
-void TstBuscarVentana::primeraYSiguientesHastaElFinal() {
+void PruebaBuscarVentana::primeraYSiguientesHastaElFinal() {
     Abrir();
     Buscar(QStringLiteral("Sol"));
     QCOMPARE(w_->PosBusqueda(), 1);
@@ -225,13 +217,13 @@ void TstBuscarVentana::primeraYSiguientesHastaElFinal() {
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
     QVERIFY(w_->HayCoincidencia());
     QVERIFY(w_->btnSiguiente->isEnabled());
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 
     // Past the last match: reported, no wrap-around, the highlight stays. The disabled button's focus
     // goes to the search text, not on to the name field, whose text a key would then replace.
     w_->btnSiguiente->setFocus();
     Siguiente();
-    EsperarMensaje(kNoHayMas, kTituloFin, Dialogos::Icono::Informacion);
+    EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
     QVERIFY(!w_->btnSiguiente->isEnabled());
     QVERIFY(w_->EditBuscar->hasFocus());
     QVERIFY(!w_->HayCoincidencia());
@@ -244,43 +236,43 @@ void TstBuscarVentana::primeraYSiguientesHastaElFinal() {
     QVERIFY(w_->btnSiguiente->isEnabled());
 }
 
-void TstBuscarVentana::sinCoincidencias_data() {
+void PruebaBuscarVentana::sinCoincidencias_data() {
     QTest::addColumn<QString>("campo");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("absent text") << "Servidor"
-                                 << "zeta";
-    QTest::newRow("longer than every field") << "Servidor" << QString(30, QLatin1Char('a'));
-    QTest::newRow("selector in small letters") << "servidor"
-                                               << "sol";
-    QTest::newRow("type is not the name") << "Tipo"
-                                          << "sol";
+    QTest::newRow("texto ausente") << "Servidor"
+                                   << "zeta";
+    QTest::newRow("más largo que todo campo") << "Servidor" << QString(30, QLatin1Char('a'));
+    QTest::newRow("selector en minúsculas") << "servidor"
+                                            << "sol";
+    QTest::newRow("el tipo no es el nombre") << "Tipo"
+                                             << "sol";
 }
 
-void TstBuscarVentana::sinCoincidencias() {
+void PruebaBuscarVentana::sinCoincidencias() {
     QFETCH(QString, campo);
     QFETCH(QString, texto);
     Abrir();
     // From a current match, so the failed search has something to end.
     Buscar(QStringLiteral("web"), QStringLiteral("Tipo"));
     QVERIFY(w_->btnSiguiente->isEnabled());
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 
     Buscar(texto, campo);
-    EsperarMensaje(kNoHay, kTituloFin, Dialogos::Icono::Informacion);
+    EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
     QVERIFY(!w_->HayCoincidencia());
     QVERIFY(!w_->btnSiguiente->isEnabled());
     QCOMPARE(w_->PosBusqueda(), 5);
 }
 
-void TstBuscarVentana::listaVacia() {
+void PruebaBuscarVentana::listaVacia() {
     Abrir(false);
     Buscar(QStringLiteral("a"));
-    EsperarMensaje(kNoHay, kTituloFin, Dialogos::Icono::Informacion);
+    EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
     QVERIFY(!w_->btnSiguiente->isEnabled());
     QCOMPARE(w_->PosBusqueda(), 0);
 }
 
-void TstBuscarVentana::siguienteTrasReordenar() {
+void PruebaBuscarVentana::siguienteTrasReordenar() {
     Abrir();
     Buscar(QStringLiteral("web"), QStringLiteral("Tipo"));
     QCOMPARE(Seleccionado(), QStringLiteral("alfa-web"));
@@ -300,10 +292,10 @@ void TstBuscarVentana::siguienteTrasReordenar() {
     QCOMPARE(Seleccionado(), QStringLiteral("delta-sol"));
     Siguiente();
     QCOMPARE(Seleccionado(), QStringLiteral("alfa-web"));
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
-void TstBuscarVentana::siguienteTrasCambiarTextoSinTecla() {
+void PruebaBuscarVentana::siguienteTrasCambiarTextoSinTecla() {
     Abrir();
     Buscar(QStringLiteral("sol"));
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
@@ -315,26 +307,8 @@ void TstBuscarVentana::siguienteTrasCambiarTextoSinTecla() {
     QCOMPARE(Seleccionado(), QStringLiteral("gamma-web")); // not alfa-web, above the old match
     QCOMPARE(w_->PosBusqueda(), 3);
     Siguiente();
-    EsperarMensaje(kNoHayMas, kTituloFin, Dialogos::Icono::Informacion);
+    EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
 }
 
-void TstBuscarVentana::siguienteConTextoVacio() {
-    Abrir();
-    Buscar(QStringLiteral("sol"));
-    const int pos = w_->PosBusqueda();
-    w_->ListView->setFocus();
-
-    // Emptied without a key press (Delete through the field's menu, say).
-    w_->EditBuscar->setText(QString());
-    QVERIFY(w_->btnSiguiente->isEnabled());
-    Siguiente();
-    EsperarMensaje(kNoValida, kTituloError, Dialogos::Icono::Advertencia);
-    QVERIFY(w_->EditBuscar->hasFocus());
-    QVERIFY(!w_->HayCoincidencia());
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QCOMPARE(w_->PosBusqueda(), pos);
-    QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
-}
-
-QTEST_MAIN(TstBuscarVentana)
+QTEST_MAIN(PruebaBuscarVentana)
 #include "tst_buscarventana.moc"

@@ -1,14 +1,16 @@
-#include "hostlist/Ansi.h"
 #include "app/Aplicacion.h"
-#include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
 #include "app/CentradoEnPantalla.h"
-#include "hostlist/DatosFichero.h"
-#include "support/ResolvedorDePrueba.h"
 #include "app/TForm1.h"
+#include "app/VigilanciaDatos.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
+#include "support/ApoyoPruebas.h"
+#include "support/ResolvedorDePrueba.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -27,6 +30,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -52,14 +56,8 @@ private slots:
     // The look the program starts with, so sizes and clipping are checked as users see them.
     void initTestCase() { Aplicacion::AplicarAspecto(); }
 
-    void init() {
-        dir_ = std::make_unique<DirectorioTemporal>();
-        registro_ = std::make_unique<RegistroMensajes>();
-    }
-    void cleanup() {
-        registro_.reset();
-        dir_.reset();
-    }
+    void init() { v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{}); }
+    void cleanup() { v_.reset(); }
 
     void posicionCentrada_data();
     void posicionCentrada();
@@ -68,12 +66,9 @@ private slots:
     void controles_data();
     void controles();
     void ordenDeTabulacionYTeclasDeAcceso();
-    void ningunTextoRecortado();
     void lista();
     void seleccionOcultaSinFoco();
     void menuContextual();
-    void clicDerechoSeleccionaYAbreElMenu();
-    void teclaDeMenuAbreElMenuArribaALaIzquierda();
     void cargaAlArrancar_data();
     void cargaAlArrancar();
     void primerArranqueSinFichero();
@@ -84,11 +79,27 @@ private slots:
     void marcarEntrada();
     void soloCaracteresDeWindows1252();
     void teclasTecleadasLleganAlManejador();
+    void pegarGuardaUnaLinea_data();
+    void pegarGuardaUnaLinea();
+    void caracterDeControlTecleado_data();
+    void caracterDeControlTecleado();
+    void textosDelFicheroIntactos();
+    void enterPulsaElBoton_data();
+    void enterPulsaElBoton();
     void cierreAplazadoMientrasEsperaUnaBusqueda();
+    void cambioDeFueraSeRecarga_data();
+    void cambioDeFueraSeRecarga();
+    void ficheroIlegibleSeInformaUnaVez();
+    void cambioDuranteUnBarrido();
 
 private:
-    std::unique_ptr<DirectorioTemporal> dir_;
-    std::unique_ptr<RegistroMensajes> registro_;
+    // The window over the test's directory as it stands, not yet shown.
+    TForm1& Abrir() {
+        v_->Abrir(false);
+        return *v_->f;
+    }
+
+    std::unique_ptr<VentanaDePrueba> v_;
 };
 
 void PruebaVentanaPrincipal::posicionCentrada_data() {
@@ -109,7 +120,7 @@ void PruebaVentanaPrincipal::posicionCentrada() {
 }
 
 void PruebaVentanaPrincipal::centradaEnLaPantallaPrincipal() {
-    TForm1 f;
+    TForm1& f = Abrir();
     const QRect pantalla = QGuiApplication::primaryScreen()->geometry();
     const auto esperada = [&] {
         return pantalla.topLeft() + CentradoEnPantalla::PosicionCentrada(pantalla.size(), f.frameGeometry().size());
@@ -121,7 +132,7 @@ void PruebaVentanaPrincipal::centradaEnLaPantallaPrincipal() {
 }
 
 void PruebaVentanaPrincipal::ventana() {
-    TForm1 f;
+    TForm1& f = Abrir();
     QCOMPARE(f.objectName(), QStringLiteral("Form1"));
     QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.2"));
     QCOMPARE(f.size(), QSize(433, 375));
@@ -187,7 +198,7 @@ void PruebaVentanaPrincipal::controles() {
     QFETCH(bool, activo);
     QFETCH(QString, ayuda);
 
-    TForm1 f;
+    TForm1& f = Abrir();
     auto* w = f.findChild<QWidget*>(nombre);
     QVERIFY(w != nullptr);
     QCOMPARE(w->parentWidget()->objectName(), padre);
@@ -210,7 +221,7 @@ void PruebaVentanaPrincipal::controles() {
 }
 
 void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
-    TForm1 f;
+    TForm1& f = Abrir();
     const QList<QWidget*> esperado = {f.editNombreServidor, f.ComboBoxTipo, f.btnAnadir, f.ListView,
                                       f.ComboBoxBuscar,     f.EditBuscar,   f.btnBuscar, f.btnSiguiente};
     QList<QWidget*> visto;
@@ -237,47 +248,9 @@ void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
     QCOMPARE(siguiente.count(), 0);
 }
 
-// The layout is in pixels, made for a narrower font than most substitutes: every fixed text must
-// still fit the room its control leaves for it.
-void PruebaVentanaPrincipal::ningunTextoRecortado() {
-    EscribirBytes(NombreFicheroDatos, FicheroDe(13));
-    TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    const QFontMetrics fm(f.font());
-    const auto cabe = [&](const QString& texto, int sitio) {
-        const int ancho = fm.size(Qt::TextShowMnemonic, texto).width();
-        if (ancho > sitio)
-            qWarning("\"%s\" needs %d pixels, has %d", qPrintable(texto), ancho, sitio);
-        return ancho <= sitio;
-    };
-
-    QVERIFY(cabe(f.lblServidor->text(), f.lblServidor->contentsRect().width()));
-    for (QPushButton* b : {f.btnAnadir, f.btnBuscar, f.btnSiguiente}) {
-        QStyleOptionButton opcion;
-        opcion.initFrom(b);
-        opcion.text = b->text();
-        QVERIFY(cabe(b->text(), b->style()->subElementRect(QStyle::SE_PushButtonContents, &opcion, b).width()));
-    }
-    for (QComboBox* c : {f.ComboBoxTipo, f.ComboBoxBuscar}) {
-        const int sitio = c->lineEdit()->width() - 4; // the line edit's own side margins
-        QVERIFY(cabe(c->currentText(), sitio));
-        for (int i = 0; i < c->count(); ++i)
-            QVERIFY(cabe(c->itemText(i), sitio));
-    }
-    QTableView* v = f.ListView;
-    const int margenCabecera = v->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, v->horizontalHeader());
-    for (int c = 1; c < 4; ++c)
-        QVERIFY(cabe(v->model()->headerData(c, Qt::Horizontal).toString(), v->columnWidth(c) - 2 * margenCabecera));
-    const int margenCelda = v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1;
-    for (const char* ip : {"<Host not found>", "255.255.255.255"})
-        QVERIFY(cabe(QString::fromLatin1(ip), v->columnWidth(1) - 2 * margenCelda - 1));
-    QCOMPARE(v->horizontalScrollBar()->isVisible(), false); // 13 entries: the narrower "Tipo" leaves room
-}
-
 void PruebaVentanaPrincipal::lista() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(2));
-    TForm1 f;
+    TForm1& f = Abrir();
     QTableView* v = f.ListView;
     QCOMPARE(v->model(), &f.Lista());
     QVERIFY(v->verticalHeader()->isHidden());
@@ -303,7 +276,7 @@ void PruebaVentanaPrincipal::lista() {
 // Selected rows paint in the highlight colour only while the list has the focus.
 void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3, ""));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.MarcarEntrada(1);
@@ -316,11 +289,10 @@ void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
     QVERIFY(v->hasFocus());
     QCOMPARE(color(), v->palette().color(QPalette::Active, QPalette::Highlight));
     // The pop-up menu takes the keyboard for a while, but the row it acts on stays marked.
-    QTest::mousePress(v->viewport(), Qt::RightButton, {}, punto);
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, punto);
     QTRY_VERIFY(f.PopupMenuListView->isVisible());
     QVERIFY(color() != v->palette().color(QPalette::Inactive, QPalette::Base));
     f.PopupMenuListView->hide();
-    QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, punto);
     f.editNombreServidor->setFocus();
     QTRY_VERIFY(!v->hasFocus());
     QCOMPARE(color(), v->palette().color(QPalette::Inactive, QPalette::Base));
@@ -328,7 +300,7 @@ void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
 }
 
 void PruebaVentanaPrincipal::menuContextual() {
-    TForm1 f;
+    TForm1& f = Abrir();
     const QList<QAction*> acciones = f.PopupMenuListView->actions();
     const QStringList nombres = {
         "Explorar", "N3", "Eliminar", "N2", "CopiarIP", "CopiarNombre", "N1", "ComprobarEste", "ComprobarTodos"};
@@ -351,59 +323,6 @@ void PruebaVentanaPrincipal::menuContextual() {
     QCOMPARE(f.PopupMenuListView->font(), f.font());
 }
 
-void PruebaVentanaPrincipal::clicDerechoSeleccionaYAbreElMenu() {
-    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-    QTableView* v = f.ListView;
-    const QPoint punto = v->visualRect(v->model()->index(2, 2)).center();
-
-    QTest::mousePress(v->viewport(), Qt::RightButton, {}, punto);
-    QCOMPARE(f.EntradaSeleccionada(), 2);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
-    QCOMPARE(f.PopupMenuListView->pos(), v->viewport()->mapToGlobal(punto));
-    f.PopupMenuListView->hide();
-    QTest::mouseRelease(v->viewport(), Qt::RightButton, {}, punto);
-
-    // A right click on the header opens it too.
-    QWidget* cabecera = v->horizontalHeader()->viewport();
-    const QPoint enCabecera(150, cabecera->height() / 2);
-    QContextMenuEvent clic(QContextMenuEvent::Mouse, enCabecera, cabecera->mapToGlobal(enCabecera));
-    QApplication::sendEvent(cabecera, &clic);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
-    QCOMPARE(f.PopupMenuListView->pos(), cabecera->mapToGlobal(enCabecera));
-    f.PopupMenuListView->hide();
-
-    // Below the rows: nothing is selected any more and the menu's commands follow (mouse-down handler).
-    const QPoint vacio(punto.x(), v->viewport()->height() - 3);
-    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, vacio);
-    QCOMPARE(f.EntradaSeleccionada(), -1);
-    QVERIFY(!f.Explorar->isEnabled());
-    QVERIFY(f.ComprobarTodos->isEnabled());
-}
-
-void PruebaVentanaPrincipal::teclaDeMenuAbreElMenuArribaALaIzquierda() {
-    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1 f;
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-    f.Explorar->setEnabled(false); // the mouse-down handler must not run: it would enable it again
-    f.MarcarEntrada(0);
-
-    QContextMenuEvent tecla(QContextMenuEvent::Keyboard, QPoint(5, 5), f.ListView->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(f.ListView, &tecla);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
-    QCOMPARE(f.PopupMenuListView->pos(), f.ListView->mapToGlobal(QPoint(0, 0)));
-    QVERIFY(!f.Explorar->isEnabled());
-    f.PopupMenuListView->hide();
-
-    QTest::keyClick(f.ListView, Qt::Key_F10, Qt::ShiftModifier);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
-    QCOMPARE(f.PopupMenuListView->pos(), f.ListView->mapToGlobal(QPoint(0, 0)));
-    f.PopupMenuListView->hide();
-}
-
 void PruebaVentanaPrincipal::cargaAlArrancar_data() {
     QTest::addColumn<int>("cuenta");
     QTest::addColumn<int>("anchoTipo");
@@ -416,7 +335,7 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QFETCH(int, anchoTipo);
     EscribirBytes(NombreFicheroDatos, FicheroDe(cuenta));
     const QByteArray antes = LeerBytes(NombreFicheroDatos);
-    TForm1 f;
+    TForm1& f = Abrir();
     QCOMPARE(f.Lista().Cuenta(), cuenta);
     QList<QByteArray> esperados;
     for (int i = 0; i < cuenta; ++i)
@@ -440,12 +359,12 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QVERIFY(!f.HayCoincidencia());
     QVERIFY(!f.btnSiguiente->isEnabled());
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes); // loading writes nothing
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 void PruebaVentanaPrincipal::primerArranqueSinFichero() {
     QVERIFY(!QFileInfo::exists(NombreFicheroDatos));
-    TForm1 f;
+    TForm1& f = Abrir();
     QCOMPARE(f.Lista().Cuenta(), 0);
     QCOMPARE(f.ComboBoxTipo->count(), 0);
     QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
@@ -454,18 +373,19 @@ void PruebaVentanaPrincipal::primerArranqueSinFichero() {
     const QFileInfo fichero(NombreFicheroDatos);
     QVERIFY(fichero.isFile());
     QCOMPARE(fichero.size(), 0);
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 void PruebaVentanaPrincipal::nadaSeEscribeAlCerrar() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(4));
     const QByteArray antes = LeerBytes(NombreFicheroDatos);
     {
-        TForm1 f;
+        TForm1& f = Abrir();
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QVERIFY(f.close());
         QVERIFY(!f.isVisible());
+        v_->f.reset();
     }
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes); // still in the file's own (reverse) order
     QCOMPARE(QDir().entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{NombreFicheroDatos});
@@ -473,9 +393,9 @@ void PruebaVentanaPrincipal::nadaSeEscribeAlCerrar() {
 
 void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
     QVERIFY(QDir().mkdir(NombreFicheroDatos)); // a directory where the file should be
-    TForm1 f;
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    const Dialogos::Mensaje& m = registro_->mensajes.front();
+    TForm1& f = Abrir();
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    const Dialogos::Mensaje& m = v_->mensajes.mensajes.front();
     QCOMPARE(m.dueno, &f);
     QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
     QCOMPARE(m.icono, Dialogos::Icono::Error);
@@ -492,7 +412,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
 // A handler that throws (a save that fails from a header click) gets the default error report.
 void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QVERIFY(QFile::remove(NombreFicheroDatos));
@@ -501,17 +421,17 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     QHeaderView* cabecera = f.ListView->horizontalHeader();
     const QPoint titulo(cabecera->sectionViewportPosition(1) + 20, cabecera->height() / 2);
     QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, titulo);
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    QCOMPARE(registro_->mensajes.front().dueno, &f);
-    QCOMPARE(registro_->mensajes.front().titulo, QStringLiteral("Tolvena"));
-    QCOMPARE(registro_->mensajes.front().icono, Dialogos::Icono::Error);
-    QVERIFY(registro_->mensajes.front().texto.endsWith('.'));
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.front().dueno, &f);
+    QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
+    QCOMPARE(v_->mensajes.mensajes.front().icono, Dialogos::Icono::Error);
+    QVERIFY(v_->mensajes.mensajes.front().texto.endsWith('.'));
     QCOMPARE(f.Lista().Cuenta(), 3); // the program goes on with its list
 }
 
 // The type box keeps the user's text while the type list gains, loses and rebuilds items.
 void PruebaVentanaPrincipal::textoDelTipoSobreviveALosCambiosDeLaLista() {
-    TForm1 f;
+    TForm1& f = Abrir();
     QComboBox* tipo = f.ComboBoxTipo;
     f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // first item into an empty box
     QCOMPARE(tipo->currentText(), QStringLiteral("Escoja Tipo..."));
@@ -539,7 +459,7 @@ void PruebaVentanaPrincipal::textoDelTipoSobreviveALosCambiosDeLaLista() {
 
 void PruebaVentanaPrincipal::marcarEntrada() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(40));
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QTableView* v = f.ListView;
@@ -579,7 +499,7 @@ void PruebaVentanaPrincipal::marcarEntrada() {
 }
 
 void PruebaVentanaPrincipal::soloCaracteresDeWindows1252() {
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     f.ComboBoxTipo->clearEditText();
@@ -597,24 +517,24 @@ void PruebaVentanaPrincipal::soloCaracteresDeWindows1252() {
 // Characters typed into the name and search fields reach their key-press handlers, Enter as 13;
 // Enter in the type box does nothing.
 void PruebaVentanaPrincipal::teclasTecleadasLleganAlManejador() {
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QTest::keyClick(f.ComboBoxTipo, Qt::Key_Return);
     QCOMPARE(f.ComboBoxTipo->count(), 0);
     QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
-    QVERIFY(registro_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
     QTest::keyClick(f.editNombreServidor, Qt::Key_Enter); // an empty name: refused
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    QCOMPARE(registro_->mensajes.front().texto, QStringLiteral("Introduzca el nombre de un Servidor"));
-    registro_->mensajes.clear();
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("Introduzca el nombre de un Servidor"));
+    v_->mensajes.mensajes.clear();
 
     f.EditBuscar->setFocus();
     f.btnSiguiente->setEnabled(true);
     QTest::keyClick(f.EditBuscar, Qt::Key_Return); // an empty search: refused
     QVERIFY(!f.btnSiguiente->isEnabled());
-    QCOMPARE(registro_->mensajes.size(), size_t(1));
-    QCOMPARE(registro_->mensajes.front().texto, QStringLiteral("Búsqueda no válida"));
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("Búsqueda no válida"));
 
     f.btnSiguiente->setEnabled(true);
     QTest::keyClick(f.EditBuscar, Qt::Key_Tab); // types nothing
@@ -633,9 +553,186 @@ void PruebaVentanaPrincipal::teclasTecleadasLleganAlManejador() {
     QVERIFY(!f.btnSiguiente->isEnabled());
 }
 
+namespace {
+QLineEdit* EditDe(TForm1& f, const QString& campo) {
+    return campo == QLatin1String("ComboBoxTipo") ? f.ComboBoxTipo->lineEdit() : f.findChild<QLineEdit*>(campo);
+}
+} // namespace
+
+// What a paste brings keeps its text before the first line break and loses other control
+// characters; the text around it stays.
+void PruebaVentanaPrincipal::pegarGuardaUnaLinea_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("antes");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pegado");
+    QTest::addColumn<QString>("despues");
+    QTest::addColumn<int>("cursorDespues");
+    for (const char* campo : {"editNombreServidor", "ComboBoxTipo", "EditBuscar"}) {
+        const QString c = QString::fromLatin1(campo);
+        const auto fila = [&](const char* caso) -> QTestData& { return QTest::addRow("%s, %s", campo, caso) << c; };
+        fila("CR LF") << "" << 0 << "Web\r\nX"
+                      << "Web" << 3;
+        fila("LF al principio") << "ab" << 1 << "\nX"
+                                << "ab" << 1;
+        fila("CR solo") << "" << 0 << "uno\rdos"
+                        << "uno" << 3;
+        fila("Ctrl-Z y tabulador") << "" << 0
+                                   << "a\x1a"
+                                      "b\tc\x7f"
+                                   << "abc" << 3;
+        fila("en medio") << "abcdef" << 3 << "X\tY\nZ"
+                         << "abcXYdef" << 5;
+        fila("repite lo de antes") << "ab" << 1 << "b\nb"
+                                   << "abb" << 2;
+    }
+    // Characters the code page lacks are still refused whole.
+    QTest::newRow("fuera de Windows-1252") << "EditBuscar"
+                                           << "ab" << 2 << QString::fromUtf8("cΩ") << "ab" << 2;
+}
+
+void PruebaVentanaPrincipal::pegarGuardaUnaLinea() {
+    QFETCH(QString, campo);
+    QFETCH(QString, antes);
+    QFETCH(int, cursor);
+    QFETCH(QString, pegado);
+    QFETCH(QString, despues);
+    QFETCH(int, cursorDespues);
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QLineEdit* edit = EditDe(f, campo);
+    QVERIFY(edit);
+    QWidget* foco = campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(f.ComboBoxTipo) : edit;
+    foco->setFocus();
+    edit->setText(antes);
+    edit->setCursorPosition(cursor);
+    QGuiApplication::clipboard()->setText(pegado);
+    QTest::keyClick(foco, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), despues);
+    QCOMPARE(edit->cursorPosition(), cursorDespues);
+    // Shift+Insert and the field's own menu paste the same way.
+    edit->setText(antes);
+    edit->setCursorPosition(cursor);
+    QTest::keyClick(foco, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(edit->text(), despues);
+    edit->setText(antes);
+    edit->setCursorPosition(cursor);
+    bool porElMenu = false;
+    QTimer::singleShot(0, edit, [&porElMenu] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        // The menu's "Paste", known by the shortcut its text shows.
+        const QString atajo = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* a : menu->actions())
+            if (!porElMenu && a->text().endsWith(QLatin1Char('\t') + atajo)) {
+                a->trigger();
+                porElMenu = true;
+            }
+        menu->close();
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &menu);
+    QVERIFY(porElMenu);
+    QCOMPARE(edit->text(), despues);
+}
+
+// A typed control character inserts nothing, but the field's key-press handler still gets it.
+void PruebaVentanaPrincipal::caracterDeControlTecleado_data() {
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("texto");
+    for (const char* campo : {"editNombreServidor", "ComboBoxTipo", "EditBuscar"}) {
+        const QString c = QString::fromLatin1(campo);
+        QTest::addRow("%s, Ctrl+Enter", campo) << c << int(Qt::Key_Return) << int(Qt::ControlModifier) << "\n";
+        QTest::addRow("%s, Ctrl+J", campo) << c << int(Qt::Key_J) << int(Qt::ControlModifier) << "\n";
+        QTest::addRow("%s, Ctrl+Z tecleado", campo) << c << int(Qt::Key_unknown) << 0 << "\x1a";
+        QTest::addRow("%s, tabulador como texto", campo) << c << int(Qt::Key_unknown) << 0 << "\t";
+    }
+}
+
+void PruebaVentanaPrincipal::caracterDeControlTecleado() {
+    QFETCH(QString, campo);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QFETCH(QString, texto);
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QLineEdit* edit = EditDe(f, campo);
+    QWidget* foco = campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(f.ComboBoxTipo) : edit;
+    foco->setFocus();
+    edit->setText(QStringLiteral("ab"));
+    f.btnSiguiente->setEnabled(true);
+    QTest::sendKeyEvent(QTest::Click, foco, static_cast<Qt::Key>(tecla), texto,
+                        static_cast<Qt::KeyboardModifiers>(modificadores));
+    QCOMPARE(edit->text(), QStringLiteral("ab"));
+    // The search field's handler took it as a character: the match ended.
+    QCOMPARE(f.btnSiguiente->isEnabled(), campo != QLatin1String("EditBuscar"));
+    QVERIFY(v_->mensajes.mensajes.empty()); // Ctrl+Enter is no Enter: nothing was added or searched
+
+    // What an input method composes is typed text too.
+    QInputMethodEvent compuesto;
+    compuesto.setCommitString(QStringLiteral("c") + texto + QStringLiteral("d"));
+    QApplication::sendEvent(foco, &compuesto);
+    QCOMPARE(edit->text(), texto == QLatin1String("\n") ? QStringLiteral("abc") : QStringLiteral("abcd"));
+}
+
+// Text the program puts in a field, such as a type read from the file, keeps every byte; so does the
+// file itself when saved again.
+void PruebaVentanaPrincipal::textosDelFicheroIntactos() {
+    const QByteArray fichero = Fichero({{"srv\tuno", "10.0.0.1",
+                                         "Web\x01"
+                                         "X"}});
+    EscribirBytes(NombreFicheroDatos, fichero);
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.Lista().EntradaEn(0).nombre, QByteArray("srv\tuno"));
+    f.ComboBoxTipo->setFocus();
+    QTest::keyClick(f.ComboBoxTipo, Qt::Key_Down); // picks the type from the list
+    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Web\x01X"));
+    QTest::keyClick(f.ComboBoxTipo, Qt::Key_End);
+    QTest::keyClicks(f.ComboBoxTipo, QStringLiteral("Y"));
+    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Web\x01XY"));
+    f.ComboBoxTipo->setCurrentIndex(0);
+    f.GuardarDatos();
+    QCOMPARE(LeerBytes(NombreFicheroDatos), fichero);
+}
+
+// Enter on the focused button clicks it, as Space does.
+void PruebaVentanaPrincipal::enterPulsaElBoton_data() {
+    QTest::addColumn<QString>("boton");
+    QTest::addColumn<int>("tecla");
+    for (const char* boton : {"btnAnadir", "btnBuscar", "btnSiguiente"}) {
+        QTest::addRow("%s, Intro", boton) << QString::fromLatin1(boton) << int(Qt::Key_Return);
+        QTest::addRow("%s, Intro del teclado numérico", boton) << QString::fromLatin1(boton) << int(Qt::Key_Enter);
+    }
+}
+
+void PruebaVentanaPrincipal::enterPulsaElBoton() {
+    QFETCH(QString, boton);
+    QFETCH(int, tecla);
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto* b = f.findChild<QPushButton*>(boton);
+    QVERIFY(b);
+    b->setEnabled(true);
+    b->setFocus();
+    QSignalSpy pulsado(b, &QPushButton::clicked);
+    QTest::keyClick(b, static_cast<Qt::Key>(tecla), Qt::ControlModifier); // not with a modifier
+    QCOMPARE(pulsado.count(), 0);
+    QTest::keyClick(b, static_cast<Qt::Key>(tecla),
+                    tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::KeyboardModifiers());
+    QCOMPARE(pulsado.count(), 1);
+}
+
 // Closing while a lookup waits takes effect once the wait is over.
 void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
-    TForm1 f;
+    TForm1& f = Abrir();
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     const auto lento = std::make_shared<ResolvedorDePrueba>();
@@ -650,6 +747,137 @@ void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     f.Echo->ResolveRemoteHost();
     QVERIFY(visibleTrasPedir);
     QTRY_VERIFY(!f.isVisible());
+}
+
+namespace {
+// Writes the data file as editors do: in place, or as a new file renamed over the old one.
+void EscribirDeFuera(const QByteArray& bytes, bool renombrando) {
+    if (!renombrando) {
+        EscribirBytes(NombreFicheroDatos, bytes);
+        return;
+    }
+    const QString nuevo = NombreFicheroDatos + QStringLiteral(".nuevo");
+    EscribirBytes(nuevo, bytes);
+    QVERIFY(std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(NombreFicheroDatos).constData()) == 0);
+}
+} // namespace
+
+void PruebaVentanaPrincipal::cambioDeFueraSeRecarga_data() {
+    QTest::addColumn<bool>("renombrando");
+    QTest::newRow("en su sitio") << false;
+    QTest::newRow("por renombre") << true;
+}
+
+// A change made to the file by others is loaded as at start; the sort mode, the selected entry (by
+// its name) and the search state stay. The program's own saves are no such change.
+void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
+    QFETCH(bool, renombrando);
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.ListViewColumnClick(ListaEntradas::ColIP);
+    f.EditBuscar->setText(QStringLiteral("srv01"));
+    f.btnBuscarClick();
+    QVERIFY(f.HayCoincidencia());
+    const int pos = f.PosBusqueda();
+    QCOMPARE(f.EntradaSeleccionada(), 1);
+
+    // srv01 moves to the end by address, srv00 goes, two come.
+    EscribirDeFuera(Fichero({{"srv01", "10.0.0.9", "Web"},
+                             {"srv02", "10.0.0.3", "Web"},
+                             {"nuevo", "10.0.0.1", "Correo"},
+                             {"otro", "10.0.0.2", "Web"}}),
+                    renombrando);
+    QTRY_COMPARE(Nombres(f.Lista()), (QList<QByteArray>{"nuevo", "otro", "srv02", "srv01"}));
+    QCOMPARE(f.Lista().ModoOrden(), 1);
+    QCOMPARE(f.EntradaSeleccionada(), 3);
+    QVERIFY(f.HayCoincidencia());
+    QCOMPARE(f.PosBusqueda(), pos);
+    QVERIFY(f.btnSiguiente->isEnabled());
+    QCOMPARE(f.ComboBoxTipo->count(), 2);
+    QVERIFY(v_->mensajes.mensajes.empty());
+
+    // Own saves, by a command and by a numeric add, reload nothing.
+    QSignalSpy recargas(&f.Lista(), &QAbstractItemModel::modelReset);
+    f.editNombreServidor->setText(QStringLiteral("10.0.0.5"));
+    f.btnAnadirClick();
+    QCOMPARE(f.Lista().Cuenta(), 5);
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(recargas.count(), 0);
+    QCOMPARE(f.EntradaSeleccionada(), f.Lista().PosicionDe("10.0.0.5"));
+
+    // A file gone leaves the list; the next save writes it again.
+    QVERIFY(QFile::remove(NombreFicheroDatos));
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(f.Lista().Cuenta(), 5);
+    QVERIFY(v_->mensajes.mensajes.empty());
+}
+
+// A file that cannot be read is reported once, and the list stays as it was.
+void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
+    const ComoUsuarioCorriente usuario;
+    QVERIFY(usuario.Listo());
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    EscribirBytes(NombreFicheroDatos, FicheroDe(5));
+    QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::WriteOwner));
+    QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("File access denied."));
+    QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(f.Lista().Cuenta(), 3);
+
+    // Readable again: loaded.
+    QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QTRY_COMPARE(f.Lista().Cuenta(), 5);
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+}
+
+// While a sweep refills the list nothing is reloaded. Its last save takes the file as the others
+// left it, with the addresses the sweep found: their added entry, their removal and their type
+// stay, and so does every result of the sweep.
+void PruebaVentanaPrincipal::cambioDuranteUnBarrido() {
+    const auto numerica = [](int i, const QByteArray& ip, const QByteArray& tipo = "Web") {
+        return Entrada{"10.0.0." + QByteArray::number(i), ip, tipo};
+    };
+    std::vector<Entrada> entradas;
+    for (int i = 1; i <= 20; ++i)
+        entradas.push_back(numerica(i, "<Host not found>"));
+    EscribirBytes(NombreFicheroDatos, Fichero(entradas));
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.ComprobarTodos->trigger();
+    QVERIFY(f.BarridoEnCurso());
+    std::vector<Entrada> deFuera(entradas.begin(), entradas.end() - 1); // 10.0.0.20 removed
+    deFuera[2].tipo = "Router";
+    deFuera.push_back({"ajeno", "10.1.1.1", "Web"});
+    EscribirDeFuera(Fichero(deFuera), true);
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    if (f.BarridoEnCurso())
+        QCOMPARE(f.Lista().PosicionDe("ajeno"), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
+
+    std::vector<Entrada> esperadas;
+    for (int i = 1; i <= 19; ++i)
+        esperadas.push_back(numerica(i, "10.0.0." + QByteArray::number(i), i == 3 ? "Router" : "Web"));
+    esperadas.push_back({"ajeno", "10.1.1.1", "Web"});
+    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size()));
+    for (const Entrada& e : esperadas)
+        QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe(e.nombre)), e);
+    const QByteArray guardado = LeerBytes(NombreFicheroDatos);
+    QCOMPARE(guardado.count("\r\n"), 3 * int(esperadas.size()));
+    QVERIFY(guardado.contains("ajeno\r\n10.1.1.1\r\n"));
+    QVERIFY(guardado.contains("10.0.0.3\r\n10.0.0.3\r\nRouter\r\n"));
+    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size())); // its own save: no reload after
+    // The sweep's own summary of the 19 new addresses, and no error.
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
 }
 
 QTEST_MAIN(PruebaVentanaPrincipal)

@@ -1,18 +1,20 @@
 #include "app/TForm1.h"
 
-#include "hostlist/Ansi.h"
 #include "app/Accesibilidad.h"
 #include "app/CentradoEnPantalla.h"
+#include "app/EditUnaLinea.h"
+#include "app/MarcasCambio.h"
+#include "app/TextoPropioCombo.h"
+#include "app/VigilanciaDatos.h"
+#include "app/VistaLista.h"
+#include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
 #include "platform/TNMEcho.h"
-#include "app/MarcasCambio.h"
-#include "app/TextoPropioCombo.h"
-#include "app/ValidadorAnsi.h"
-#include "app/VistaLista.h"
+#include "platform/Teclado.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,17 +24,14 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QInputMethodEvent>
-#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
-#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -42,12 +41,6 @@ constexpr int AnchoCliente = 433;
 constexpr int AltoCliente = 375;
 constexpr int AnchoLista = 401;
 constexpr int AnchoColumnas[ListaEntradas::NumColumnas] = {0, 100, 190, 107};
-
-// One fixed text and the room its control leaves for it, in pixels.
-struct Hueco {
-    QString texto;
-    int ancho;
-};
 
 // The rooms depend on the style and the fixed sizes only, not on the font.
 std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
@@ -82,50 +75,22 @@ std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
     return huecos;
 }
 
-// The layout is in pixels, drawn for the narrow "MS Sans Serif": a wider substitute is narrowed,
-// down to condensed at most, until every fixed text fits its control.
-QFont FuenteAjustada(const std::vector<Hueco>& huecos) {
-    QFont f = FuenteVentana();
-    if (!EsFuenteSustituta(f))
-        return f;
-    for (int ancho = QFont::Unstretched; ancho > QFont::Condensed; --ancho) {
-        f.setStretch(ancho);
-        const QFontMetrics fm(f);
-        if (std::all_of(huecos.begin(), huecos.end(),
-                        [&fm](const Hueco& h) { return fm.size(Qt::TextShowMnemonic, h.texto).width() <= h.ancho; }))
-            break;
-    }
-    return f;
-}
-
-// The character a key press types, as the code page's byte; -1 for keys that type nothing.
-int CaracterTecleado(const QKeyEvent* e) {
-    // Enter types a carriage return; with Ctrl it types a line feed, as on Windows.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        return e->modifiers() & Qt::ControlModifier ? 10 : 13;
-    // Tab moves the focus, Delete edits without typing and Alt+letter is an access key.
-    if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab || e->key() == Qt::Key_Delete ||
-        (e->modifiers() & Qt::AltModifier))
-        return -1;
-    if (e->text().isEmpty())
-        return -1;
-    return static_cast<unsigned char>(UnicodeAAnsi(e->text().left(1)).at(0));
-}
-
-QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona, QValidator* validador) {
-    auto* edit = new QLineEdit(padre);
+QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona) {
+    auto* edit = new EditUnaLinea(padre);
     edit->setObjectName(QLatin1String(nombre));
     edit->setGeometry(zona);
     edit->setMaxLength(std::numeric_limits<int>::max());
-    edit->setValidator(validador);
     return edit;
 }
 
-QComboBox* NuevoCombo(QWidget* padre, const char* nombre, const QRect& zona) {
+// `unaLinea`: its text goes into the data file, so it holds what one line can keep.
+QComboBox* NuevoCombo(QWidget* padre, const char* nombre, const QRect& zona, bool unaLinea) {
     auto* combo = new QComboBox(padre);
     combo->setObjectName(QLatin1String(nombre));
     combo->setGeometry(zona);
     combo->setEditable(true);
+    if (unaLinea)
+        combo->setLineEdit(new EditUnaLinea(combo));
     // The typed text is used as it stands: Enter adds no item and nothing completes it.
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
@@ -139,13 +104,17 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
     boton->setObjectName(QLatin1String(nombre));
     boton->setGeometry(zona);
     boton->setToolTip(ayuda);
+    // Not auto-default, which would reserve room for a default frame; Enter clicks it all the same.
     boton->setAutoDefault(false);
+    EnterPulsaBoton(boton);
     return boton;
 }
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    tipos_ = new ListaTipos(this);
+    lista_ = new ListaEntradas(*tipos_, this);
     Q_INIT_RESOURCE(tolvena);
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -155,7 +124,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/tolvena-32.png")));
     CrearMenu();
     CrearControles();
-    setFont(FuenteAjustada(HuecosDeTexto(*this)));
+    setFont(FuenteAjustada(FuenteVentana(), HuecosDeTexto(*this)));
     // A pop-up is a window of its own, and the header has a font of its own class from the
     // platform theme: neither follows the window's font by itself.
     PopupMenuListView->setFont(font());
@@ -170,21 +139,22 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), lista_(tipos_) {
     NombrarParaLectores(*this);
     editNombreServidor->setFocus();
 
+    vigilancia_ = new VigilanciaDatos(NombreFicheroDatos, this);
+    vigilancia_->Ocupado = [this] { return Ocupado(); };
+    vigilancia_->Recargar = [this] { RecargarDesdeFuera(); };
+
     FormCreate();
 }
 
+// The sweep window calls back into this one as its host while it goes: it goes first, while this
+// window is whole. The rest (models, views) are children and go with the base class.
 TForm1::~TForm1() {
-    // Windows of our own and the views go while the models and this window are still whole.
     QList<QPointer<QWidget>> ventanas;
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w->isWindow())
             ventanas.append(w);
     for (const QPointer<QWidget>& w : ventanas)
         delete w.data();
-    delete ListView;
-    ListView = nullptr;
-    delete ComboBoxTipo;
-    ComboBoxTipo = nullptr;
 }
 
 void TForm1::CrearControles() {
@@ -200,11 +170,10 @@ void TForm1::CrearControles() {
     lblServidor->setGeometry(10, 21, 41, 17);
     lblServidor->setAlignment(Qt::AlignRight | Qt::AlignTop);
 
-    editNombreServidor = NuevoEdit(GroupBox1, "editNombreServidor", QRect(56, 18, 193, 21), new ValidadorAnsi(this));
+    editNombreServidor = NuevoEdit(GroupBox1, "editNombreServidor", QRect(56, 18, 193, 21));
 
-    ComboBoxTipo = NuevoCombo(GroupBox1, "ComboBoxTipo", QRect(256, 18, 97, 21));
-    ComboBoxTipo->setModel(&tipos_);
-    ComboBoxTipo->setValidator(new ValidadorAnsi(this));
+    ComboBoxTipo = NuevoCombo(GroupBox1, "ComboBoxTipo", QRect(256, 18, 97, 21), true);
+    ComboBoxTipo->setModel(tipos_);
     ComboBoxTipo->setToolTip(QStringLiteral("Escriba, o seleccione de la lista, un Tipo para el Servidor..."));
     new TextoPropioCombo(ComboBoxTipo);
     ComboBoxTipo->setCurrentIndex(-1);
@@ -217,8 +186,8 @@ void TForm1::CrearControles() {
     ListView = vista;
     vista->setObjectName(QStringLiteral("ListView"));
     vista->setGeometry(16, 80, AnchoLista, 225);
-    vista->setModel(&lista_);
-    Marcas = new MarcasCambio(lista_, vista);
+    vista->setModel(lista_);
+    Marcas = new MarcasCambio(*lista_, vista);
     vista->SetMenuContextual(PopupMenuListView);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);
     vista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -241,11 +210,11 @@ void TForm1::CrearControles() {
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     GroupBox2->setGeometry(16, 312, 401, 46);
 
-    ComboBoxBuscar = NuevoCombo(GroupBox2, "ComboBoxBuscar", QRect(8, 16, 65, 21));
+    ComboBoxBuscar = NuevoCombo(GroupBox2, "ComboBoxBuscar", QRect(8, 16, 65, 21), false);
     ComboBoxBuscar->addItems({QStringLiteral("Dir. IP"), QStringLiteral("Servidor"), QStringLiteral("Tipo")});
     ComboBoxBuscar->setCurrentIndex(1);
 
-    EditBuscar = NuevoEdit(GroupBox2, "EditBuscar", QRect(80, 16, 169, 21), new ValidadorAnsi(this));
+    EditBuscar = NuevoEdit(GroupBox2, "EditBuscar", QRect(80, 16, 169, 21));
 
     btnBuscar = NuevoBoton(GroupBox2, "btnBuscar", QRect(256, 14, 65, 25), QStringLiteral("&Buscar"),
                            QStringLiteral("Buscar la primera coincidencia en la lista"));
@@ -285,9 +254,8 @@ void TForm1::CrearMenu() {
 }
 
 void TForm1::Conectar() {
-    // Every handler runs under the default error report.
     const auto protegido = [this](void (TForm1::*manejador)()) {
-        return [this, manejador] { Dialogos::Protegido(this, [this, manejador] { (this->*manejador)(); }); };
+        return [this, manejador] { Manejar([this, manejador] { (this->*manejador)(); }); };
     };
 
     connect(btnAnadir, &QPushButton::clicked, this, protegido(&TForm1::btnAnadirClick));
@@ -296,11 +264,11 @@ void TForm1::Conectar() {
     editNombreServidor->installEventFilter(this);
     EditBuscar->installEventFilter(this);
 
-    auto* vista = static_cast<VistaLista*>(ListView);
+    VistaLista* vista = ListView;
     connect(vista, &VistaLista::RatonPulsado, this, protegido(&TForm1::ListViewMouseDown));
     connect(vista, &VistaLista::DobleClic, this, protegido(&TForm1::ListViewDblClick));
     connect(vista->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int columna) { Dialogos::Protegido(this, [this, columna] { ListViewColumnClick(columna); }); });
+            [this](int columna) { Manejar([this, columna] { ListViewColumnClick(columna); }); });
 
     connect(Explorar, &QAction::triggered, this, protegido(&TForm1::ExplorarClick));
     connect(Eliminar, &QAction::triggered, this, protegido(&TForm1::EliminarClick));
@@ -320,7 +288,7 @@ void TForm1::Conectar() {
         }
     });
 
-    connect(&lista_, &ListaEntradas::EntradaInsertada, this,
+    connect(lista_, &ListaEntradas::EntradaInsertada, this,
             [this](int cuenta) { ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta)); });
 }
 
@@ -330,7 +298,7 @@ void TForm1::FormCreate() {
         ListView->resize(AnchoLista, ListView->height());
         for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
             ListView->setColumnWidth(c, AnchoColumnas[c]);
-        lista_.SetModoOrden(OrdenPorNombre);
+        lista_->SetModoOrden(OrdenPorNombre);
         CargarDatos();
         posBusqueda_ = 0;
         hayCoincidencia_ = false;
@@ -345,63 +313,6 @@ void TForm1::TituloEnReposo() {
     setWindowTitle(TituloReposo);
 }
 
-void TForm1::MarcarEntrada(int pos) {
-    if (pos < 0 || pos >= lista_.Cuenta())
-        return;
-    ListView->setFocus(Qt::OtherFocusReason);
-    const QModelIndex indice = lista_.index(pos, VistaLista::ColumnaActual);
-    // A row that shows in part counts as shown; otherwise scroll it in, up or down only.
-    const QRect fila = ListView->visualRect(indice);
-    if (fila.bottom() < 0 || fila.top() >= ListView->viewport()->height()) {
-        QScrollBar* lateral = ListView->horizontalScrollBar();
-        const int x = lateral->value();
-        ListView->scrollTo(indice, QAbstractItemView::EnsureVisible);
-        lateral->setValue(x);
-    }
-    SeleccionarEnSuSitio(pos);
-}
-
-void TForm1::SeleccionarEnSuSitio(int pos) {
-    const QModelIndex indice = lista_.index(pos, VistaLista::ColumnaActual);
-    QItemSelectionModel* seleccion = ListView->selectionModel();
-    seleccion->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    // Making it current would scroll a part-shown row fully in.
-    const bool desplazar = ListView->hasAutoScroll();
-    ListView->setAutoScroll(false);
-    seleccion->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
-    ListView->setAutoScroll(desplazar);
-}
-
-int TForm1::EntradaSeleccionada() const {
-    int primera = -1;
-    for (const QItemSelectionRange& r : ListView->selectionModel()->selection())
-        if (r.isValid() && (primera < 0 || r.top() < primera))
-            primera = r.top();
-    return primera < lista_.Cuenta() ? primera : -1;
-}
-
-void TForm1::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
-    lista_.InsertarEntrada(nombre, ip, tipo);
-}
-
-// The type box keeps its own text through the rebuild of its list (TextoPropioCombo).
-void TForm1::GuardarDatos() {
-    ::GuardarDatos(lista_, tipos_);
-}
-
-void TForm1::CargarDatos() {
-    ::CargarDatos(lista_);
-}
-
-void TForm1::VaciarLista() {
-    lista_.Vaciar();
-}
-
-void TForm1::RecargarLista() {
-    VaciarLista();
-    CargarDatos();
-}
-
 // Typed characters reach the key-press handlers before the field sees them.
 bool TForm1::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto != editNombreServidor && objeto != EditBuscar)
@@ -409,7 +320,7 @@ bool TForm1::eventFilter(QObject* objeto, QEvent* evento) {
     void (TForm1::*manejador)(int) =
         objeto == editNombreServidor ? &TForm1::editNombreServidorKeyPress : &TForm1::EditBuscarKeyPress;
     const auto pasar = [this, manejador](int caracter) {
-        Dialogos::Protegido(this, [this, manejador, caracter] { (this->*manejador)(caracter); });
+        Manejar([this, manejador, caracter] { (this->*manejador)(caracter); });
     };
     if (evento->type() == QEvent::KeyPress) {
         if (const int c = CaracterTecleado(static_cast<QKeyEvent*>(evento)); c >= 0)

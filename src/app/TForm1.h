@@ -1,12 +1,16 @@
 #pragma once
 
+#include "app/VistaLista.h"
 #include "checkall/AnfitrionBarrido.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "platform/Dialogos.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
+
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -17,10 +21,10 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QPushButton;
-class QTableView;
 class MarcasCambio;
 class TNMEcho;
 class TfrmComprobarTodos;
+class VigilanciaDatos;
 
 // The main window: the add strip, the server list and the search strip.
 class TForm1 : public QWidget, public AnfitrionBarrido {
@@ -43,7 +47,7 @@ public:
     QLineEdit* editNombreServidor = nullptr;
     QComboBox* ComboBoxTipo = nullptr;
     QPushButton* btnAnadir = nullptr;
-    QTableView* ListView = nullptr;
+    VistaLista* ListView = nullptr;
     QGroupBox* GroupBox2 = nullptr;
     QComboBox* ComboBoxBuscar = nullptr;
     QLineEdit* EditBuscar = nullptr;
@@ -59,8 +63,8 @@ public:
     QAction* ComprobarTodos = nullptr;
     MarcasCambio* Marcas = nullptr; // the address column's marks of changed entries
 
-    ListaEntradas& Lista() { return lista_; }
-    ListaTipos& Tipos() { return tipos_; }
+    ListaEntradas& Lista() { return *lista_; }
+    ListaTipos& Tipos() { return *tipos_; }
     int PosBusqueda() const { return posBusqueda_; }
     bool HayCoincidencia() const { return hayCoincidencia_; }
     // While a sweep refills the list, commands that save or reload it stay off.
@@ -73,10 +77,8 @@ public:
     void TituloEnReposo();
 
     // Focus the list, scroll the entry into view, select it, make it current.
-    void MarcarEntrada(int pos);
-    int EntradaSeleccionada() const; // -1 when none
-    // Selects the entry and makes it current, without scrolling.
-    void SeleccionarEnSuSitio(int pos);
+    void MarcarEntrada(int pos) { ListView->Marcar(pos); }
+    int EntradaSeleccionada() const { return ListView->FilaSeleccionada(); } // -1 when none
 
     // AnfitrionBarrido, and the list operations of the commands.
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
@@ -116,10 +118,18 @@ private:
     void Conectar();
     void ActualizarComandosDeBarrido();
     void DetenerBarridoAntesDeCerrar();
+    // Every event handler runs through here: under the default error report, after any change made
+    // to the data file by others has been loaded, and counted, so no reload comes in its middle.
+    template <typename F> void Manejar(F&& manejador);
+    bool Ocupado() const; // a handler, a lookup or a sweep is running
+    void RecargarDesdeFuera();
+    void FusionarCambiosDeFuera();
+    void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
 
-    ListaTipos tipos_;
-    ListaEntradas lista_;
+    // Children of the window, made before the views that show them.
+    ListaTipos* tipos_ = nullptr;
+    ListaEntradas* lista_ = nullptr;
 
     int posBusqueda_ = 0;
     bool hayCoincidencia_ = false;
@@ -127,4 +137,17 @@ private:
     QByteArray tipoComprobado_;
     bool cierrePendiente_ = false;
     QPointer<QWidget> frmComprobarTodos_; // a TfrmComprobarTodos
+    VigilanciaDatos* vigilancia_ = nullptr;
+    int enManejador_ = 0;
 };
+
+template <typename F> void TForm1::Manejar(F&& manejador) {
+    if (!Ocupado())
+        Dialogos::Protegido(this, [this] { RecargarSiCambiado(); });
+    struct Contar {
+        int& n;
+        explicit Contar(int& cuenta) : n(cuenta) { ++n; }
+        ~Contar() { --n; }
+    } contar(enManejador_);
+    Dialogos::Protegido(this, std::forward<F>(manejador));
+}

@@ -1,11 +1,11 @@
 #include "app/TForm1.h"
 
-#include "hostlist/Ansi.h"
-#include "platform/Dialogos.h"
-#include "hostlist/Entrada.h"
-#include "platform/TNMEcho.h"
 #include "app/MarcasCambio.h"
 #include "app/VistaLista.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/Entrada.h"
+#include "platform/Dialogos.h"
+#include "platform/TNMEcho.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -72,22 +72,31 @@ void TForm1::ComprobarEsteClick() {
     // shows the entry itself if the lookup stored it. The list may have shrunk meanwhile.
     ListView->setFocus(Qt::OtherFocusReason);
     if (pos < Lista().Cuenta())
-        SeleccionarEnSuSitio(pos);
+        ListView->SeleccionarEnSuSitio(pos);
 }
 
 void TForm1::EchoHostResolved() {
     TituloEstado(QStringLiteral("Terminando conexión con ") + AnsiAUnicode(Echo->Host) + QStringLiteral(" ..."));
+    // A change made to the file by others during the wait is taken in before the entry joins it.
+    RecargarSiCambiado();
     const QByteArray tipo = modoComprobar_ ? tipoComprobado_ : UnicodeAAnsi(ComboBoxTipo->currentText());
     InsertarEntrada(Echo->Host, Echo->RemoteIP(), tipo);
-    GuardarDatos();
+    // The lookup succeeded: a file that cannot be written is reported as what it is, here, and not
+    // taken for a failed lookup. The entry stays in the list and the next save writes it.
+    try {
+        GuardarDatos();
+    } catch (const std::exception& e) {
+        Dialogos::ShowException(this, e);
+    }
     TituloEnReposo();
     MarcarEntrada(Lista().PosicionDe(Echo->Host));
 }
 
 void TForm1::FalloResolucion() {
-    if (modoComprobar_)
+    if (modoComprobar_) {
+        RecargarSiCambiado();
         InsertarEntrada(Echo->Host, SinResolver, tipoComprobado_);
-    else
+    } else
         Dialogos::MessageBox(
             this, QStringLiteral("Error al conectar con el Servidor \"") + AnsiAUnicode(Echo->Host) + QLatin1Char('"'),
             QStringLiteral("Error"), Dialogos::Icono::Error);

@@ -36,7 +36,7 @@ void TForm1::ComprobarTodosClick() {
 }
 
 void TForm1::InsertarVarias(std::vector<Entrada> entradas) {
-    lista_.InsertarVarias(std::move(entradas));
+    lista_->InsertarVarias(std::move(entradas));
 }
 
 void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {

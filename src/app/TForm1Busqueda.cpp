@@ -11,9 +11,9 @@
 
 namespace {
 
-const QString kBusquedaNoValida = QStringLiteral("Búsqueda no válida");
-const QString kTituloError = QStringLiteral("Error!");
-const QString kTituloFin = QStringLiteral("Fin de la búsqueda");
+const QString BusquedaNoValida = QStringLiteral("Búsqueda no válida");
+const QString TituloError = QStringLiteral("Error!");
+const QString TituloFin = QStringLiteral("Fin de la búsqueda");
 
 // The search text and the field selector are read afresh by every search.
 bool EscanearDesde(const ListaEntradas& lista, int& pos, const QString& texto, const QComboBox* selector) {
@@ -33,17 +33,17 @@ void HabilitarSiguiente(QPushButton* siguiente, QLineEdit* buscar, bool habilita
 void TForm1::btnBuscarClick() {
     const QString texto = EditBuscar->text();
     if (texto.isEmpty()) {
-        Dialogos::MessageBox(this, kBusquedaNoValida, kTituloError, Dialogos::Icono::Advertencia);
+        Dialogos::MessageBox(this, BusquedaNoValida, TituloError, Dialogos::Icono::Advertencia);
         EditBuscar->setFocus();
         return;
     }
     posBusqueda_ = 0;
     hayCoincidencia_ = false;
-    if (EscanearDesde(lista_, posBusqueda_, texto, ComboBoxBuscar)) {
+    if (EscanearDesde(*lista_, posBusqueda_, texto, ComboBoxBuscar)) {
         hayCoincidencia_ = true;
         MarcarEntrada(posBusqueda_);
     } else {
-        Dialogos::MessageBox(this, QStringLiteral("No se encontraron equivalencias"), kTituloFin,
+        Dialogos::MessageBox(this, QStringLiteral("No se encontraron equivalencias"), TituloFin,
                              Dialogos::Icono::Informacion);
     }
     HabilitarSiguiente(btnSiguiente, EditBuscar, hayCoincidencia_);
@@ -64,19 +64,19 @@ void TForm1::btnSiguienteClick() {
         // refuses it, and the match ends since there is nothing left to go on with.
         hayCoincidencia_ = false;
         HabilitarSiguiente(btnSiguiente, EditBuscar, false);
-        Dialogos::MessageBox(this, kBusquedaNoValida, kTituloError, Dialogos::Icono::Advertencia);
+        Dialogos::MessageBox(this, BusquedaNoValida, TituloError, Dialogos::Icono::Advertencia);
         EditBuscar->setFocus();
         return;
     }
     ++posBusqueda_;
     hayCoincidencia_ = false;
-    if (EscanearDesde(lista_, posBusqueda_, texto, ComboBoxBuscar)) {
+    if (EscanearDesde(*lista_, posBusqueda_, texto, ComboBoxBuscar)) {
         hayCoincidencia_ = true;
         btnSiguiente->setEnabled(true);
         MarcarEntrada(posBusqueda_);
     } else {
         HabilitarSiguiente(btnSiguiente, EditBuscar, false);
-        Dialogos::MessageBox(this, QStringLiteral("No se encontraron más equivalencias"), kTituloFin,
+        Dialogos::MessageBox(this, QStringLiteral("No se encontraron más equivalencias"), TituloFin,
                              Dialogos::Icono::Informacion);
     }
 }

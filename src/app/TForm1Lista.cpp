@@ -12,28 +12,31 @@
 
 namespace {
 
-// The sort mode a header caption asks for; 0 for none (the hidden key column).
-int ModoDeTitulo(const QString& titulo) {
-    if (titulo == QStringLiteral("Dirección IP"))
+// The sort mode a header asks for, by its column (each column has its fixed caption); 0 for the
+// hidden key column.
+int ModoDeColumna(int columna) {
+    switch (columna) {
+    case ListaEntradas::ColIP:
         return OrdenPorIP;
-    if (titulo == QStringLiteral("Servidor"))
+    case ListaEntradas::ColServidor:
         return OrdenPorNombre;
-    if (titulo == QStringLiteral("Tipo"))
+    case ListaEntradas::ColTipo:
         return OrdenPorTipo;
-    return 0;
+    default:
+        return 0;
+    }
 }
 
-// "http://" + the address, built by parts so that no address text can pick another scheme (and so a
-// local file or a program) or read as a command-line option. An address that is no valid host (the
-// "<Host not found>" placeholder, a hand-edited line) still goes out as a percent-encoded http URL
-// without authority, which browsers read the same as "http://" followed by the text.
+// What a browser's address bar makes of "http://" followed by the address: an http URL with a host
+// opens as it stands, path, query and fragment included. Anything else (the "<Host not found>"
+// placeholder, a hand-edited line) goes out as a percent-encoded http URL without authority, which
+// browsers read the same. Either way the scheme is http, so no address text can open another scheme,
+// a local file or a program, or read as a command-line option.
 QUrl UrlDeExplorar(const QString& direccion) {
+    const QUrl tolerante(QStringLiteral("http://") + direccion, QUrl::TolerantMode);
+    if (tolerante.isValid() && tolerante.scheme() == QLatin1String("http") && !tolerante.host().isEmpty())
+        return tolerante;
     QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(direccion);
-    if (url.isValid())
-        return url;
-    url = QUrl();
     url.setScheme(QStringLiteral("http"));
     url.setPath(direccion);
     return url;
@@ -44,7 +47,7 @@ QUrl UrlDeExplorar(const QString& direccion) {
 void TForm1::ListViewColumnClick(int columna) {
     if (BarridoEnCurso())
         return;
-    const int modo = ModoDeTitulo(Lista().headerData(columna, Qt::Horizontal, Qt::DisplayRole).toString());
+    const int modo = ModoDeColumna(columna);
     if (modo == 0 || modo == Lista().ModoOrden())
         return;
     // Saved under the old mode first: a failed write leaves mode and list as they were.

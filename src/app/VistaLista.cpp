@@ -1,16 +1,21 @@
 #include "app/VistaLista.h"
 
 #include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
+
+#include <utility>
 
 VistaLista::VistaLista(QWidget* parent) : QTableView(parent) {
     const QPalette p = palette();
     resaltado_ = p.color(QPalette::Active, QPalette::Highlight);
     textoResaltado_ = p.color(QPalette::Active, QPalette::HighlightedText);
     PintarSeleccion();
+    horizontalHeader()->viewport()->installEventFilter(this);
 }
 
 // The selection is painted only while the list has the focus or its pop-up menu is open, as the list
@@ -49,44 +54,95 @@ bool VistaLista::event(QEvent* evento) {
     return QTableView::event(evento);
 }
 
+namespace {
+// Only the left and right buttons select; every press reaches the window.
+bool AplicaASeleccion(Qt::MouseButton boton) {
+    return boton == Qt::LeftButton || boton == Qt::RightButton;
+}
+} // namespace
+
 void VistaLista::mousePressEvent(QMouseEvent* evento) {
-    QTableView::mousePressEvent(evento);
-    // A press beside the rows deselects at once, not on release as the base class does, so the
-    // window's handler sees no entry selected.
-    if (!indexAt(evento->position().toPoint()).isValid() &&
-        !(evento->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
-        selectionModel()->clearSelection();
+    if (AplicaASeleccion(evento->button())) {
+        QTableView::mousePressEvent(evento);
+        // A press beside the rows deselects at once, not on release as the base class does, so the
+        // window's handler sees no entry selected.
+        if (!indexAt(evento->position().toPoint()).isValid() &&
+            !(evento->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+            selectionModel()->clearSelection();
+    } else {
+        evento->accept();
+    }
     // A double click on another row than the pressed one comes back here from the base class.
     if (enDobleClic_)
         return;
+    derechoPulsado_ = evento->button() == Qt::RightButton;
     emit RatonPulsado();
-    if (evento->button() == Qt::RightButton)
+}
+
+// The press chose the entry: dragging with a button held moves neither selection nor current row.
+void VistaLista::mouseMoveEvent(QMouseEvent* evento) {
+    if (evento->buttons() != Qt::NoButton) {
+        evento->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(evento);
+}
+
+// The menu opens when the right button comes up, so the same gesture can never pick an item.
+void VistaLista::mouseReleaseEvent(QMouseEvent* evento) {
+    if (AplicaASeleccion(evento->button()))
+        QTableView::mouseReleaseEvent(evento);
+    else
+        evento->accept();
+    if (evento->button() == Qt::RightButton && derechoPulsado_) {
+        derechoPulsado_ = false;
         AbrirMenu(evento->globalPosition().toPoint());
+    }
 }
 
 void VistaLista::mouseDoubleClickEvent(QMouseEvent* evento) {
-    enDobleClic_ = true;
-    QTableView::mouseDoubleClickEvent(evento);
-    enDobleClic_ = false;
+    if (AplicaASeleccion(evento->button())) {
+        enDobleClic_ = true;
+        QTableView::mouseDoubleClickEvent(evento);
+        enDobleClic_ = false;
+    } else {
+        evento->accept();
+    }
     if (evento->button() == Qt::LeftButton)
         emit DobleClic();
+    derechoPulsado_ = evento->button() == Qt::RightButton;
     emit RatonPulsado();
-    if (evento->button() == Qt::RightButton)
-        AbrirMenu(evento->globalPosition().toPoint());
 }
 
+// A right click, on the rows or on the header, opens the menu when the button comes up; some
+// platforms announce it on the press, which is left alone.
 void VistaLista::contextMenuEvent(QContextMenuEvent* evento) {
     evento->accept();
-    if (evento->reason() == QContextMenuEvent::Keyboard) {
+    if (evento->reason() == QContextMenuEvent::Keyboard)
         AbrirMenu(mapToGlobal(QPoint(0, 0)));
-        return;
+}
+
+bool VistaLista::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == horizontalHeader()->viewport() &&
+        (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonRelease)) {
+        const auto* raton = static_cast<QMouseEvent*>(evento);
+        if (raton->button() == Qt::RightButton) {
+            if (evento->type() == QEvent::MouseButtonPress)
+                derechoEnCabecera_ = true;
+            else if (std::exchange(derechoEnCabecera_, false))
+                AbrirMenu(raton->globalPosition().toPoint());
+        }
     }
-    // A right press on the rows has opened the menu already; one on the header arrives only here.
-    if (!viewport()->rect().contains(viewport()->mapFromGlobal(evento->globalPos())))
-        AbrirMenu(evento->globalPos());
+    return QTableView::eventFilter(objeto, evento);
 }
 
 void VistaLista::keyPressEvent(QKeyEvent* evento) {
+    // Only the two copy commands write the clipboard, not the view's own copy of the current cell.
+    if (evento->matches(QKeySequence::Copy) ||
+        (evento->key() == Qt::Key_Insert && evento->modifiers() == Qt::ControlModifier)) {
+        evento->accept();
+        return;
+    }
     if (evento->key() == Qt::Key_F10 && evento->modifiers() == Qt::ShiftModifier) {
         AbrirMenu(mapToGlobal(QPoint(0, 0)));
         evento->accept();
@@ -132,6 +188,40 @@ void VistaLista::rowsAboutToBeRemoved(const QModelIndex& padre, int desde, int h
     if (actual.isValid() && actual.row() >= desde && actual.row() <= hasta)
         selectionModel()->clear();
     QTableView::rowsAboutToBeRemoved(padre, desde, hasta);
+}
+
+int VistaLista::FilaSeleccionada() const {
+    int primera = -1;
+    for (const QItemSelectionRange& r : selectionModel()->selection())
+        if (r.isValid() && (primera < 0 || r.top() < primera))
+            primera = r.top();
+    return primera < model()->rowCount(rootIndex()) ? primera : -1;
+}
+
+void VistaLista::SeleccionarEnSuSitio(int fila) {
+    const QModelIndex indice = model()->index(fila, ColumnaActual, rootIndex());
+    selectionModel()->select(indice, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Making it current would scroll a part-shown row fully in.
+    const bool desplazar = hasAutoScroll();
+    setAutoScroll(false);
+    selectionModel()->setCurrentIndex(indice, QItemSelectionModel::NoUpdate);
+    setAutoScroll(desplazar);
+}
+
+void VistaLista::Marcar(int fila) {
+    if (fila < 0 || fila >= model()->rowCount(rootIndex()))
+        return;
+    setFocus(Qt::OtherFocusReason);
+    const QModelIndex indice = model()->index(fila, ColumnaActual, rootIndex());
+    // A row that shows in part counts as shown; otherwise scroll it in, up or down only.
+    const QRect zona = visualRect(indice);
+    if (zona.bottom() < 0 || zona.top() >= viewport()->height()) {
+        QScrollBar* lateral = horizontalScrollBar();
+        const int x = lateral->value();
+        scrollTo(indice, QAbstractItemView::EnsureVisible);
+        lateral->setValue(x);
+    }
+    SeleccionarEnSuSitio(fila);
 }
 
 void VistaLista::SetMenuContextual(QMenu* menu) {

@@ -6,8 +6,8 @@
 class QMenu;
 
 // The server list as a report view. Mouse presses reach the window after the view has applied
-// them to the selection, so the window sees the selection the click made; the right button and
-// the keyboard's menu key open the pop-up menu.
+// them to the selection, so the window sees the selection the click made; the pop-up menu opens
+// when the right button comes up, or from the keyboard's menu key.
 class VistaLista : public QTableView {
     Q_OBJECT
 public:
@@ -15,6 +15,13 @@ public:
 
     void SetMenuContextual(QMenu* menu);
     bool MuestraSeleccion() const;
+
+    // The selected row, -1 when none.
+    int FilaSeleccionada() const;
+    // Selects the row and makes it current, without scrolling.
+    void SeleccionarEnSuSitio(int fila);
+    // Takes the focus, scrolls the row into view unless part of it shows, selects it, makes it current.
+    void Marcar(int fila);
     // The row the keyboard works on sits in this column: column 0 is zero wide.
     static constexpr int ColumnaActual = 1;
 
@@ -24,7 +31,10 @@ signals:
 
 protected:
     bool event(QEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     void mousePressEvent(QMouseEvent* evento) override;
+    void mouseMoveEvent(QMouseEvent* evento) override;
+    void mouseReleaseEvent(QMouseEvent* evento) override;
     void mouseDoubleClickEvent(QMouseEvent* evento) override;
     void contextMenuEvent(QContextMenuEvent* evento) override;
     void keyPressEvent(QKeyEvent* evento) override;
@@ -42,4 +52,6 @@ private:
     QColor textoResaltado_;
     bool enDobleClic_ = false;
     bool menuAbierto_ = false;
+    bool derechoPulsado_ = false;    // a right press in the rows waits for its release
+    bool derechoEnCabecera_ = false; // and one on the header
 };

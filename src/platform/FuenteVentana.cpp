@@ -1,7 +1,10 @@
 #include "platform/FuenteVentana.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 const QString MsSansSerif = QStringLiteral("MS Sans Serif");
@@ -23,4 +26,17 @@ QFont FuenteVentana() {
 
 bool EsFuenteSustituta(const QFont& fuente) {
     return fuente.family() != MsSansSerif;
+}
+
+QFont FuenteAjustada(QFont fuente, const std::vector<Hueco>& huecos) {
+    if (!EsFuenteSustituta(fuente))
+        return fuente;
+    for (int ancho = QFont::Unstretched; ancho > QFont::Condensed; --ancho) {
+        fuente.setStretch(ancho);
+        const QFontMetrics fm(fuente);
+        if (std::all_of(huecos.begin(), huecos.end(),
+                        [&fm](const Hueco& h) { return fm.size(Qt::TextShowMnemonic, h.texto).width() <= h.ancho; }))
+            break;
+    }
+    return fuente;
 }

@@ -1,0 +1,14 @@
+#pragma once
+
+class QAbstractButton;
+class QKeyEvent;
+
+// Keys as the original platform's controls take them.
+
+// The character a key press types, as the code page's byte: Enter types a carriage return (with
+// Ctrl a line feed), Backspace 8, Escape 27; -1 for keys that type nothing (Tab, Delete, access
+// keys, keys without text).
+int CaracterTecleado(const QKeyEvent* evento);
+
+// Enter on the focused button clicks it, as Space does.
+void EnterPulsaBoton(QAbstractButton* boton);

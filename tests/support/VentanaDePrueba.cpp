@@ -1,0 +1,71 @@
+#include "support/VentanaDePrueba.h"
+
+#include "hostlist/Ansi.h"
+#include "hostlist/DatosFichero.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+VentanaDePrueba::VentanaDePrueba(const std::vector<Entrada>& entradas) {
+    EscribirBytes(NombreFicheroDatos, Fichero(entradas));
+    Abrir();
+}
+
+bool VentanaDePrueba::Abrir(bool mostrar) {
+    f = std::make_unique<TForm1>();
+    f->Echo->SetResolvedor(resolvedor);
+    QObject::connect(f.get(), &QWidget::windowTitleChanged, f.get(), [this](const QString& t) { titulos << t; });
+    if (!mostrar)
+        return false;
+    f->show();
+    f->activateWindow();
+    activa = QTest::qWaitForWindowActive(f.get());
+    return activa;
+}
+
+QList<QByteArray> VentanaDePrueba::NombresDeLaLista() const {
+    return Nombres(f->Lista());
+}
+
+QString VentanaDePrueba::Seleccionado() const {
+    const int pos = f->EntradaSeleccionada();
+    return pos < 0 ? QString() : AnsiAUnicode(En(pos).nombre);
+}
+
+QList<bool> VentanaDePrueba::EstadosDeSeleccion() const {
+    return {f->Explorar->isEnabled(), f->Eliminar->isEnabled(), f->CopiarIP->isEnabled(), f->CopiarNombre->isEnabled(),
+            f->ComprobarEste->isEnabled()};
+}
+
+QPoint VentanaDePrueba::CentroDeFila(int fila) const {
+    return f->ListView->visualRect(f->Lista().index(fila, ListaEntradas::ColServidor)).center();
+}
+
+QPoint VentanaDePrueba::Vacio() const {
+    const QWidget* v = f->ListView->viewport();
+    return {v->width() / 2, v->height() - 4};
+}
+
+void VentanaDePrueba::Pulsar(Qt::MouseButton boton, const QPoint& donde) {
+    QTest::mouseClick(f->ListView->viewport(), boton, {}, donde);
+}
+
+void VentanaDePrueba::PulsarEncabezado(const QString& titulo) {
+    QHeaderView* h = f->ListView->horizontalHeader();
+    for (int s = 0; s < h->count(); ++s) {
+        if (f->ListView->model()->headerData(s, Qt::Horizontal).toString() == titulo) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2));
+            return;
+        }
+    }
+    QFAIL("no such column");
+}
+
+void VentanaDePrueba::Anadir(const QString& nombre) {
+    f->editNombreServidor->setText(nombre);
+    QTest::mouseClick(f->btnAnadir, Qt::LeftButton);
+}
