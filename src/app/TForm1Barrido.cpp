@@ -29,7 +29,9 @@ void TForm1::ComprobarTodosClick() {
     const QRect principal = frameGeometry();
     barrido->move(principal.topLeft() +
                   CentradoEnPantalla::PosicionCentrada(principal.size(), barrido->frameGeometry().size()));
+    // Shown and given the focus, as a new window is, so Escape stops the sweep from the keyboard.
     barrido->show();
+    barrido->activateWindow();
     Marcas->EmpezarBarrido();
     barrido->IniciarComprobacion();
     ActualizarComandosDeBarrido();
