@@ -13,6 +13,7 @@
 #include "support/ApoyoPruebas.h"
 #include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -140,13 +141,15 @@ private slots:
 private:
     QPointer<TfrmComprobarTodos> Empezar(AnfitrionPrueba& anfitrion);
     bool Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms = 10000);
-    // Writes DatosIniciales; checking every entry again gives DatosComprobados.
-    void DatosQueCambian();
+    // Opens the main window over DatosIniciales; checking every entry again gives DatosComprobados,
+    // unless `cambian` is false. Its own lookups go to resolvedor_, as the sweep's do.
+    TForm1& Principal(bool cambian = true);
 
     std::unique_ptr<DirectorioTemporal> dir_;
     std::unique_ptr<RegistroMensajes> mensajes_;
     std::shared_ptr<ResolvedorDePrueba> resolvedor_;
     std::unique_ptr<QWidget> dueno_;
+    std::unique_ptr<VentanaDePrueba> v_;
 };
 
 void TestBarrido::init() {
@@ -162,6 +165,7 @@ void TestBarrido::init() {
 }
 
 void TestBarrido::cleanup() {
+    v_.reset();
     dueno_.reset();
     TNMEcho::SetResolvedorPorDefecto(nullptr);
     LectorFicheroTemp::SetAbridor(nullptr);
@@ -593,18 +597,21 @@ const QByteArray DatosComprobados =
     LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.1.0.3", "Correo"});
 } // namespace
 
-void TestBarrido::DatosQueCambian() {
+TForm1& TestBarrido::Principal(bool cambian) {
+    v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{});
+    v_->resolvedor = resolvedor_;
     EscribirBytes(NombreFicheroDatos, DatosIniciales);
-    resolvedor_->Contestar("alfa", "10.1.0.1");
-    resolvedor_->Contestar("beta", "10.1.0.2");
-    resolvedor_->Contestar("gamma", "10.1.0.3");
+    if (cambian) {
+        resolvedor_->Contestar("alfa", "10.1.0.1");
+        resolvedor_->Contestar("beta", "10.1.0.2");
+        resolvedor_->Contestar("gamma", "10.1.0.3");
+    }
+    v_->Abrir();
+    return *v_->f;
 }
 
 void TestBarrido::desdeLaVentanaPrincipal() {
-    DatosQueCambian();
-    TForm1 f;
-    f.FormCreate();
-    f.show();
+    TForm1& f = Principal();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::qWait(20); // the window centres itself once more when its frame arrives
     f.move(100, 50);
@@ -644,7 +651,7 @@ void TestBarrido::desdeLaVentanaPrincipal() {
     f.EditBuscar->setText(QStringLiteral("alfa"));
     f.btnBuscar->click();
     QCOMPARE(f.EntradaSeleccionada(), 0);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
     // A second sweep does not start, whichever way it is asked for.
     f.ComprobarTodosClick();
     QCOMPARE(f.frmComprobarTodos(), v.data());
@@ -656,31 +663,29 @@ void TestBarrido::desdeLaVentanaPrincipal() {
     QCOMPARE(f.Lista().Cuenta(), 3);
     QCOMPARE(comandos(), std::vector<bool>(5, true));
     // Every address changed: the summary follows.
-    QTRY_COMPARE(mensajes_->mensajes.size(), size_t(1));
-    QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
+    QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
 }
 
 void TestBarrido::cierreDuranteElBarrido() {
-    DatosQueCambian();
     {
-        TForm1 f;
-        f.FormCreate();
-        f.show();
+        TForm1& f = Principal();
         f.ComprobarTodos->trigger();
         QTRY_COMPARE(f.Lista().Cuenta(), 1);
         QVERIFY(f.close());
         QVERIFY(!f.BarridoEnCurso());
         QCOMPARE(f.Lista().Cuenta(), 3);
+        v_->f.reset();
     }
     // The sweep stopped and saved: the result found, the old addresses for the rest, no summary.
     QCOMPARE(LeerBytes(NombreFicheroDatos),
              LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.0.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
     QVERIFY(!QFile::exists(NombreFicheroTemp));
     QTest::qWait(10);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 
-    TForm1 f;
-    f.FormCreate();
+    v_->Abrir(false); // over the same directory, not shown
+    TForm1& f = *v_->f;
     f.ComprobarTodos->trigger();
     QTRY_VERIFY(!f.frmComprobarTodos());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
@@ -688,11 +693,8 @@ void TestBarrido::cierreDuranteElBarrido() {
 
 // The close waits for the lookup in flight, keeps its result, saves, and then takes place.
 void TestBarrido::cierreDuranteUnaConsultaLenta() {
-    DatosQueCambian();
+    TForm1& f = Principal();
     resolvedor_->Contestar("beta", "10.1.0.2", 300);
-    TForm1 f;
-    f.FormCreate();
-    f.show();
     bool cerrada = true;
     resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
         if (nombre == "beta")
@@ -707,15 +709,12 @@ void TestBarrido::cierreDuranteUnaConsultaLenta() {
              LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
     QVERIFY(!QFile::exists(NombreFicheroTemp));
     QTest::qWait(10);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 void TestBarrido::anadirRechazadoDuranteElBarrido() {
-    DatosQueCambian();
+    TForm1& f = Principal();
     resolvedor_->Contestar("nuevo", "10.2.0.1");
-    TForm1 f;
-    f.FormCreate();
-    f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.ComprobarTodos->trigger();
     QTRY_COMPARE(f.Lista().Cuenta(), 1);
@@ -730,10 +729,7 @@ void TestBarrido::anadirRechazadoDuranteElBarrido() {
 }
 
 void TestBarrido::noEmpiezaMientrasEsperaLaVentana() {
-    EscribirBytes(NombreFicheroDatos, DatosIniciales);
-    TForm1 f;
-    f.FormCreate();
-    f.show();
+    TForm1& f = Principal(false);
     resolvedor_->reglas["lento.invalid"] = {std::nullopt, 300};
     bool intentado = false;
     QWidget* ventana = nullptr;

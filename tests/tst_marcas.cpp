@@ -7,9 +7,7 @@
 #include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
 #include "platform/TNMEcho.h"
-#include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
-#include "support/ResolvedorDePrueba.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -30,18 +28,13 @@ namespace {
 const QByteArray NoEncontrado = QByteArrayLiteral("<Host not found>");
 
 // The main window over a given data file, every lookup (its own and the sweep's) answered by the
-// test's resolver; message boxes are recorded.
-struct Ventana {
-    explicit Ventana(const std::vector<Entrada>& entradas) {
+// test's resolver.
+struct Ventana : VentanaDePrueba {
+    explicit Ventana(const std::vector<Entrada>& entradas) : VentanaDePrueba(SinAbrir{}) {
         resolvedor->otros = ResolvedorDePrueba::Regla{}; // a name without a rule does not resolve
-        TNMEcho::SetResolvedorPorDefecto(resolvedor);
+        ResolverTodoConElDePrueba();
         EscribirBytes(NombreFicheroDatos, Fichero(entradas));
-        f = std::make_unique<TForm1>();
-        f->show();
-    }
-    ~Ventana() {
-        f.reset();
-        TNMEcho::SetResolvedorPorDefecto(nullptr);
+        Abrir();
     }
 
     QModelIndex CeldaIP(const QByteArray& nombre) const {
@@ -77,11 +70,6 @@ struct Ventana {
         QPointer<QWidget> v = f->frmComprobarTodos();
         return v && QTest::qWaitFor([&] { return v.isNull(); }, ms);
     }
-
-    DirectorioTemporal dir;
-    RegistroMensajes mensajes;
-    std::shared_ptr<ResolvedorDePrueba> resolvedor = std::make_shared<ResolvedorDePrueba>();
-    std::unique_ptr<TForm1> f;
 };
 
 const std::vector<Entrada> Tres = {
