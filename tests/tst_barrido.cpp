@@ -39,7 +39,7 @@
 namespace {
 
 // The main window's side of a sweep, over a real list and the real data file.
-class AnfitrionPrueba : public AnfitrionBarrido {
+class AnfitrionDePrueba : public AnfitrionBarrido {
 public:
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
         insertadas.push_back({nombre, ip, tipo});
@@ -113,7 +113,7 @@ const QByteArray NoEncontrado = QByteArrayLiteral("<Host not found>");
 
 } // namespace
 
-class TestBarrido : public QObject {
+class PruebaBarrido : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -139,7 +139,7 @@ private slots:
     void noEmpiezaMientrasEsperaLaVentana();
 
 private:
-    QPointer<TfrmComprobarTodos> Empezar(AnfitrionPrueba& anfitrion);
+    QPointer<TfrmComprobarTodos> Empezar(AnfitrionDePrueba& anfitrion);
     bool Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms = 10000);
     // Opens the main window over DatosIniciales; checking every entry again gives DatosComprobados,
     // unless `cambian` is false. Its own lookups go to resolvedor_, as the sweep's do.
@@ -152,7 +152,7 @@ private:
     std::unique_ptr<VentanaDePrueba> v_;
 };
 
-void TestBarrido::init() {
+void PruebaBarrido::init() {
     dir_ = std::make_unique<DirectorioTemporal>();
     QVERIFY(dir_->Valido());
     mensajes_ = std::make_unique<RegistroMensajes>();
@@ -164,7 +164,7 @@ void TestBarrido::init() {
     dueno_->show();
 }
 
-void TestBarrido::cleanup() {
+void PruebaBarrido::cleanup() {
     v_.reset();
     dueno_.reset();
     TNMEcho::SetResolvedorPorDefecto(nullptr);
@@ -175,7 +175,7 @@ void TestBarrido::cleanup() {
 }
 
 // What ComprobarTodosClick does on the main window's side.
-QPointer<TfrmComprobarTodos> TestBarrido::Empezar(AnfitrionPrueba& anfitrion) {
+QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionDePrueba& anfitrion) {
     anfitrion.GuardarDatos();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
     ventana->show();
@@ -183,12 +183,12 @@ QPointer<TfrmComprobarTodos> TestBarrido::Empezar(AnfitrionPrueba& anfitrion) {
     return ventana;
 }
 
-bool TestBarrido::Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms) {
+bool PruebaBarrido::Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms) {
     return QTest::qWaitFor([&] { return ventana.isNull(); }, ms);
 }
 
-void TestBarrido::ventanaDispuesta() {
-    AnfitrionPrueba a;
+void PruebaBarrido::ventanaDispuesta() {
+    AnfitrionDePrueba a;
     TfrmComprobarTodos v(dueno_.get(), a);
     QVERIFY(v.isWindow());
     QVERIFY(v.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -222,7 +222,7 @@ void TestBarrido::ventanaDispuesta() {
     QCOMPARE(v.childAt(150, 50), v.ProgressBar);
 }
 
-void TestBarrido::arrastre_data() {
+void PruebaBarrido::arrastre_data() {
     QTest::addColumn<QPoint>("punto"); // in the window
     QTest::addColumn<QString>("destino");
     QTest::addColumn<Qt::MouseButton>("boton");
@@ -241,14 +241,14 @@ void TestBarrido::arrastre_data() {
     QTest::newRow("derecho con el izquierdo pulsado") << QPoint(150, 35) << QString("Panel1") << der << true << true;
 }
 
-void TestBarrido::arrastre() {
+void PruebaBarrido::arrastre() {
     QFETCH(QPoint, punto);
     QFETCH(QString, destino);
     QFETCH(Qt::MouseButton, boton);
     QFETCH(bool, izquierdoYaPulsado);
     QFETCH(bool, mueve);
 
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     TfrmComprobarTodos v(dueno_.get(), a);
     const std::map<QString, QWidget*> nombres = {{"EditComprobando", v.EditComprobando},
                                                  {"Panel1", v.Panel1},
@@ -276,8 +276,8 @@ void TestBarrido::arrastre() {
     QCOMPARE(v.pos(), mueve ? QPoint(225, 165) : QPoint(200, 150));
 }
 
-void TestBarrido::barridoCompleto() {
-    AnfitrionPrueba a;
+void PruebaBarrido::barridoCompleto() {
+    AnfitrionDePrueba a;
     a.lista.SetModoOrden(1); // by address, so the file's order is not the names' order
     a.lista.InsertarEntrada("gamma", "10.0.0.1", "Web");
     a.lista.InsertarEntrada("alfa", "10.0.0.3", "Correo");
@@ -340,9 +340,9 @@ void TestBarrido::barridoCompleto() {
     QVERIFY(mensajes_->mensajes.empty());
 }
 
-void TestBarrido::fallosRegistradosYFicheroConservado() {
+void PruebaBarrido::fallosRegistradosYFicheroConservado() {
     EscribirBytes(NombreFicheroTemp, LineasCRLF({"viejo", "de otro barrido", "x", "y"}));
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     a.lista.InsertarEntrada("a", "10.0.0.1", "TA");
     a.lista.InsertarEntrada("ab", NoEncontrado, "TAB");
     a.lista.InsertarEntrada("b", "10.0.0.2", "TB");
@@ -367,8 +367,8 @@ void TestBarrido::fallosRegistradosYFicheroConservado() {
 }
 
 // A long name still shows "Comprobando:", the start of the text.
-void TestBarrido::nombreLargo() {
-    AnfitrionPrueba a;
+void PruebaBarrido::nombreLargo() {
+    AnfitrionDePrueba a;
     const QByteArray largo = "servidor-con-un-nombre-bastante-largo-para-el-campo-de-texto.ejemplo.es";
     a.lista.InsertarEntrada(largo, "10.0.0.1", "Web");
     resolvedor_->Contestar(largo, "10.0.0.2");
@@ -380,8 +380,8 @@ void TestBarrido::nombreLargo() {
     QCOMPARE(cursor, 0);
 }
 
-void TestBarrido::listaVacia() {
-    AnfitrionPrueba a;
+void PruebaBarrido::listaVacia() {
+    AnfitrionDePrueba a;
     QPointer<TfrmComprobarTodos> v = Empezar(a);
     QVERIFY(v);
     QVERIFY(!v->EnCurso());
@@ -396,8 +396,8 @@ void TestBarrido::listaVacia() {
     QVERIFY(mensajes_->mensajes.empty());
 }
 
-void TestBarrido::nombreNumerico() {
-    AnfitrionPrueba a;
+void PruebaBarrido::nombreNumerico() {
+    AnfitrionDePrueba a;
     a.lista.InsertarEntrada("127.1", "1.2.3.4", "Local");
     a.lista.InsertarEntrada("zeta", "10.0.0.1", "Web");
     resolvedor_->Contestar("zeta", "10.0.0.2");
@@ -418,7 +418,7 @@ enum class Fallo {
 };
 Q_DECLARE_METATYPE(Fallo)
 
-void TestBarrido::erroresDeFichero_data() {
+void PruebaBarrido::erroresDeFichero_data() {
     QTest::addColumn<Fallo>("fallo");
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<int>("consultas");
@@ -440,9 +440,9 @@ void TestBarrido::erroresDeFichero_data() {
         << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << 3 << 0 << true << true;
 }
 
-void TestBarrido::erroresDeFichero() {
+void PruebaBarrido::erroresDeFichero() {
     QFETCH(Fallo, fallo);
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     const std::vector<Entrada> antes = {{"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", "10.0.0.3", "T3"}};
     for (const Entrada& e : antes)
         a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
@@ -510,9 +510,9 @@ void TestBarrido::erroresDeFichero() {
     QCOMPARE(mensajes_->mensajes.size(), size_t(1));
 }
 
-void TestBarrido::resolvedorDelSistema() {
+void PruebaBarrido::resolvedorDelSistema() {
     TNMEcho::SetResolvedorPorDefecto(nullptr);
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     a.lista.InsertarEntrada("localhost", "10.9.9.9", "Propio");
     a.lista.InsertarEntrada("nohay.invalid", "10.8.8.8", "Ninguno");
     QVERIFY(Terminado(Empezar(a), 30000));
@@ -525,7 +525,7 @@ void TestBarrido::resolvedorDelSistema() {
 enum class Parada { Escape, Cierre };
 Q_DECLARE_METATYPE(Parada)
 
-void TestBarrido::detener_data() {
+void PruebaBarrido::detener_data() {
     QTest::addColumn<Parada>("parada");
     QTest::addColumn<bool>("enConsulta"); // during b's slow lookup, or between a's result and b's tick
     QTest::newRow("Escape entre dos entradas") << Parada::Escape << false;
@@ -535,10 +535,10 @@ void TestBarrido::detener_data() {
 }
 
 // A stopped sweep keeps what it found, puts back the rest as they were, saves and goes.
-void TestBarrido::detener() {
+void PruebaBarrido::detener() {
     QFETCH(Parada, parada);
     QFETCH(bool, enConsulta);
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     const std::vector<Entrada> antes = {
         {"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", NoEncontrado, "T3"}, {"d", "10.0.0.4", "T4"}};
     for (const Entrada& e : antes)
@@ -597,7 +597,7 @@ const QByteArray DatosComprobados =
     LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.1.0.3", "Correo"});
 } // namespace
 
-TForm1& TestBarrido::Principal(bool cambian) {
+TForm1& PruebaBarrido::Principal(bool cambian) {
     v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{});
     v_->resolvedor = resolvedor_;
     EscribirBytes(NombreFicheroDatos, DatosIniciales);
@@ -610,7 +610,7 @@ TForm1& TestBarrido::Principal(bool cambian) {
     return *v_->f;
 }
 
-void TestBarrido::desdeLaVentanaPrincipal() {
+void PruebaBarrido::desdeLaVentanaPrincipal() {
     TForm1& f = Principal();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::qWait(20); // the window centres itself once more when its frame arrives
@@ -667,7 +667,7 @@ void TestBarrido::desdeLaVentanaPrincipal() {
     QCOMPARE(v_->mensajes.mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
 }
 
-void TestBarrido::cierreDuranteElBarrido() {
+void PruebaBarrido::cierreDuranteElBarrido() {
     {
         TForm1& f = Principal();
         f.ComprobarTodos->trigger();
@@ -692,7 +692,7 @@ void TestBarrido::cierreDuranteElBarrido() {
 }
 
 // The close waits for the lookup in flight, keeps its result, saves, and then takes place.
-void TestBarrido::cierreDuranteUnaConsultaLenta() {
+void PruebaBarrido::cierreDuranteUnaConsultaLenta() {
     TForm1& f = Principal();
     resolvedor_->Contestar("beta", "10.1.0.2", 300);
     bool cerrada = true;
@@ -712,7 +712,7 @@ void TestBarrido::cierreDuranteUnaConsultaLenta() {
     QVERIFY(v_->mensajes.mensajes.empty());
 }
 
-void TestBarrido::anadirRechazadoDuranteElBarrido() {
+void PruebaBarrido::anadirRechazadoDuranteElBarrido() {
     TForm1& f = Principal();
     resolvedor_->Contestar("nuevo", "10.2.0.1");
     QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -728,7 +728,7 @@ void TestBarrido::anadirRechazadoDuranteElBarrido() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
 }
 
-void TestBarrido::noEmpiezaMientrasEsperaLaVentana() {
+void PruebaBarrido::noEmpiezaMientrasEsperaLaVentana() {
     TForm1& f = Principal(false);
     resolvedor_->reglas["lento.invalid"] = {std::nullopt, 300};
     bool intentado = false;
@@ -745,5 +745,5 @@ void TestBarrido::noEmpiezaMientrasEsperaLaVentana() {
     QCOMPARE(f.Lista().Cuenta(), 3);
 }
 
-QTEST_MAIN(TestBarrido)
+QTEST_MAIN(PruebaBarrido)
 #include "tst_barrido.moc"

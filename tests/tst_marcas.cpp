@@ -77,7 +77,7 @@ const std::vector<Entrada> Tres = {
 
 } // namespace
 
-class TestMarcas : public QObject {
+class PruebaMarcas : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() {
@@ -96,7 +96,7 @@ private slots:
     void barridoFallido();
 };
 
-void TestMarcas::unaComprobacion_data() {
+void PruebaMarcas::unaComprobacion_data() {
     QTest::addColumn<QByteArray>("nombre");
     QTest::addColumn<QByteArray>("respuesta"); // not an address: the name no longer resolves
     QTest::addColumn<QByteArray>("ahora");
@@ -111,7 +111,7 @@ void TestMarcas::unaComprobacion_data() {
     QTest::newRow("sigue sin resolver") << QByteArray("beta") << QByteArray("no") << NoEncontrado << QString();
 }
 
-void TestMarcas::unaComprobacion() {
+void PruebaMarcas::unaComprobacion() {
     QFETCH(QByteArray, nombre);
     QFETCH(QByteArray, respuesta);
     QFETCH(QByteArray, ahora);
@@ -140,7 +140,7 @@ void TestMarcas::unaComprobacion() {
 
 // A mark follows its entry through a re-sort, goes with a later check that finds the address
 // shown, and with the entry's removal.
-void TestMarcas::siguenAlNombre() {
+void PruebaMarcas::siguenAlNombre() {
     Ventana v(Tres);
     v.resolvedor->Contestar("alfa", "10.0.0.9");
     v.resolvedor->Contestar("gamma", "10.0.0.0");
@@ -171,7 +171,7 @@ void TestMarcas::siguenAlNombre() {
     QVERIFY(v.mensajes.mensajes.empty());
 }
 
-void TestMarcas::resumen_data() {
+void PruebaMarcas::resumen_data() {
     QTest::addColumn<int>("nuevas");
     QTest::addColumn<int>("perdidas"); // names that no longer resolve
     QTest::addColumn<bool>("interrumpido");
@@ -197,7 +197,7 @@ void TestMarcas::resumen_data() {
     QTest::newRow("veintidós: dos contadas") << 20 << 2 << false << veintidos + "\ny 2 más";
 }
 
-void TestMarcas::resumen() {
+void PruebaMarcas::resumen() {
     QFETCH(int, nuevas);
     QFETCH(int, perdidas);
     QFETCH(bool, interrumpido);
@@ -216,7 +216,7 @@ void TestMarcas::resumen() {
 
 // The sweep marks what changed, unmarks what a single check had marked and the sweep found unchanged,
 // and sums it up in a box owned by the main window.
-void TestMarcas::barridoConCambios() {
+void PruebaMarcas::barridoConCambios() {
     Ventana v({{"alfa", "10.0.0.1", "Web"},
                {"beta", "10.0.0.2", "Web"},
                {"gamma", NoEncontrado, "Base"},
@@ -248,7 +248,7 @@ void TestMarcas::barridoConCambios() {
     QVERIFY(!v.f->frmComprobarTodos());
 }
 
-void TestMarcas::barridoSinCambios() {
+void PruebaMarcas::barridoSinCambios() {
     Ventana v({{"alfa", "10.0.0.1", "Web"}, {"beta", NoEncontrado, "Web"}});
     v.resolvedor->Contestar("alfa", "10.0.0.1");
     QVERIFY(v.Barrido());
@@ -259,7 +259,7 @@ void TestMarcas::barridoSinCambios() {
 
 // Escape during a slow lookup: its result is kept and marked, the rest come back as they were, and
 // the summary says so.
-void TestMarcas::barridoInterrumpido() {
+void PruebaMarcas::barridoInterrumpido() {
     Ventana v(Tres);
     v.resolvedor->Contestar("alfa", "10.9.0.1", 200);
     v.resolvedor->alPreguntar = [&v](const QByteArray&) {
@@ -298,7 +298,7 @@ private:
 
 // A sweep whose results are thrown away (the list loaded again after an error) leaves the marks as
 // they were before it, and sums nothing up.
-void TestMarcas::barridoFallido() {
+void PruebaMarcas::barridoFallido() {
     Ventana v(Tres);
     v.resolvedor->Contestar("gamma", "10.0.0.30");
     v.ComprobarEste("gamma");
@@ -314,5 +314,5 @@ void TestMarcas::barridoFallido() {
     QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Tolvena"));
 }
 
-QTEST_MAIN(TestMarcas)
+QTEST_MAIN(PruebaMarcas)
 #include "tst_marcas.moc"
