@@ -5,12 +5,12 @@
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
-#include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
+#include "support/LectorQueFalla.h"
 #include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
 #include "support/VentanaDePrueba.h"
@@ -91,22 +91,6 @@ public:
     std::vector<Entrada> comprobadas; // name, address before, address now
     std::function<void(const QByteArray&)> alComprobar;
     ResultadoBarrido resultado;
-};
-
-// Reads the work file for real but fails on the n-th line read (counting from 0).
-class LectorQueFalla : public LectorFicheroTemp {
-public:
-    LectorQueFalla(const QString& ruta, int fallarEn) : lector_(ruta), quedan_(fallarEn) {}
-    bool Eof() override { return lector_.Eof(); }
-    QByteArray LeerLinea() override {
-        if (quedan_-- == 0)
-            throw EInOutError(EIO);
-        return lector_.LeerLinea();
-    }
-
-private:
-    LectorTexto lector_;
-    int quedan_;
 };
 
 const QByteArray NoEncontrado = QByteArrayLiteral("<Host not found>");
@@ -456,7 +440,7 @@ void PruebaBarrido::erroresDeFichero() {
         QVERIFY(QDir().mkdir(NombreFicheroTemp));
         break;
     case Fallo::LeyendoTemporal: // the name of the second entry
-        LectorFicheroTemp::SetAbridor([](const QString& ruta) { return std::make_unique<LectorQueFalla>(ruta, 2); });
+        LectorQueFalla::Instalar(2);
         break;
     case Fallo::GuardandoTrasExito:
     case Fallo::GuardandoTrasFallo:

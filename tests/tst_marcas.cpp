@@ -4,9 +4,8 @@
 #include "checkall/LectorFicheroTemp.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
-#include "hostlist/EInOutError.h"
-#include "hostlist/FicheroTexto.h"
 #include "platform/TNMEcho.h"
+#include "support/LectorQueFalla.h"
 #include "support/VentanaDePrueba.h"
 
 #include <QAction>
@@ -19,8 +18,6 @@
 #include <QToolTip>
 #include <QtTest>
 
-#include <cerrno>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -278,31 +275,13 @@ void PruebaMarcas::barridoInterrumpido() {
                             "alfa 10.0.0.1 → 10.9.0.1"));
 }
 
-namespace {
-// Reads the work file for real, but fails on its third line (the second entry's name).
-class LectorQueFalla : public LectorFicheroTemp {
-public:
-    explicit LectorQueFalla(const QString& ruta) : lector_(ruta) {}
-    bool Eof() override { return lector_.Eof(); }
-    QByteArray LeerLinea() override {
-        if (++leidas == 3)
-            throw EInOutError(EIO);
-        return lector_.LeerLinea();
-    }
-
-private:
-    LectorTexto lector_;
-    int leidas = 0;
-};
-} // namespace
-
 // A sweep whose results are thrown away (the list loaded again after an error) leaves the marks as
 // they were before it, and sums nothing up.
 void PruebaMarcas::barridoFallido() {
     Ventana v(Tres);
     v.resolvedor->Contestar("gamma", "10.0.0.30");
     v.ComprobarEste("gamma");
-    LectorFicheroTemp::SetAbridor([](const QString& ruta) { return std::make_unique<LectorQueFalla>(ruta); });
+    LectorQueFalla::Instalar(2); // on its third line, the second entry's name
     v.resolvedor->Contestar("alfa", "10.9.0.1");
     v.resolvedor->Contestar("gamma", "10.0.0.3");
     QVERIFY(v.Barrido());
