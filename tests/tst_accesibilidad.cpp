@@ -1,9 +1,6 @@
 #include "app/TForm1.h"
 #include "platform/TGauge.h"
-#include "platform/TNMEcho.h"
-#include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
-#include "support/ResolvedorDePrueba.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -44,25 +41,21 @@ private slots:
     void valorDelIndicadorEnLosBordes();
 
 private:
-    std::unique_ptr<DirectorioTemporal> dir_;
-    std::unique_ptr<RegistroMensajes> mensajes_;
-    std::unique_ptr<TForm1> ventana_;
+    std::unique_ptr<VentanaDePrueba> v_;
+    TForm1* ventana_ = nullptr;
 };
 
 void PruebaAccesibilidad::init() {
-    dir_ = std::make_unique<DirectorioTemporal>();
-    mensajes_ = std::make_unique<RegistroMensajes>();
-    ventana_ = std::make_unique<TForm1>();
-    ventana_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(ventana_.get()));
+    v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{}); // no data file
+    QVERIFY(v_->Abrir());
+    ventana_ = v_->f.get();
 }
 
 void PruebaAccesibilidad::cleanup() {
-    ventana_.reset();
-    TNMEcho::SetResolvedorPorDefecto(nullptr);
-    QCOMPARE(mensajes_->mensajes.size(), size_t(0));
-    mensajes_.reset();
-    dir_.reset();
+    ventana_ = nullptr;
+    v_->f.reset();
+    QCOMPARE(v_->mensajes.mensajes.size(), size_t(0));
+    v_.reset();
 }
 
 void PruebaAccesibilidad::nombreYPapelDeCadaControl_data() {
@@ -97,7 +90,7 @@ void PruebaAccesibilidad::nombreYPapelDeCadaControl() {
     QFETCH(QString, control);
     QFETCH(QString, nombre);
     QFETCH(int, papel);
-    QObject* objeto = control == ventana_->objectName() ? ventana_.get() : ventana_->findChild<QObject*>(control);
+    QObject* objeto = control == ventana_->objectName() ? ventana_ : ventana_->findChild<QObject*>(control);
     QVERIFY(objeto);
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(objeto);
     QVERIFY(i && i->isValid());
@@ -113,7 +106,7 @@ void PruebaAccesibilidad::nombreYPapelDeCadaControl() {
 // Whatever takes the focus, and every item of the list's menu, has a name to be read by.
 void PruebaAccesibilidad::ningunControlSinNombre() {
     for (QWidget* w : ventana_->findChildren<QWidget*>()) {
-        if (w->focusPolicy() == Qt::NoFocus || w->isWindow() || !w->isVisibleTo(ventana_.get()))
+        if (w->focusPolicy() == Qt::NoFocus || w->isWindow() || !w->isVisibleTo(ventana_))
             continue;
         QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
         QVERIFY(i);
@@ -133,15 +126,15 @@ void PruebaAccesibilidad::ningunControlSinNombre() {
 // As each lookup of a sweep of three starts, the gauge reads 1, 2 and 3 of 3 (33 %, 66 %, 100 %) and
 // the field above it names the server (in list order).
 void PruebaAccesibilidad::valorDelIndicadorDuranteUnBarrido() {
-    ventana_.reset();
+    v_->f.reset();
     EscribirBytes(QStringLiteral("IP_Data.dat"),
                   LineasCRLF({"uno", "10.0.0.1", "", "dos", "10.0.0.2", "", "tres", "10.0.0.3", ""}));
-    auto resolvedor = std::make_shared<ResolvedorDePrueba>();
+    const std::shared_ptr<ResolvedorDePrueba>& resolvedor = v_->resolvedor;
     for (const char* n : {"uno", "dos", "tres"})
         resolvedor->Contestar(n, "10.0.1.1");
-    TNMEcho::SetResolvedorPorDefecto(resolvedor);
-    ventana_ = std::make_unique<TForm1>();
-    ventana_->show();
+    v_->ResolverTodoConElDePrueba();
+    v_->Abrir();
+    ventana_ = v_->f.get();
 
     struct Lectura {
         QString nombre;

@@ -5,14 +5,15 @@
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
-#include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
+#include "support/LectorQueFalla.h"
 #include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -38,7 +39,7 @@
 namespace {
 
 // The main window's side of a sweep, over a real list and the real data file.
-class AnfitrionPrueba : public AnfitrionBarrido {
+class AnfitrionDePrueba : public AnfitrionBarrido {
 public:
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
         insertadas.push_back({nombre, ip, tipo});
@@ -92,27 +93,11 @@ public:
     ResultadoBarrido resultado;
 };
 
-// Reads the work file for real but fails on the n-th line read (counting from 0).
-class LectorQueFalla : public LectorFicheroTemp {
-public:
-    LectorQueFalla(const QString& ruta, int fallarEn) : lector_(ruta), quedan_(fallarEn) {}
-    bool Eof() override { return lector_.Eof(); }
-    QByteArray LeerLinea() override {
-        if (quedan_-- == 0)
-            throw EInOutError(EIO);
-        return lector_.LeerLinea();
-    }
-
-private:
-    LectorTexto lector_;
-    int quedan_;
-};
-
 const QByteArray NoEncontrado = QByteArrayLiteral("<Host not found>");
 
 } // namespace
 
-class TestBarrido : public QObject {
+class PruebaBarrido : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -138,18 +123,20 @@ private slots:
     void noEmpiezaMientrasEsperaLaVentana();
 
 private:
-    QPointer<TfrmComprobarTodos> Empezar(AnfitrionPrueba& anfitrion);
+    QPointer<TfrmComprobarTodos> Empezar(AnfitrionDePrueba& anfitrion);
     bool Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms = 10000);
-    // Writes DatosIniciales; checking every entry again gives DatosComprobados.
-    void DatosQueCambian();
+    // Opens the main window over DatosIniciales; checking every entry again gives DatosComprobados,
+    // unless `cambian` is false. Its own lookups go to resolvedor_, as the sweep's do.
+    TForm1& Principal(bool cambian = true);
 
     std::unique_ptr<DirectorioTemporal> dir_;
     std::unique_ptr<RegistroMensajes> mensajes_;
     std::shared_ptr<ResolvedorDePrueba> resolvedor_;
     std::unique_ptr<QWidget> dueno_;
+    std::unique_ptr<VentanaDePrueba> v_;
 };
 
-void TestBarrido::init() {
+void PruebaBarrido::init() {
     dir_ = std::make_unique<DirectorioTemporal>();
     QVERIFY(dir_->Valido());
     mensajes_ = std::make_unique<RegistroMensajes>();
@@ -161,7 +148,8 @@ void TestBarrido::init() {
     dueno_->show();
 }
 
-void TestBarrido::cleanup() {
+void PruebaBarrido::cleanup() {
+    v_.reset();
     dueno_.reset();
     TNMEcho::SetResolvedorPorDefecto(nullptr);
     LectorFicheroTemp::SetAbridor(nullptr);
@@ -171,7 +159,7 @@ void TestBarrido::cleanup() {
 }
 
 // What ComprobarTodosClick does on the main window's side.
-QPointer<TfrmComprobarTodos> TestBarrido::Empezar(AnfitrionPrueba& anfitrion) {
+QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionDePrueba& anfitrion) {
     anfitrion.GuardarDatos();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
     ventana->show();
@@ -179,12 +167,12 @@ QPointer<TfrmComprobarTodos> TestBarrido::Empezar(AnfitrionPrueba& anfitrion) {
     return ventana;
 }
 
-bool TestBarrido::Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms) {
+bool PruebaBarrido::Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms) {
     return QTest::qWaitFor([&] { return ventana.isNull(); }, ms);
 }
 
-void TestBarrido::ventanaDispuesta() {
-    AnfitrionPrueba a;
+void PruebaBarrido::ventanaDispuesta() {
+    AnfitrionDePrueba a;
     TfrmComprobarTodos v(dueno_.get(), a);
     QVERIFY(v.isWindow());
     QVERIFY(v.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -218,7 +206,7 @@ void TestBarrido::ventanaDispuesta() {
     QCOMPARE(v.childAt(150, 50), v.ProgressBar);
 }
 
-void TestBarrido::arrastre_data() {
+void PruebaBarrido::arrastre_data() {
     QTest::addColumn<QPoint>("punto"); // in the window
     QTest::addColumn<QString>("destino");
     QTest::addColumn<Qt::MouseButton>("boton");
@@ -237,14 +225,14 @@ void TestBarrido::arrastre_data() {
     QTest::newRow("derecho con el izquierdo pulsado") << QPoint(150, 35) << QString("Panel1") << der << true << true;
 }
 
-void TestBarrido::arrastre() {
+void PruebaBarrido::arrastre() {
     QFETCH(QPoint, punto);
     QFETCH(QString, destino);
     QFETCH(Qt::MouseButton, boton);
     QFETCH(bool, izquierdoYaPulsado);
     QFETCH(bool, mueve);
 
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     TfrmComprobarTodos v(dueno_.get(), a);
     const std::map<QString, QWidget*> nombres = {{"EditComprobando", v.EditComprobando},
                                                  {"Panel1", v.Panel1},
@@ -272,8 +260,8 @@ void TestBarrido::arrastre() {
     QCOMPARE(v.pos(), mueve ? QPoint(225, 165) : QPoint(200, 150));
 }
 
-void TestBarrido::barridoCompleto() {
-    AnfitrionPrueba a;
+void PruebaBarrido::barridoCompleto() {
+    AnfitrionDePrueba a;
     a.lista.SetModoOrden(1); // by address, so the file's order is not the names' order
     a.lista.InsertarEntrada("gamma", "10.0.0.1", "Web");
     a.lista.InsertarEntrada("alfa", "10.0.0.3", "Correo");
@@ -336,9 +324,9 @@ void TestBarrido::barridoCompleto() {
     QVERIFY(mensajes_->mensajes.empty());
 }
 
-void TestBarrido::fallosRegistradosYFicheroConservado() {
+void PruebaBarrido::fallosRegistradosYFicheroConservado() {
     EscribirBytes(NombreFicheroTemp, LineasCRLF({"viejo", "de otro barrido", "x", "y"}));
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     a.lista.InsertarEntrada("a", "10.0.0.1", "TA");
     a.lista.InsertarEntrada("ab", NoEncontrado, "TAB");
     a.lista.InsertarEntrada("b", "10.0.0.2", "TB");
@@ -363,8 +351,8 @@ void TestBarrido::fallosRegistradosYFicheroConservado() {
 }
 
 // A long name still shows "Comprobando:", the start of the text.
-void TestBarrido::nombreLargo() {
-    AnfitrionPrueba a;
+void PruebaBarrido::nombreLargo() {
+    AnfitrionDePrueba a;
     const QByteArray largo = "servidor-con-un-nombre-bastante-largo-para-el-campo-de-texto.ejemplo.es";
     a.lista.InsertarEntrada(largo, "10.0.0.1", "Web");
     resolvedor_->Contestar(largo, "10.0.0.2");
@@ -376,8 +364,8 @@ void TestBarrido::nombreLargo() {
     QCOMPARE(cursor, 0);
 }
 
-void TestBarrido::listaVacia() {
-    AnfitrionPrueba a;
+void PruebaBarrido::listaVacia() {
+    AnfitrionDePrueba a;
     QPointer<TfrmComprobarTodos> v = Empezar(a);
     QVERIFY(v);
     QVERIFY(!v->EnCurso());
@@ -392,8 +380,8 @@ void TestBarrido::listaVacia() {
     QVERIFY(mensajes_->mensajes.empty());
 }
 
-void TestBarrido::nombreNumerico() {
-    AnfitrionPrueba a;
+void PruebaBarrido::nombreNumerico() {
+    AnfitrionDePrueba a;
     a.lista.InsertarEntrada("127.1", "1.2.3.4", "Local");
     a.lista.InsertarEntrada("zeta", "10.0.0.1", "Web");
     resolvedor_->Contestar("zeta", "10.0.0.2");
@@ -414,7 +402,7 @@ enum class Fallo {
 };
 Q_DECLARE_METATYPE(Fallo)
 
-void TestBarrido::erroresDeFichero_data() {
+void PruebaBarrido::erroresDeFichero_data() {
     QTest::addColumn<Fallo>("fallo");
     QTest::addColumn<QString>("mensaje");
     QTest::addColumn<int>("consultas");
@@ -436,9 +424,9 @@ void TestBarrido::erroresDeFichero_data() {
         << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << 3 << 0 << true << true;
 }
 
-void TestBarrido::erroresDeFichero() {
+void PruebaBarrido::erroresDeFichero() {
     QFETCH(Fallo, fallo);
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     const std::vector<Entrada> antes = {{"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", "10.0.0.3", "T3"}};
     for (const Entrada& e : antes)
         a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
@@ -452,7 +440,7 @@ void TestBarrido::erroresDeFichero() {
         QVERIFY(QDir().mkdir(NombreFicheroTemp));
         break;
     case Fallo::LeyendoTemporal: // the name of the second entry
-        LectorFicheroTemp::SetAbridor([](const QString& ruta) { return std::make_unique<LectorQueFalla>(ruta, 2); });
+        LectorQueFalla::Instalar(2);
         break;
     case Fallo::GuardandoTrasExito:
     case Fallo::GuardandoTrasFallo:
@@ -506,9 +494,9 @@ void TestBarrido::erroresDeFichero() {
     QCOMPARE(mensajes_->mensajes.size(), size_t(1));
 }
 
-void TestBarrido::resolvedorDelSistema() {
+void PruebaBarrido::resolvedorDelSistema() {
     TNMEcho::SetResolvedorPorDefecto(nullptr);
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     a.lista.InsertarEntrada("localhost", "10.9.9.9", "Propio");
     a.lista.InsertarEntrada("nohay.invalid", "10.8.8.8", "Ninguno");
     QVERIFY(Terminado(Empezar(a), 30000));
@@ -521,7 +509,7 @@ void TestBarrido::resolvedorDelSistema() {
 enum class Parada { Escape, Cierre };
 Q_DECLARE_METATYPE(Parada)
 
-void TestBarrido::detener_data() {
+void PruebaBarrido::detener_data() {
     QTest::addColumn<Parada>("parada");
     QTest::addColumn<bool>("enConsulta"); // during b's slow lookup, or between a's result and b's tick
     QTest::newRow("Escape entre dos entradas") << Parada::Escape << false;
@@ -531,10 +519,10 @@ void TestBarrido::detener_data() {
 }
 
 // A stopped sweep keeps what it found, puts back the rest as they were, saves and goes.
-void TestBarrido::detener() {
+void PruebaBarrido::detener() {
     QFETCH(Parada, parada);
     QFETCH(bool, enConsulta);
-    AnfitrionPrueba a;
+    AnfitrionDePrueba a;
     const std::vector<Entrada> antes = {
         {"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", NoEncontrado, "T3"}, {"d", "10.0.0.4", "T4"}};
     for (const Entrada& e : antes)
@@ -593,18 +581,21 @@ const QByteArray DatosComprobados =
     LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.1.0.3", "Correo"});
 } // namespace
 
-void TestBarrido::DatosQueCambian() {
+TForm1& PruebaBarrido::Principal(bool cambian) {
+    v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{});
+    v_->resolvedor = resolvedor_;
     EscribirBytes(NombreFicheroDatos, DatosIniciales);
-    resolvedor_->Contestar("alfa", "10.1.0.1");
-    resolvedor_->Contestar("beta", "10.1.0.2");
-    resolvedor_->Contestar("gamma", "10.1.0.3");
+    if (cambian) {
+        resolvedor_->Contestar("alfa", "10.1.0.1");
+        resolvedor_->Contestar("beta", "10.1.0.2");
+        resolvedor_->Contestar("gamma", "10.1.0.3");
+    }
+    v_->Abrir();
+    return *v_->f;
 }
 
-void TestBarrido::desdeLaVentanaPrincipal() {
-    DatosQueCambian();
-    TForm1 f;
-    f.FormCreate();
-    f.show();
+void PruebaBarrido::desdeLaVentanaPrincipal() {
+    TForm1& f = Principal();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::qWait(20); // the window centres itself once more when its frame arrives
     f.move(100, 50);
@@ -644,7 +635,7 @@ void TestBarrido::desdeLaVentanaPrincipal() {
     f.EditBuscar->setText(QStringLiteral("alfa"));
     f.btnBuscar->click();
     QCOMPARE(f.EntradaSeleccionada(), 0);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
     // A second sweep does not start, whichever way it is asked for.
     f.ComprobarTodosClick();
     QCOMPARE(f.frmComprobarTodos(), v.data());
@@ -656,43 +647,38 @@ void TestBarrido::desdeLaVentanaPrincipal() {
     QCOMPARE(f.Lista().Cuenta(), 3);
     QCOMPARE(comandos(), std::vector<bool>(5, true));
     // Every address changed: the summary follows.
-    QTRY_COMPARE(mensajes_->mensajes.size(), size_t(1));
-    QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
+    QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
 }
 
-void TestBarrido::cierreDuranteElBarrido() {
-    DatosQueCambian();
+void PruebaBarrido::cierreDuranteElBarrido() {
     {
-        TForm1 f;
-        f.FormCreate();
-        f.show();
+        TForm1& f = Principal();
         f.ComprobarTodos->trigger();
         QTRY_COMPARE(f.Lista().Cuenta(), 1);
         QVERIFY(f.close());
         QVERIFY(!f.BarridoEnCurso());
         QCOMPARE(f.Lista().Cuenta(), 3);
+        v_->f.reset();
     }
     // The sweep stopped and saved: the result found, the old addresses for the rest, no summary.
     QCOMPARE(LeerBytes(NombreFicheroDatos),
              LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.0.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
     QVERIFY(!QFile::exists(NombreFicheroTemp));
     QTest::qWait(10);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 
-    TForm1 f;
-    f.FormCreate();
+    v_->Abrir(false); // over the same directory, not shown
+    TForm1& f = *v_->f;
     f.ComprobarTodos->trigger();
     QTRY_VERIFY(!f.frmComprobarTodos());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
 }
 
 // The close waits for the lookup in flight, keeps its result, saves, and then takes place.
-void TestBarrido::cierreDuranteUnaConsultaLenta() {
-    DatosQueCambian();
+void PruebaBarrido::cierreDuranteUnaConsultaLenta() {
+    TForm1& f = Principal();
     resolvedor_->Contestar("beta", "10.1.0.2", 300);
-    TForm1 f;
-    f.FormCreate();
-    f.show();
     bool cerrada = true;
     resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
         if (nombre == "beta")
@@ -707,15 +693,12 @@ void TestBarrido::cierreDuranteUnaConsultaLenta() {
              LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
     QVERIFY(!QFile::exists(NombreFicheroTemp));
     QTest::qWait(10);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(v_->mensajes.mensajes.empty());
 }
 
-void TestBarrido::anadirRechazadoDuranteElBarrido() {
-    DatosQueCambian();
+void PruebaBarrido::anadirRechazadoDuranteElBarrido() {
+    TForm1& f = Principal();
     resolvedor_->Contestar("nuevo", "10.2.0.1");
-    TForm1 f;
-    f.FormCreate();
-    f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.ComprobarTodos->trigger();
     QTRY_COMPARE(f.Lista().Cuenta(), 1);
@@ -729,11 +712,8 @@ void TestBarrido::anadirRechazadoDuranteElBarrido() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
 }
 
-void TestBarrido::noEmpiezaMientrasEsperaLaVentana() {
-    EscribirBytes(NombreFicheroDatos, DatosIniciales);
-    TForm1 f;
-    f.FormCreate();
-    f.show();
+void PruebaBarrido::noEmpiezaMientrasEsperaLaVentana() {
+    TForm1& f = Principal(false);
     resolvedor_->reglas["lento.invalid"] = {std::nullopt, 300};
     bool intentado = false;
     QWidget* ventana = nullptr;
@@ -749,5 +729,5 @@ void TestBarrido::noEmpiezaMientrasEsperaLaVentana() {
     QCOMPARE(f.Lista().Cuenta(), 3);
 }
 
-QTEST_MAIN(TestBarrido)
+QTEST_MAIN(PruebaBarrido)
 #include "tst_barrido.moc"

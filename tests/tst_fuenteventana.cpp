@@ -15,14 +15,6 @@ private slots:
 namespace {
 const QString Texto = QStringLiteral("&Siguiente");
 
-QFont Sustituta() {
-    QFont f;
-    f.setStyleHint(QFont::SansSerif);
-    f.setFamily(f.defaultFamily());
-    f.setPointSize(8);
-    return f;
-}
-
 int Ancho(const QFont& f) {
     return QFontMetrics(f).size(Qt::TextShowMnemonic, Texto).width();
 }
@@ -40,7 +32,7 @@ void PruebaFuenteVentana::fuenteAjustada_data() {
 void PruebaFuenteVentana::fuenteAjustada() {
     QFETCH(int, holgura);
     QFETCH(bool, estrecha);
-    const QFont base = Sustituta();
+    const QFont base = FuenteSustituta();
     QVERIFY(EsFuenteSustituta(base));
     QFont condensada = base;
     condensada.setStretch(QFont::Condensed);

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QtTest>
 
-class TestGauge : public QObject {
+class PruebaGauge : public QObject {
     Q_OBJECT
 private slots:
     void porcentaje_data();
@@ -13,7 +13,7 @@ private slots:
     void barraPintadaHastaElPorcentaje();
 };
 
-void TestGauge::porcentaje_data() {
+void PruebaGauge::porcentaje_data() {
     QTest::addColumn<int>("maximo");
     QTest::addColumn<int>("progreso");
     QTest::addColumn<int>("porcentaje");
@@ -27,7 +27,7 @@ void TestGauge::porcentaje_data() {
     QTest::newRow("sin desbordar") << 2000000000 << 1999999999 << 99 << 1999999999;
 }
 
-void TestGauge::porcentaje() {
+void PruebaGauge::porcentaje() {
     QFETCH(int, maximo);
     QFETCH(int, progreso);
     TGauge g;
@@ -39,7 +39,7 @@ void TestGauge::porcentaje() {
     QCOMPARE(g.Texto(), QString::number(g.PercentDone()) + QLatin1Char('%'));
 }
 
-void TestGauge::maximoMenorQueProgreso() {
+void PruebaGauge::maximoMenorQueProgreso() {
     TGauge g;
     g.SetProgress(80);
     g.SetMaxValue(10);
@@ -47,7 +47,7 @@ void TestGauge::maximoMenorQueProgreso() {
     QCOMPARE(g.PercentDone(), 100);
 }
 
-void TestGauge::barraPintadaHastaElPorcentaje_data() {
+void PruebaGauge::barraPintadaHastaElPorcentaje_data() {
     QTest::addColumn<int>("progreso");
     QTest::addColumn<int>("columnasAzules");
     // 283 wide, as in the sweep window: the bar covers the whole percentage of it, rounded down.
@@ -57,7 +57,7 @@ void TestGauge::barraPintadaHastaElPorcentaje_data() {
     QTest::newRow("100%") << 3 << 283;
 }
 
-void TestGauge::barraPintadaHastaElPorcentaje() {
+void PruebaGauge::barraPintadaHastaElPorcentaje() {
     QFETCH(int, progreso);
     QFETCH(int, columnasAzules);
     TGauge g;
@@ -90,5 +90,5 @@ void TestGauge::barraPintadaHastaElPorcentaje() {
     QVERIFY(hayTexto);
 }
 
-QTEST_MAIN(TestGauge)
+QTEST_MAIN(PruebaGauge)
 #include "tst_gauge.moc"

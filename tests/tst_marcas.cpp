@@ -4,12 +4,9 @@
 #include "checkall/LectorFicheroTemp.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
-#include "hostlist/EInOutError.h"
-#include "hostlist/FicheroTexto.h"
 #include "platform/TNMEcho.h"
-#include "support/ApoyoPruebas.h"
-#include "support/RegistroMensajes.h"
-#include "support/ResolvedorDePrueba.h"
+#include "support/LectorQueFalla.h"
+#include "support/VentanaDePrueba.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -21,8 +18,6 @@
 #include <QToolTip>
 #include <QtTest>
 
-#include <cerrno>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -30,18 +25,13 @@ namespace {
 const QByteArray NoEncontrado = QByteArrayLiteral("<Host not found>");
 
 // The main window over a given data file, every lookup (its own and the sweep's) answered by the
-// test's resolver; message boxes are recorded.
-struct Ventana {
-    explicit Ventana(const std::vector<Entrada>& entradas) {
+// test's resolver.
+struct Ventana : VentanaDePrueba {
+    explicit Ventana(const std::vector<Entrada>& entradas) : VentanaDePrueba(SinAbrir{}) {
         resolvedor->otros = ResolvedorDePrueba::Regla{}; // a name without a rule does not resolve
-        TNMEcho::SetResolvedorPorDefecto(resolvedor);
+        ResolverTodoConElDePrueba();
         EscribirBytes(NombreFicheroDatos, Fichero(entradas));
-        f = std::make_unique<TForm1>();
-        f->show();
-    }
-    ~Ventana() {
-        f.reset();
-        TNMEcho::SetResolvedorPorDefecto(nullptr);
+        Abrir();
     }
 
     QModelIndex CeldaIP(const QByteArray& nombre) const {
@@ -77,11 +67,6 @@ struct Ventana {
         QPointer<QWidget> v = f->frmComprobarTodos();
         return v && QTest::qWaitFor([&] { return v.isNull(); }, ms);
     }
-
-    DirectorioTemporal dir;
-    RegistroMensajes mensajes;
-    std::shared_ptr<ResolvedorDePrueba> resolvedor = std::make_shared<ResolvedorDePrueba>();
-    std::unique_ptr<TForm1> f;
 };
 
 const std::vector<Entrada> Tres = {
@@ -89,7 +74,7 @@ const std::vector<Entrada> Tres = {
 
 } // namespace
 
-class TestMarcas : public QObject {
+class PruebaMarcas : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() {
@@ -108,7 +93,7 @@ private slots:
     void barridoFallido();
 };
 
-void TestMarcas::unaComprobacion_data() {
+void PruebaMarcas::unaComprobacion_data() {
     QTest::addColumn<QByteArray>("nombre");
     QTest::addColumn<QByteArray>("respuesta"); // not an address: the name no longer resolves
     QTest::addColumn<QByteArray>("ahora");
@@ -123,7 +108,7 @@ void TestMarcas::unaComprobacion_data() {
     QTest::newRow("sigue sin resolver") << QByteArray("beta") << QByteArray("no") << NoEncontrado << QString();
 }
 
-void TestMarcas::unaComprobacion() {
+void PruebaMarcas::unaComprobacion() {
     QFETCH(QByteArray, nombre);
     QFETCH(QByteArray, respuesta);
     QFETCH(QByteArray, ahora);
@@ -152,7 +137,7 @@ void TestMarcas::unaComprobacion() {
 
 // A mark follows its entry through a re-sort, goes with a later check that finds the address
 // shown, and with the entry's removal.
-void TestMarcas::siguenAlNombre() {
+void PruebaMarcas::siguenAlNombre() {
     Ventana v(Tres);
     v.resolvedor->Contestar("alfa", "10.0.0.9");
     v.resolvedor->Contestar("gamma", "10.0.0.0");
@@ -183,7 +168,7 @@ void TestMarcas::siguenAlNombre() {
     QVERIFY(v.mensajes.mensajes.empty());
 }
 
-void TestMarcas::resumen_data() {
+void PruebaMarcas::resumen_data() {
     QTest::addColumn<int>("nuevas");
     QTest::addColumn<int>("perdidas"); // names that no longer resolve
     QTest::addColumn<bool>("interrumpido");
@@ -209,7 +194,7 @@ void TestMarcas::resumen_data() {
     QTest::newRow("veintidós: dos contadas") << 20 << 2 << false << veintidos + "\ny 2 más";
 }
 
-void TestMarcas::resumen() {
+void PruebaMarcas::resumen() {
     QFETCH(int, nuevas);
     QFETCH(int, perdidas);
     QFETCH(bool, interrumpido);
@@ -228,7 +213,7 @@ void TestMarcas::resumen() {
 
 // The sweep marks what changed, unmarks what a single check had marked and the sweep found unchanged,
 // and sums it up in a box owned by the main window.
-void TestMarcas::barridoConCambios() {
+void PruebaMarcas::barridoConCambios() {
     Ventana v({{"alfa", "10.0.0.1", "Web"},
                {"beta", "10.0.0.2", "Web"},
                {"gamma", NoEncontrado, "Base"},
@@ -260,7 +245,7 @@ void TestMarcas::barridoConCambios() {
     QVERIFY(!v.f->frmComprobarTodos());
 }
 
-void TestMarcas::barridoSinCambios() {
+void PruebaMarcas::barridoSinCambios() {
     Ventana v({{"alfa", "10.0.0.1", "Web"}, {"beta", NoEncontrado, "Web"}});
     v.resolvedor->Contestar("alfa", "10.0.0.1");
     QVERIFY(v.Barrido());
@@ -271,7 +256,7 @@ void TestMarcas::barridoSinCambios() {
 
 // Escape during a slow lookup: its result is kept and marked, the rest come back as they were, and
 // the summary says so.
-void TestMarcas::barridoInterrumpido() {
+void PruebaMarcas::barridoInterrumpido() {
     Ventana v(Tres);
     v.resolvedor->Contestar("alfa", "10.9.0.1", 200);
     v.resolvedor->alPreguntar = [&v](const QByteArray&) {
@@ -290,31 +275,13 @@ void TestMarcas::barridoInterrumpido() {
                             "alfa 10.0.0.1 → 10.9.0.1"));
 }
 
-namespace {
-// Reads the work file for real, but fails on its third line (the second entry's name).
-class LectorQueFalla : public LectorFicheroTemp {
-public:
-    explicit LectorQueFalla(const QString& ruta) : lector_(ruta) {}
-    bool Eof() override { return lector_.Eof(); }
-    QByteArray LeerLinea() override {
-        if (++leidas == 3)
-            throw EInOutError(EIO);
-        return lector_.LeerLinea();
-    }
-
-private:
-    LectorTexto lector_;
-    int leidas = 0;
-};
-} // namespace
-
 // A sweep whose results are thrown away (the list loaded again after an error) leaves the marks as
 // they were before it, and sums nothing up.
-void TestMarcas::barridoFallido() {
+void PruebaMarcas::barridoFallido() {
     Ventana v(Tres);
     v.resolvedor->Contestar("gamma", "10.0.0.30");
     v.ComprobarEste("gamma");
-    LectorFicheroTemp::SetAbridor([](const QString& ruta) { return std::make_unique<LectorQueFalla>(ruta); });
+    LectorQueFalla::Instalar(2); // on its third line, the second entry's name
     v.resolvedor->Contestar("alfa", "10.9.0.1");
     v.resolvedor->Contestar("gamma", "10.0.0.3");
     QVERIFY(v.Barrido());
@@ -326,5 +293,5 @@ void TestMarcas::barridoFallido() {
     QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Tolvena"));
 }
 
-QTEST_MAIN(TestMarcas)
+QTEST_MAIN(PruebaMarcas)
 #include "tst_marcas.moc"

@@ -1,5 +1,5 @@
-#include "support/ResolvedorDePrueba.h"
 #include "platform/TNMEcho.h"
+#include "support/ResolvedorDePrueba.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr quint32 kLocal = 0x7F000001;
+constexpr quint32 DireccionLocal = 0x7F000001;
 
 // Runs `cuerpo` as an event handler of a running event loop, the way a click would run a command.
 template <typename F> void ComoManejadorDeEvento(F cuerpo) {
@@ -25,7 +25,7 @@ template <typename F> void ComoManejadorDeEvento(F cuerpo) {
 
 } // namespace
 
-class TstTNMEcho : public QObject {
+class PruebaTNMEcho : public QObject {
     Q_OBJECT
 
 private:
@@ -178,7 +178,7 @@ private slots:
 
     void hostDemasiadoLargo() {
         auto echo = NuevoEcho();
-        resolvedor_->reglas[QByteArray(127, 'a')] = {kLocal, 0};
+        resolvedor_->reglas[QByteArray(127, 'a')] = {DireccionLocal, 0};
         echo->Host = QByteArray(127, 'a');
         echo->ResolveRemoteHost();
         QCOMPARE(echo->RemoteIP(), QByteArray("127.0.0.1"));
@@ -214,7 +214,7 @@ private slots:
     }
     void manejadorQueLanza() {
         QFETCH(QByteArray, host);
-        resolvedor_->reglas["servidor"] = {kLocal, 0};
+        resolvedor_->reglas["servidor"] = {DireccionLocal, 0};
         auto echo = NuevoEcho();
         echo->OnHostResolved = [](TNMEcho*) { throw std::runtime_error("disco lleno"); };
         echo->Host = host;
@@ -269,7 +269,7 @@ private slots:
             } catch (const ESockError&) {
                 rechazada = true;
             }
-            resolvedor_->Responder("a", kLocal);
+            resolvedor_->Responder("a", DireccionLocal);
         });
         echo->Host = "a";
         echo->ResolveRemoteHost();
@@ -326,7 +326,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(ESockError, crudo->ResolveRemoteHost());
         QVERIFY(!echo);
         QCOMPARE(resolvedor_->Pendientes(), 1);
-        QVERIFY(resolvedor_->Responder("servidor", kLocal)); // dropped with its component
+        QVERIFY(resolvedor_->Responder("servidor", DireccionLocal)); // dropped with its component
         QTest::qWait(10);
     }
 
@@ -351,7 +351,7 @@ private slots:
     // The wait sleeps until something arrives: over 300 ms with nothing to do, the event loop wakes
     // a handful of times, where sleeping 2 ms at a time would wake about 150 times.
     void esperaSinSondeo() {
-        resolvedor_->reglas["lento"] = {kLocal, 300};
+        resolvedor_->reglas["lento"] = {DireccionLocal, 300};
         auto echo = NuevoEcho();
         int despertares = 0;
         auto* despachador = QAbstractEventDispatcher::instance();
@@ -364,5 +364,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTNMEcho)
+QTEST_GUILESS_MAIN(PruebaTNMEcho)
 #include "tst_tnmecho.moc"

@@ -17,6 +17,10 @@ QFont FuenteVentana() {
         f.setPixelSize(11);
         return f;
     }
+    return FuenteSustituta();
+}
+
+QFont FuenteSustituta() {
     QFont f;
     f.setStyleHint(QFont::SansSerif);
     f.setFamily(f.defaultFamily());

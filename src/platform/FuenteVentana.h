@@ -8,6 +8,8 @@
 // The windows' font: "MS Sans Serif" at 11 pixels (8 points at 96 dpi) where it is installed,
 // otherwise the system's sans-serif at 8 points.
 QFont FuenteVentana();
+// The system's sans-serif at 8 points, used where "MS Sans Serif" is missing.
+QFont FuenteSustituta();
 // True when the font is the substitute, whose widths the pixel layout was not drawn for.
 bool EsFuenteSustituta(const QFont& fuente);
 

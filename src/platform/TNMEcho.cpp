@@ -8,7 +8,7 @@
 namespace {
 
 // inet_addr's error value: a text that parses to it is looked up like a name.
-constexpr quint32 kTodosUnos = 0xFFFFFFFFu;
+constexpr quint32 TodosUnos = 0xFFFFFFFFu;
 
 std::shared_ptr<Resolvedor>& ResolvedorPorDefecto() {
     static std::shared_ptr<Resolvedor> resolvedor;
@@ -16,7 +16,7 @@ std::shared_ptr<Resolvedor>& ResolvedorPorDefecto() {
 }
 
 // Everything here runs on the GUI thread.
-int esperasActivas = 0;
+int EsperasEnCurso = 0;
 
 // Announces the end of all waits once for the program; every component passes it on as its own signal.
 class AvisoEsperas : public QObject {
@@ -59,12 +59,12 @@ class TNMEcho::EsperaEnCurso {
 public:
     EsperaEnCurso(TNMEcho* echo, std::shared_ptr<Consulta> consulta) : echo_(echo) {
         echo->espera_ = std::move(consulta);
-        ++esperasActivas;
+        ++EsperasEnCurso;
     }
     ~EsperaEnCurso() {
         if (echo_)
             echo_->espera_.reset();
-        if (--esperasActivas == 0)
+        if (--EsperasEnCurso == 0)
             AvisarAlVolverAlBucle();
     }
     EsperaEnCurso(const EsperaEnCurso&) = delete;
@@ -79,7 +79,7 @@ private:
             return;
         auto* aviso = new QObject;
         QObject::connect(aviso, &QObject::destroyed, [] {
-            if (esperasActivas == 0)
+            if (EsperasEnCurso == 0)
                 emit Aviso().Terminadas();
         });
         aviso->deleteLater();
@@ -104,7 +104,7 @@ void TNMEcho::SetResolvedorPorDefecto(std::shared_ptr<Resolvedor> resolvedor) {
 }
 
 int TNMEcho::EsperasActivas() {
-    return esperasActivas;
+    return EsperasEnCurso;
 }
 
 void TNMEcho::ResolveRemoteHost() {
@@ -115,7 +115,7 @@ void TNMEcho::ResolveRemoteHost() {
         throw ESockError();
 
     const std::optional<quint32> numerica = AnalizarDireccionIPv4(Host);
-    if (numerica && *numerica != kTodosUnos) {
+    if (numerica && *numerica != TodosUnos) {
         Resuelto(*numerica);
         return;
     }
@@ -196,8 +196,8 @@ std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto) {
         return std::nullopt;
 
     // The last part fills the bytes the others leave: a.b.c takes c as 16 bits, a.b takes b as 24.
-    static constexpr quint64 kMaximoUltima[4] = {0xFFFFFFFFu, 0xFFFFFFu, 0xFFFFu, 0xFFu};
-    if (partes[cuenta - 1] > kMaximoUltima[cuenta - 1])
+    static constexpr quint64 MaximoUltima[4] = {0xFFFFFFFFu, 0xFFFFFFu, 0xFFFFu, 0xFFu};
+    if (partes[cuenta - 1] > MaximoUltima[cuenta - 1])
         return std::nullopt;
     quint32 direccion = static_cast<quint32>(partes[cuenta - 1]);
     for (int i = 0; i < cuenta - 1; ++i)

@@ -2,6 +2,7 @@
 
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
+#include "platform/TNMEcho.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -12,6 +13,17 @@
 VentanaDePrueba::VentanaDePrueba(const std::vector<Entrada>& entradas) {
     EscribirBytes(NombreFicheroDatos, Fichero(entradas));
     Abrir();
+}
+
+VentanaDePrueba::~VentanaDePrueba() {
+    f.reset();
+    if (porDefecto_)
+        TNMEcho::SetResolvedorPorDefecto(nullptr);
+}
+
+void VentanaDePrueba::ResolverTodoConElDePrueba() {
+    TNMEcho::SetResolvedorPorDefecto(resolvedor);
+    porDefecto_ = true;
 }
 
 bool VentanaDePrueba::Abrir(bool mostrar) {

@@ -24,6 +24,10 @@ public:
     // Opens nothing yet, so a test can lay out the directory first and then call Abrir.
     struct SinAbrir {};
     explicit VentanaDePrueba(SinAbrir) {}
+    ~VentanaDePrueba();
+
+    // Every lookup made while the fixture lives, the sweep's own too, goes to `resolvedor`.
+    void ResolverTodoConElDePrueba();
 
     // Creates the window over the directory as it stands (it loads the data file as it is created);
     // shown, it is also waited for until active. The result tells whether it became active.
@@ -52,4 +56,7 @@ public:
     std::unique_ptr<TForm1> f;
     QStringList titulos;
     bool activa = false;
+
+private:
+    bool porDefecto_ = false;
 };
