@@ -38,6 +38,14 @@ QByteArray Colacion::ClaveOrden(const QByteArray& texto) const {
     QString u = AnsiAUnicode(texto);
     if (texto.contains('-') || texto.contains('\''))
         u.remove(QLatin1Char('-')).remove(QLatin1Char('\''));
+    return ClaveUtf16(u);
+}
+
+QByteArray Colacion::ClaveCompleta(const QByteArray& texto) const {
+    return ClaveUtf16(AnsiAUnicode(texto));
+}
+
+QByteArray Colacion::ClaveUtf16(const QString& u) const {
     const auto* fuente = reinterpret_cast<const UChar*>(u.utf16());
     const auto largo = static_cast<int32_t>(u.size());
     uint8_t local[512];

@@ -38,8 +38,8 @@ void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& 
     const int cuenta = lista.Cuenta();
     // Rebuilt before anything is written, so a write that fails leaves the types of the list shown.
     tipos.Vaciar();
-    for (int i = 0; i < cuenta; ++i)
-        tipos.AnadirTipo(lista.EntradaEn(i).tipo);
+    tipos.AnadirTipos(cuenta,
+                      [&lista](qsizetype i) -> const QByteArray& { return lista.EntradaEn(static_cast<int>(i)).tipo; });
     for (int i = 0; i < cuenta; ++i) {
         const Entrada& e = lista.EntradaEn(i);
         escritor.EscribirLinea(e.nombre);

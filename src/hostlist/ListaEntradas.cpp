@@ -163,8 +163,8 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     endResetModel();
 
     emit EntradaInsertada(Cuenta());
-    for (const Entrada& e : entradas)
-        tipos_.AnadirTipo(e.tipo);
+    tipos_.AnadirTipos(static_cast<qsizetype>(entradas.size()),
+                       [&entradas](qsizetype i) -> const QByteArray& { return entradas[static_cast<size_t>(i)].tipo; });
 }
 
 const Entrada& ListaEntradas::EntradaEn(int pos) const {
