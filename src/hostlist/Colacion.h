@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 struct UCollator;
@@ -35,7 +36,7 @@ public:
 private:
     explicit Colacion(UCollator* colador) : colador_(colador) {}
     int CompararUtf16(const QString& a, const QString& b) const;
-    QByteArray ClaveUtf16(const QString& u) const;
+    QByteArray ClaveUtf16(const char16_t* texto, int32_t largo) const;
 
     UCollator* colador_ = nullptr;
 };

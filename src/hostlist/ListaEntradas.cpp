@@ -13,6 +13,7 @@
 #include <array>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 // The key itself is rebuilt when wanted (rarely: ties and the hidden column), which keeps a big list
 // small in memory.
@@ -29,11 +30,12 @@ struct ListaEntradas::Fila {
 
 namespace {
 
-quint64 Prefijo(const QByteArray& orden) {
+// Eight bytes of the key from `desde`, big-endian, zeros past its end: the order of these words is
+// the byte order of the keys as far as they reach.
+quint64 Prefijo(const QByteArray& orden, qsizetype desde = 0) {
     quint64 r = 0;
-    const qsizetype n = std::min<qsizetype>(orden.size(), 8);
-    for (qsizetype i = 0; i < 8; ++i)
-        r = (r << 8) | (i < n ? static_cast<unsigned char>(orden[i]) : 0u);
+    for (qsizetype i = desde; i < desde + 8; ++i)
+        r = (r << 8) | (i < orden.size() ? static_cast<unsigned char>(orden[i]) : 0u);
     return r;
 }
 
@@ -66,23 +68,20 @@ public:
         }
     }
 
-    // Takes the row; gives back the row of the same name it replaces, if any.
-    std::unique_ptr<Fila> Poner(std::unique_ptr<Fila> f) {
+    // Takes the row; gives back the row of the same name it replaces, if any, now the caller's.
+    Fila* Poner(Fila* f) {
         Tabla& t = tablas_[TablaDe(f->hash)];
         Reservar(t, 1);
         const size_t mascara = t.huecos.size() - 1;
         for (size_t i = f->hash & mascara;; i = (i + 1) & mascara) {
             Fila*& hueco = t.huecos[i];
             if (hueco == nullptr) {
-                hueco = f.release();
+                hueco = f;
                 ++t.usados;
                 return nullptr;
             }
-            if (hueco->hash == f->hash && hueco->entrada.nombre == f->entrada.nombre) {
-                std::unique_ptr<Fila> anterior(hueco);
-                hueco = f.release();
-                return anterior;
-            }
+            if (hueco->hash == f->hash && hueco->entrada.nombre == f->entrada.nombre)
+                return std::exchange(hueco, f);
         }
     }
 
@@ -118,12 +117,18 @@ public:
     // Room for n more rows in table `tabla` without growing.
     void Reservar(size_t tabla, size_t n) { Reservar(tablas_[tabla], n); }
 
+    // A big list is freed on several threads, each emptying tables of its own.
     void Vaciar() {
-        for (Tabla& t : tablas_) {
-            for (Fila* f : t.huecos)
-                delete f;
-            t = Tabla{};
-        }
+        size_t filas = 0;
+        for (const Tabla& t : tablas_)
+            filas += t.usados;
+        EnParalelo(NumTablas, filas >= 65536 ? 1 : NumTablas, [this](size_t, size_t desde, size_t hasta) {
+            for (size_t k = desde; k < hasta; ++k) {
+                for (Fila* f : tablas_[k].huecos)
+                    delete f;
+                tablas_[k] = Tabla{};
+            }
+        });
     }
 
 private:
@@ -178,7 +183,10 @@ std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(Entrada e, const C
     auto f = std::make_unique<Fila>();
     f->entrada = std::move(e);
     f->modo = modoOrden_;
-    f->orden = colacion.ClaveOrden(f->Clave());
+    // One buffer per thread for the key: a big load builds a million of them.
+    thread_local QByteArray clave;
+    ConstruirClaveEn(modoOrden_, f->entrada, clave);
+    f->orden = colacion.ClaveOrden(clave);
     f->prefijo = Prefijo(f->orden);
     f->hash = HashDe(f->entrada.nombre);
     return f;
@@ -186,9 +194,11 @@ std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(Entrada e, const C
 
 namespace {
 
-// A row with the start of its key beside it, so sorting and merging seldom look at the row.
+// A row with the first sixteen bytes of its key beside it, so sorting and merging seldom look at
+// the row.
 struct Par {
     quint64 prefijo;
+    quint64 prefijo2;
     void* fila;
 };
 
@@ -264,6 +274,8 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
         return [colacion](const Par& a, const Par& b) {
             if (a.prefijo != b.prefijo)
                 return a.prefijo < b.prefijo;
+            if (a.prefijo2 != b.prefijo2)
+                return a.prefijo2 < b.prefijo2;
             return Antes(*static_cast<const Fila*>(a.fila), *static_cast<const Fila*>(b.fila), *colacion);
         };
     };
@@ -273,7 +285,7 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
         const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
         for (size_t i = desde; i < hasta; ++i) {
             duenas[i] = NuevaFila(std::move(entradas[i]), colacion);
-            pares[i] = {duenas[i]->prefijo, duenas[i].get()};
+            pares[i] = {duenas[i]->prefijo, Prefijo(duenas[i]->orden, 8), duenas[i].get()};
         }
         std::sort(pares.begin() + static_cast<std::ptrdiff_t>(desde),
                   pares.begin() + static_cast<std::ptrdiff_t>(hasta), menorEn(h));
@@ -308,7 +320,7 @@ void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray
     const int pos = static_cast<int>(sitio - filas_.begin());
     beginInsertRows(QModelIndex(), pos, pos);
     filas_.insert(sitio, f.get());
-    porNombre_->Poner(std::move(f));
+    porNombre_->Poner(f.release());
     endInsertRows();
 
     emit EntradaInsertada(Cuenta());
@@ -333,28 +345,32 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     }
     std::vector<std::unique_ptr<Fila>> duenas;
     std::vector<Fila*> nuevas = NuevasFilas(entradas, duenas);
-    std::vector<Fila*> enOrden(duenas.size());
     std::vector<unsigned char> tablas(duenas.size());
     std::array<size_t, Indice::NumTablas> porTabla{};
     for (size_t i = 0; i < duenas.size(); ++i) {
-        enOrden[i] = duenas[i].get();
         tablas[i] = static_cast<unsigned char>(Indice::TablaDe(duenas[i]->hash));
         ++porTabla[tablas[i]];
     }
     for (size_t t = 0; t < Indice::NumTablas; ++t)
         porNombre_->Reservar(t, porTabla[t]);
+    std::vector<std::vector<std::unique_ptr<Fila>>> sustituidas(Indice::NumTablas);
+    for (size_t t = 0; t < Indice::NumTablas; ++t)
+        sustituidas[t].reserve(porTabla[t]);
+    // From here the index owns the rows, and nothing below allocates until they are all in it.
+    std::vector<Fila*> enOrden(duenas.size());
+    for (size_t i = 0; i < duenas.size(); ++i)
+        enOrden[i] = duenas[i].release();
 
     // In record order, each row takes over its name: a later record of a name, like an entry
     // already listed under it, is replaced, as one insertion after another would leave it. Each
     // thread fills tables of its own.
     beginResetModel();
-    std::vector<std::vector<std::unique_ptr<Fila>>> sustituidas(Indice::NumTablas);
     EnParalelo(Indice::NumTablas, 1, [&](size_t, size_t desde, size_t hasta) {
-        for (size_t i = 0; i < duenas.size(); ++i)
+        for (size_t i = 0; i < enOrden.size(); ++i)
             if (tablas[i] >= desde && tablas[i] < hasta)
-                if (std::unique_ptr<Fila> anterior = porNombre_->Poner(std::move(duenas[i]))) {
+                if (Fila* anterior = porNombre_->Poner(enOrden[i])) {
                     anterior->sustituida = true;
-                    sustituidas[tablas[i]].push_back(std::move(anterior));
+                    sustituidas[tablas[i]].emplace_back(anterior);
                 }
     });
     const bool haySustituidas =
