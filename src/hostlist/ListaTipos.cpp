@@ -6,22 +6,23 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <memory>
-#include <numeric>
+#include <utility>
 
 ListaTipos::ListaTipos(QObject* parent)
     : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas) {}
 
 bool ListaTipos::Nuevo(const QByteArray& tipo) {
-    // The same text again decides the same way; no need to fold it anew.
-    if (vistos_.contains(tipo))
-        return false;
+    // The same text again decides the same way; no need to fold it anew. One look-up each: a set
+    // that did not grow held the text already.
+    const qsizetype vistos = vistos_.size();
     vistos_.insert(tipo);
-    const QByteArray plegado = Normalizar(tipo);
-    if (normalizados_.contains(plegado))
+    if (vistos_.size() == vistos)
         return false;
-    normalizados_.insert(plegado);
-    return true;
+    const qsizetype normalizados = normalizados_.size();
+    normalizados_.insert(Normalizar(tipo));
+    return normalizados_.size() != normalizados;
 }
 
 namespace {
@@ -49,6 +50,10 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     };
     std::array<Visto, 1024> recientes{};
     std::vector<QByteArray> nuevos;
+    if (cuenta > 1024) {
+        vistos_.reserve(vistos_.size() + cuenta / 4);
+        normalizados_.reserve(normalizados_.size() + cuenta / 4);
+    }
     for (qsizetype i = 0; i < cuenta; ++i) {
         const QByteArray& t = tipo(i);
         Visto& v = recientes[(reinterpret_cast<quintptr>(t.constData()) >> 4) % recientes.size()];
@@ -103,20 +108,29 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
 
     std::vector<QByteArray> todosTipos = tipos_;
     std::vector<QByteArray> todasClaves = claves_;
-    todosTipos.insert(todosTipos.end(), nuevos.begin(), nuevos.end());
-    todasClaves.insert(todasClaves.end(), claves.begin(), claves.end());
-    std::vector<size_t> orden(todosTipos.size());
-    std::iota(orden.begin(), orden.end(), 0);
-    const auto menor = [&](size_t a, size_t b) {
-        return Menor(todasClaves[a], todosTipos[a], todasClaves[b], todosTipos[b]);
+    todosTipos.insert(todosTipos.end(), std::make_move_iterator(nuevos.begin()), std::make_move_iterator(nuevos.end()));
+    todasClaves.insert(todasClaves.end(), std::make_move_iterator(claves.begin()),
+                       std::make_move_iterator(claves.end()));
+    // Eight key bytes beside each index settle most comparisons without reading the key.
+    std::vector<std::pair<quint64, size_t>> orden(todosTipos.size());
+    for (size_t i = 0; i < orden.size(); ++i) {
+        quint64 prefijo = 0;
+        for (qsizetype k = 0; k < 8; ++k)
+            prefijo = (prefijo << 8) | (k < todasClaves[i].size() ? static_cast<unsigned char>(todasClaves[i][k]) : 0u);
+        orden[i] = {prefijo, i};
+    }
+    const auto menor = [&](const std::pair<quint64, size_t>& a, const std::pair<quint64, size_t>& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return Menor(todasClaves[a.second], todosTipos[a.second], todasClaves[b.second], todosTipos[b.second]);
     };
     std::sort(orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
     std::inplace_merge(orden.begin(), orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
     std::vector<QByteArray> tipos(orden.size());
     std::vector<QByteArray> clavesOrdenadas(orden.size());
     for (size_t i = 0; i < orden.size(); ++i) {
-        tipos[i] = todosTipos[orden[i]];
-        clavesOrdenadas[i] = todasClaves[orden[i]];
+        tipos[i] = std::move(todosTipos[orden[i].second]);
+        clavesOrdenadas[i] = std::move(todasClaves[orden[i].second]);
     }
     if (antes == 0)
         beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
