@@ -23,8 +23,13 @@ void CargarDatos(ListaEntradas& lista, const QString& ruta) {
         nuevo.Cerrar();
         return;
     }
-    LectorTexto lector(ruta);
-    lista.InsertarVarias(LeerRegistros(lector));
+    // The file's bytes go before the list is built: a big file would otherwise be held twice.
+    std::vector<Entrada> registros;
+    {
+        LectorTexto lector(ruta);
+        registros = LeerRegistros(lector);
+    }
+    lista.InsertarVarias(std::move(registros));
 }
 
 void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta) {

@@ -345,6 +345,7 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     }
     std::vector<std::unique_ptr<Fila>> duenas;
     std::vector<Fila*> nuevas = NuevasFilas(entradas, duenas);
+    std::vector<Entrada>().swap(entradas); // emptied into the rows; its room goes now
     std::vector<unsigned char> tablas(duenas.size());
     std::array<size_t, Indice::NumTablas> porTabla{};
     for (size_t i = 0; i < duenas.size(); ++i) {
