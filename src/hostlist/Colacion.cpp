@@ -37,6 +37,13 @@ std::unique_ptr<Colacion> Colacion::Clonar() const {
 }
 
 QByteArray Colacion::ClaveOrden(const QByteArray& texto) const {
+    thread_local std::string clave;
+    clave.clear();
+    ClaveOrdenEn(texto, clave);
+    return QByteArray(clave.data(), static_cast<qsizetype>(clave.size()));
+}
+
+size_t Colacion::ClaveOrdenEn(const QByteArray& texto, std::string& destino) const {
     // Most keys fit the stack; hyphens and apostrophes are left out as the text is widened.
     char16_t local[256];
     std::u16string largo;
@@ -51,7 +58,20 @@ QByteArray Colacion::ClaveOrden(const QByteArray& texto) const {
             continue;
         u[n++] = CaracterAnsi(ch);
     }
-    return ClaveUtf16(u, n);
+    const auto* fuente = reinterpret_cast<const UChar*>(u);
+    const size_t inicio = destino.size();
+    uint8_t pila[512];
+    const int32_t tam = ucol_getSortKey(colador_, fuente, n, pila, sizeof pila);
+    if (tam <= 0)
+        return 0;
+    if (tam <= static_cast<int32_t>(sizeof pila)) {
+        destino.append(reinterpret_cast<const char*>(pila), static_cast<size_t>(tam - 1)); // without the final zero
+    } else {
+        destino.resize(inicio + static_cast<size_t>(tam));
+        ucol_getSortKey(colador_, fuente, n, reinterpret_cast<uint8_t*>(destino.data() + inicio), tam);
+        destino.resize(inicio + static_cast<size_t>(tam - 1));
+    }
+    return destino.size() - inicio;
 }
 
 QByteArray Colacion::ClaveCompleta(const QByteArray& texto) const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct UCollator;
 
@@ -25,6 +26,8 @@ public:
     // Sort key of the text with hyphens and apostrophes left out: the byte order of these keys is
     // the primary order; texts equal there fall back to Comparar.
     QByteArray ClaveOrden(const QByteArray& texto) const;
+    // The same key appended to `destino`; returns its length.
+    size_t ClaveOrdenEn(const QByteArray& texto, std::string& destino) const;
     // Sort key of the whole text: the byte order of these keys is the order of Comparar.
     QByteArray ClaveCompleta(const QByteArray& texto) const;
     // Full collation of the whole texts, hyphens and apostrophes included.

@@ -13,16 +13,17 @@
 #include <array>
 #include <limits>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 
-// The key itself is rebuilt when wanted (rarely: ties and the hidden column), which keeps a big list
-// small in memory.
+// The key and its collation sort key are rebuilt when wanted (ties of the first eight bytes, the
+// hidden column), which keeps a big list small in memory.
 struct ListaEntradas::Fila {
     Entrada entrada;
-    QByteArray orden; // collation sort key of the key, hyphens and apostrophes left out
-    quint64 prefijo;  // the first eight bytes of orden, big-endian: most comparisons end there
-    size_t hash;      // of the name
-    int modo;         // the sort mode the key was built under
+    quint64 prefijo; // the first eight bytes of the sort key, big-endian: most comparisons end there
+    size_t hash;     // of the name
+    int modo;        // the sort mode the key was built under
     bool sustituida = false;
 
     QByteArray Clave() const { return ConstruirClave(modo, entrada); }
@@ -32,9 +33,9 @@ namespace {
 
 // Eight bytes of the key from `desde`, big-endian, zeros past its end: the order of these words is
 // the byte order of the keys as far as they reach.
-quint64 Prefijo(const QByteArray& orden, qsizetype desde = 0) {
+quint64 Prefijo(std::string_view orden) {
     quint64 r = 0;
-    for (qsizetype i = desde; i < desde + 8; ++i)
+    for (size_t i = 0; i < 8; ++i)
         r = (r << 8) | (i < orden.size() ? static_cast<unsigned char>(orden[i]) : 0u);
     return r;
 }
@@ -162,13 +163,24 @@ ListaEntradas::ListaEntradas(ListaTipos& tipos, QObject* parent)
 
 ListaEntradas::~ListaEntradas() = default;
 
+QByteArray ListaEntradas::OrdenDe(const Fila& f, const Colacion& colacion) {
+    thread_local QByteArray clave;
+    ConstruirClaveEn(f.modo, f.entrada, clave);
+    return colacion.ClaveOrden(clave);
+}
+
 // Collation without hyphens and apostrophes, then with them, then the bytes, then the name: a total
 // order, so equal keys still sort the same way every time and a save is reproducible.
 bool ListaEntradas::Antes(const Fila& a, const Fila& b, const Colacion& colacion) {
     if (a.prefijo != b.prefijo)
         return a.prefijo < b.prefijo;
-    if (const int c = a.orden.compare(b.orden); c != 0)
+    if (const int c = OrdenDe(a, colacion).compare(OrdenDe(b, colacion)); c != 0)
         return c < 0;
+    return Desempate(a, b, colacion);
+}
+
+// Rows whose sort keys are equal.
+bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& colacion) {
     const QByteArray claveA = a.Clave();
     const QByteArray claveB = b.Clave();
     if (claveA != claveB) {
@@ -179,26 +191,29 @@ bool ListaEntradas::Antes(const Fila& a, const Fila& b, const Colacion& colacion
     return a.entrada.nombre < b.entrada.nombre;
 }
 
-std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(Entrada e, const Colacion& colacion) const {
+std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(Entrada e, const Colacion& colacion,
+                                                              std::string& claves) const {
     auto f = std::make_unique<Fila>();
     f->entrada = std::move(e);
     f->modo = modoOrden_;
     // One buffer per thread for the key: a big load builds a million of them.
     thread_local QByteArray clave;
     ConstruirClaveEn(modoOrden_, f->entrada, clave);
-    f->orden = colacion.ClaveOrden(clave);
-    f->prefijo = Prefijo(f->orden);
+    const size_t inicio = claves.size();
+    const size_t largo = colacion.ClaveOrdenEn(clave, claves);
+    f->prefijo = Prefijo(std::string_view(claves).substr(inicio, largo));
     f->hash = HashDe(f->entrada.nombre);
     return f;
 }
 
 namespace {
 
-// A row with the first sixteen bytes of its key beside it, so sorting and merging seldom look at
-// the row.
+// A row with its sort key beside it (the first eight bytes as a number), so sorting and merging
+// seldom look at the row.
 struct Par {
     quint64 prefijo;
-    quint64 prefijo2;
+    const char* clave;
+    size_t largo;
     void* fila;
 };
 
@@ -274,24 +289,37 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
         return [colacion](const Par& a, const Par& b) {
             if (a.prefijo != b.prefijo)
                 return a.prefijo < b.prefijo;
-            if (a.prefijo2 != b.prefijo2)
-                return a.prefijo2 < b.prefijo2;
-            return Antes(*static_cast<const Fila*>(a.fila), *static_cast<const Fila*>(b.fila), *colacion);
+            if (const int c = std::string_view(a.clave, a.largo).compare(std::string_view(b.clave, b.largo)); c != 0)
+                return c < 0;
+            return Desempate(*static_cast<const Fila*>(a.fila), *static_cast<const Fila*>(b.fila), *colacion);
         };
     };
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
+    // The sort keys of each thread's share in one block, freed once the rows are in order.
+    std::vector<std::string> claves(copias.size());
     EnParalelo(entradas.size(), PorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
+        std::string& bloque = claves[h];
+        bloque.reserve((hasta - desde) * 96);
+        std::vector<size_t> finales(hasta - desde);
         for (size_t i = desde; i < hasta; ++i) {
-            duenas[i] = NuevaFila(std::move(entradas[i]), colacion);
-            pares[i] = {duenas[i]->prefijo, Prefijo(duenas[i]->orden, 8), duenas[i].get()};
+            duenas[i] = NuevaFila(std::move(entradas[i]), colacion, bloque);
+            finales[i - desde] = bloque.size();
+        }
+        // The block has stopped growing: its addresses hold from here on.
+        size_t inicio = 0;
+        for (size_t i = desde; i < hasta; ++i) {
+            const size_t fin = finales[i - desde];
+            pares[i] = {duenas[i]->prefijo, bloque.data() + inicio, fin - inicio, duenas[i].get()};
+            inicio = fin;
         }
         std::sort(pares.begin() + static_cast<std::ptrdiff_t>(desde),
                   pares.begin() + static_cast<std::ptrdiff_t>(hasta), menorEn(h));
         const std::lock_guard<std::mutex> cerrojo(cortesMutex);
         cortes.push_back(hasta);
     });
+    std::vector<Entrada>().swap(entradas); // emptied into the rows; its room goes before the merge needs more
     std::sort(cortes.begin(), cortes.end());
     MezclarTramos(pares, cortes, menorEn);
     std::vector<Fila*> orden(pares.size());
@@ -301,8 +329,18 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
 }
 
 int ListaEntradas::PosicionDeFila(const Fila& f) const {
-    const auto it = std::lower_bound(filas_.begin(), filas_.end(), &f,
-                                     [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
+    // The sought row's own sort key, built once for the whole search.
+    QByteArray orden;
+    const auto antes = [&](const Fila* a, const Fila*) {
+        if (a->prefijo != f.prefijo)
+            return a->prefijo < f.prefijo;
+        if (orden.isNull())
+            orden = OrdenDe(f, colacion_);
+        if (const int c = OrdenDe(*a, colacion_).compare(orden); c != 0)
+            return c < 0;
+        return Desempate(*a, f, colacion_);
+    };
+    const auto it = std::lower_bound(filas_.begin(), filas_.end(), &f, antes);
     return static_cast<int>(it - filas_.begin());
 }
 
@@ -314,7 +352,8 @@ void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray
         Eliminar(pos);
     }
 
-    std::unique_ptr<Fila> f = NuevaFila(Entrada{nombre, ip, tipo}, colacion_);
+    std::string clave;
+    std::unique_ptr<Fila> f = NuevaFila(Entrada{nombre, ip, tipo}, colacion_, clave);
     const auto sitio = std::upper_bound(filas_.begin(), filas_.end(), f.get(),
                                         [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
     const int pos = static_cast<int>(sitio - filas_.begin());
@@ -345,7 +384,6 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     }
     std::vector<std::unique_ptr<Fila>> duenas;
     std::vector<Fila*> nuevas = NuevasFilas(entradas, duenas);
-    std::vector<Entrada>().swap(entradas); // emptied into the rows; its room goes now
     std::vector<unsigned char> tablas(duenas.size());
     std::array<size_t, Indice::NumTablas> porTabla{};
     for (size_t i = 0; i < duenas.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class ListaTipos;
@@ -50,7 +51,10 @@ private:
     class Indice;
     bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
     static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
-    std::unique_ptr<Fila> NuevaFila(Entrada e, const Colacion& colacion) const;
+    static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
+    static QByteArray OrdenDe(const Fila& f, const Colacion& colacion);
+    // The row, with its sort key appended to `claves`.
+    std::unique_ptr<Fila> NuevaFila(Entrada e, const Colacion& colacion, std::string& claves) const;
     std::vector<Fila*> NuevasFilas(std::vector<Entrada>& entradas, std::vector<std::unique_ptr<Fila>>& duenas) const;
     int PosicionDeFila(const Fila& f) const;
 
