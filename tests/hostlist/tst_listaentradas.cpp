@@ -66,6 +66,36 @@ private slots:
         QCOMPARE(lista.PosicionDe("srv1"), 0);
     }
 
+    // The name index after many insertions and removals, one by one and in bulk: every name still
+    // listed is found at its row, every removed one is gone.
+    void indiceTrasAltasYBajas() {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        std::vector<Entrada> lote;
+        for (int i = 0; i < 3000; ++i)
+            lote.push_back({"b" + QByteArray::number(i * 7919 % 3000), "10.0.0.1", "Web"});
+        lista.InsertarVarias(lote);
+        for (int i = 0; i < 3000; ++i)
+            lista.InsertarEntrada("u" + QByteArray::number(i), "10.0.0.2", "Mail");
+        QSet<QByteArray> quitados;
+        for (int i = 0; i < 6000; i += 3) {
+            const QByteArray nombre = (i % 2 ? "b" : "u") + QByteArray::number(i / 2);
+            lista.Eliminar(lista.PosicionDe(nombre));
+            quitados.insert(nombre);
+        }
+        QCOMPARE(lista.Cuenta(), 6000 - quitados.size());
+        for (int i = 0; i < 3000; ++i)
+            for (const QByteArray& nombre : {"b" + QByteArray::number(i), "u" + QByteArray::number(i)}) {
+                const int pos = lista.PosicionDe(nombre);
+                if (quitados.contains(nombre)) {
+                    QCOMPARE(pos, -1);
+                } else {
+                    QVERIFY(pos >= 0);
+                    QCOMPARE(lista.EntradaEn(pos).nombre, nombre);
+                }
+            }
+    }
+
     void ordenSegunModo_data() {
         QTest::addColumn<int>("modo");
         QTest::addColumn<QList<QByteArray>>("orden");
