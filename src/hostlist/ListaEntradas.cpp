@@ -15,6 +15,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 // The key and its collation sort key are rebuilt when wanted (ties of the first eight bytes, the
@@ -53,7 +55,10 @@ public:
     static constexpr size_t NumTablas = 16;
     static size_t TablaDe(size_t hash) { return hash >> (sizeof(size_t) * 8 - 4); }
 
-    ~Indice() { Vaciar(); }
+    ~Indice() {
+        Vaciar();
+        Esperar();
+    }
 
     Fila* Buscar(const QByteArray& nombre, size_t hash) const {
         const Tabla& t = tablas_[TablaDe(hash)];
@@ -118,18 +123,30 @@ public:
     // Room for n more rows in table `tabla` without growing.
     void Reservar(size_t tabla, size_t n) { Reservar(tablas_[tabla], n); }
 
-    // A big list is freed on several threads, each emptying tables of its own.
+    // A big list is freed on several threads, each emptying tables of its own, and behind the
+    // caller's back: a reload after emptying need not wait for it. The rows are nobody's by then.
     void Vaciar() {
+        Esperar();
         size_t filas = 0;
         for (const Tabla& t : tablas_)
             filas += t.usados;
-        EnParalelo(NumTablas, filas >= 65536 ? 1 : NumTablas, [this](size_t, size_t desde, size_t hasta) {
-            for (size_t k = desde; k < hasta; ++k) {
-                for (Fila* f : tablas_[k].huecos)
-                    delete f;
-                tablas_[k] = Tabla{};
+        std::array<Tabla, NumTablas> viejas;
+        viejas.swap(tablas_);
+        if (filas >= 65536) {
+            try {
+                liberador_ = std::thread([v = std::move(viejas)]() mutable { Liberar(v, true); });
+                return;
+            } catch (const std::system_error&) {
+                // No thread to spare: freed here.
             }
-        });
+        }
+        Liberar(viejas, filas >= 65536);
+    }
+
+    // Until the rows of the last emptying are freed.
+    void Esperar() {
+        if (liberador_.joinable())
+            liberador_.join();
     }
 
 private:
@@ -155,7 +172,16 @@ private:
         t.huecos = std::move(huecos);
     }
 
+    static void Liberar(std::array<Tabla, NumTablas>& tablas, bool enParalelo) {
+        EnParalelo(NumTablas, enParalelo ? 1 : NumTablas, [&tablas](size_t, size_t desde, size_t hasta) {
+            for (size_t k = desde; k < hasta; ++k)
+                for (Fila* f : tablas[k].huecos)
+                    delete f;
+        });
+    }
+
     std::array<Tabla, NumTablas> tablas_;
+    std::thread liberador_;
 };
 
 ListaEntradas::ListaEntradas(ListaTipos& tipos, QObject* parent)
