@@ -1,9 +1,9 @@
 #include "hostlist/Ansi.h"
+#include "support/ApoyoPruebas.h"
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
-#include "support/ApoyoPruebas.h"
 
 #include <QRandomGenerator>
 #include <QTest>
