@@ -2,8 +2,9 @@
 
 #include <random>
 
-std::vector<Entrada> EntradasSinteticas(int n) {
-    static const char* const tipos[] = {"Web",       "Correo", "DNS", "Base de datos", "Cámara",
+std::vector<Entrada> EntradasSinteticas(int n, int tiposDistintos) {
+    // Bytes of the data file's code page: "\xE1" is á.
+    static const char* const tipos[] = {"Web",       "Correo", "DNS", "Base de datos", "C\xE1mara",
                                         "Impresora", "Proxy",  "FTP", "Backup",        "Escoja Tipo..."};
     static const char* const dominios[] = {".ejemplo.es", ".empresa.com", ".local", ".intranet.org"};
     std::mt19937 azar(12345);
@@ -18,15 +19,17 @@ std::vector<Entrada> EntradasSinteticas(int n) {
                QByteArray::number((a >> 16) & 255) + "." + QByteArray::number(a >> 24);
         if (azar() % 50 == 0)
             e.ip = "<Host not found>";
-        e.tipo = QByteArray(tipos[azar() % 10]);
+        const quint32 t = azar();
+        e.tipo = tiposDistintos > 0 ? QByteArray(tipos[t % 10]) + " " + QByteArray::number(t % tiposDistintos)
+                                    : QByteArray(tipos[t % 10]);
         r.push_back(std::move(e));
     }
     return r;
 }
 
-QByteArray FicheroSintetico(int n) {
+QByteArray FicheroSintetico(int n, int tiposDistintos) {
     QByteArray r;
-    for (const Entrada& e : EntradasSinteticas(n))
+    for (const Entrada& e : EntradasSinteticas(n, tiposDistintos))
         r += e.nombre + "\r\n" + e.ip + "\r\n" + e.tipo + "\r\n";
     return r;
 }

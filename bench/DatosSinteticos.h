@@ -6,7 +6,8 @@
 
 #include <vector>
 
-// A reproducible list of n plausible servers: names, dotted addresses, a handful of types.
-std::vector<Entrada> EntradasSinteticas(int n);
+// A reproducible list of n plausible servers: names, dotted addresses, Windows-1252 texts. The
+// types are a handful of common ones, or with `tiposDistintos` > 0 that many different texts.
+std::vector<Entrada> EntradasSinteticas(int n, int tiposDistintos = 0);
 // The same list as the bytes of a data file.
-QByteArray FicheroSintetico(int n);
+QByteArray FicheroSintetico(int n, int tiposDistintos = 0);

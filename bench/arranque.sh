@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Time from start to the main window shown, and resident memory, with N stored entries (default
-# 100,000), for the real program under Xvfb. Usage: bench/arranque.sh [N] [runs]
+# 100,000), for the real program under Xvfb. Usage: bench/arranque.sh [N] [runs] [display]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-100000}
@@ -11,8 +11,9 @@ work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
 "$root/build/bench/bench_tolvena" --generar "$n" "$work/IP_Data.dat"
 
-display=:$((100 + RANDOM % 800))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+display=${3:-:$((100 + RANDOM % 800))}
+# -noreset: a server that resets when its last client leaves refuses the next one for a moment.
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
 
@@ -23,7 +24,8 @@ for i in $(seq "$runs"); do
     until DISPLAY=$display xwininfo -name "Tolvena v1.2" >/dev/null 2>&1; do sleep 0.005; done
     shown=$(date +%s%N)
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
-    printf 'run %d: %d entries, window shown after %d ms, %d MB resident\n' \
-        "$i" "$n" $(((shown - start) / 1000000)) $((rss / 1024))
+    hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+    printf 'run %d: %d entries, window shown after %d ms, %d MB resident (%d MB peak)\n' \
+        "$i" "$n" $(((shown - start) / 1000000)) $((rss / 1024)) $((hwm / 1024))
     kill "$pid"; wait "$pid" 2>/dev/null || true
 done

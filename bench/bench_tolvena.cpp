@@ -1,8 +1,14 @@
-// Speed of the host list at 1,000, 10,000 and 100,000 entries.
+// Speed of the host list at 1,000 to 100,000 entries, and 1,000,000 with --grande, beside the
+// references that bound it, measured in the same run:
+//   RefOrdenar: GNU sort (C.UTF-8) on the same keys the list orders by, read from a file;
+//   RefEscribir: the bytes of the save written in one go, fdatasync and rename.
+// Times are wall clock; the "CPU" column is the whole process's CPU time, all threads included.
+// Memory is measured in a fresh process per figure: `bench_tolvena --memoria N`.
+#include "DatosSinteticos.h"
+#include "hostlist/Ansi.h"
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
-#include "DatosSinteticos.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 
@@ -12,34 +18,60 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-void EscribirFichero(const QString& ruta, int n) {
+void EscribirFichero(const QString& ruta, int n, int tiposDistintos = 0) {
     QFile f(ruta);
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(FicheroSintetico(n));
+    f.write(FicheroSintetico(n, tiposDistintos));
 }
 
-// Resident set size in MB, from /proc.
-double MegasResidentes() {
+// The synthetic file once per size and kind, in file order (as generated) or in list order (as a
+// save leaves it).
+QString Fichero(int n, int tiposDistintos, bool enOrdenDeLista) {
+    static QTemporaryDir dir;
+    static std::map<std::tuple<int, int, bool>, QString> hechos;
+    const auto clave = std::make_tuple(n, tiposDistintos, enOrdenDeLista);
+    if (const auto it = hechos.find(clave); it != hechos.end())
+        return it->second;
+    const QString ruta =
+        dir.filePath(QStringLiteral("IP_Data_%1_%2_%3.dat").arg(n).arg(tiposDistintos).arg(enOrdenDeLista));
+    if (enOrdenDeLista) {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        lista.InsertarVarias(EntradasSinteticas(n, tiposDistintos));
+        GuardarDatos(lista, tipos, ruta);
+    } else {
+        EscribirFichero(ruta, n, tiposDistintos);
+    }
+    return hechos[clave] = ruta;
+}
+
+// Kilobytes of a /proc/self/status line: VmRSS (now) or VmHWM (peak).
+long KilosDe(const char* campo) {
     std::ifstream status("/proc/self/status");
     std::string linea;
     while (std::getline(status, linea))
-        if (linea.rfind("VmRSS:", 0) == 0)
-            return std::stod(linea.substr(6)) / 1024.0;
+        if (linea.rfind(campo, 0) == 0)
+            return std::stol(linea.substr(std::strlen(campo) + 1));
     return 0;
 }
 
+// Args: entries, distinct types (0: ten), file in list order.
 void BM_Cargar(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    const QString ruta = dir.filePath("IP_Data.dat");
-    EscribirFichero(ruta, n);
+    const QString ruta = Fichero(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2));
     for (auto _ : state) {
         auto tipos = std::make_unique<ListaTipos>();
         auto lista = std::make_unique<ListaEntradas>(*tipos);
@@ -51,27 +83,57 @@ void BM_Cargar(benchmark::State& state) {
         tipos.reset();
         state.ResumeTiming();
     }
-    state.SetComplexityN(n);
 }
 
 void BM_Guardar(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
     QTemporaryDir dir;
     const QString ruta = dir.filePath("IP_Data.dat");
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    lista.InsertarVarias(EntradasSinteticas(n));
+    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2)));
     for (auto _ : state)
         GuardarDatos(lista, tipos, ruta);
-    state.SetComplexityN(n);
+}
+
+// The floor of a save: the same bytes, one write, fdatasync, rename over the old file.
+void BM_RefEscribir(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QByteArray destino = QFile::encodeName(dir.filePath("IP_Data.dat"));
+    const QByteArray nuevo = destino + ".nuevo";
+    QFile f(Fichero(static_cast<int>(state.range(0)), 0, true));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    for (auto _ : state) {
+        const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size() ||
+            ::fdatasync(fd) != 0 || ::close(fd) != 0 || std::rename(nuevo.constData(), destino.constData()) != 0)
+            state.SkipWithError("write failed");
+    }
+}
+
+// GNU sort on the keys of the name order (UTF-8, one a line), from a file to /dev/null.
+void BM_RefOrdenar(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("claves.txt");
+    {
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        QByteArray todo;
+        for (const Entrada& e : EntradasSinteticas(static_cast<int>(state.range(0))))
+            todo += AnsiAUnicode(ConstruirClave(OrdenPorNombre, e)).toUtf8() + '\n';
+        f.write(todo);
+    }
+    const std::string orden = "LC_ALL=C.UTF-8 sort " + QFile::encodeName(ruta).toStdString() + " >/dev/null";
+    for (auto _ : state)
+        if (std::system(orden.c_str()) != 0)
+            state.SkipWithError("sort failed");
 }
 
 // One insertion of a new name into a list of n (removed again outside the timing).
 void BM_InsertarUna(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    lista.InsertarVarias(EntradasSinteticas(n));
+    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
     int i = 0;
     for (auto _ : state) {
         const QByteArray nombre = "nuevo-" + QByteArray::number(i++) + ".ejemplo.es";
@@ -82,49 +144,152 @@ void BM_InsertarUna(benchmark::State& state) {
     }
 }
 
-// A search that finds nothing walks the whole list.
-void BM_BuscarTodo(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// What adding a server costs the handler: one insertion and a save of the whole file.
+void BM_Anadir(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("IP_Data.dat");
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    lista.InsertarVarias(EntradasSinteticas(n));
+    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
+    int i = 0;
+    for (auto _ : state) {
+        const QByteArray nombre = "nuevo-" + QByteArray::number(i++) + ".ejemplo.es";
+        lista.InsertarEntrada(nombre, "10.1.2.3", "Web");
+        GuardarDatos(lista, tipos, ruta);
+        state.PauseTiming();
+        lista.Eliminar(lista.PosicionDe(nombre));
+        state.ResumeTiming();
+    }
+}
+
+// A search that finds nothing walks the whole list. Args: entries, file in list order.
+void BM_BuscarTodo(benchmark::State& state) {
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, state.range(1)));
     const QByteArray aguja = Normalizar("no-existe-en-la-lista");
     for (auto _ : state) {
         int pos = 0;
         benchmark::DoNotOptimize(Escanear(lista, pos, aguja, ListaEntradas::ColServidor));
     }
-    state.SetComplexityN(n);
 }
 
-// Registered first, so the heap has not grown yet: resident memory of 100,000 loaded entries.
-void BM_MemoriaCon100000(benchmark::State& state) {
+// The floor of that scan: memmem over each name, in list order.
+void BM_RefBuscar(benchmark::State& state) {
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, true));
+    const QByteArray aguja = Normalizar("no-existe-en-la-lista");
+    for (auto _ : state) {
+        int hallados = 0;
+        for (int i = 0; i < lista.Cuenta(); ++i) {
+            const QByteArray& n = lista.EntradaEn(i).nombre;
+            hallados += memmem(n.constData(), static_cast<size_t>(n.size()), aguja.constData(),
+                               static_cast<size_t>(aguja.size())) != nullptr;
+        }
+        benchmark::DoNotOptimize(hallados);
+    }
+}
+
+// A click on another header: save, empty, reload under the new order (as the window does).
+void BM_Reordenar(benchmark::State& state) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath("IP_Data.dat");
-    EscribirFichero(ruta, 100000);
-    const double antes = MegasResidentes();
+    QFile::copy(Fichero(static_cast<int>(state.range(0)), 0, true), ruta);
     ListaTipos tipos;
     ListaEntradas lista(tipos);
     CargarDatos(lista, ruta);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lista.Cuenta());
-    state.counters["MB_lista"] = MegasResidentes() - antes;
-    state.counters["MB_proceso"] = MegasResidentes();
+    const int modos[] = {OrdenPorIP, OrdenPorTipo, OrdenPorNombre};
+    int i = 0;
+    for (auto _ : state) {
+        GuardarDatos(lista, tipos, ruta);
+        lista.SetModoOrden(modos[i++ % 3]);
+        lista.Vaciar();
+        CargarDatos(lista, ruta);
+    }
+}
+
+bool grande = false;
+
+void Tamanos(benchmark::internal::Benchmark* b, std::vector<int64_t> resto = {}) {
+    std::vector<int64_t> ns = {1000, 10000, 100000};
+    if (grande)
+        ns.push_back(1000000);
+    for (int64_t n : ns) {
+        std::vector<int64_t> args = {n};
+        args.insert(args.end(), resto.begin(), resto.end());
+        b->Args(args);
+    }
+}
+
+void Registrar() {
+    const auto comun = [](benchmark::internal::Benchmark* b) {
+        return b->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+    };
+    auto* cargar = comun(benchmark::RegisterBenchmark("BM_Cargar", BM_Cargar));
+    Tamanos(cargar, {0, 0});
+    Tamanos(cargar, {0, 1});
+    cargar->Args({100000, 1000, 0})->Args({100000, 100000, 0});
+    auto* guardar = comun(benchmark::RegisterBenchmark("BM_Guardar", BM_Guardar));
+    Tamanos(guardar, {0, 0});
+    guardar->Args({100000, 1000, 0})->Args({100000, 100000, 0});
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_RefEscribir", BM_RefEscribir)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_RefOrdenar", BM_RefOrdenar)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_InsertarUna", BM_InsertarUna))->Unit(benchmark::kMicrosecond));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_Anadir", BM_Anadir)));
+    auto* buscar = comun(benchmark::RegisterBenchmark("BM_BuscarTodo", BM_BuscarTodo));
+    Tamanos(buscar, {0});
+    Tamanos(buscar, {1});
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscar", BM_RefBuscar)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_Reordenar", BM_Reordenar)));
 }
 
 } // namespace
 
-BENCHMARK(BM_MemoriaCon100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cargar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_Guardar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertarUna)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BuscarTodo)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-// `bench_tolvena --generar N FILE` writes a data file of N entries for the start-up measurement.
+// `bench_tolvena --generar N FILE` writes a data file of N entries for the start-up measurement;
+// `--generar-ordenado N FILE` the same entries in list order; `--memoria N [ordenado]` prints the
+// memory of one load in this fresh process; `--grande` adds the 1,000,000 column.
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--generar") {
         EscribirFichero(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--generar-ordenado") {
+        QFile::remove(QString::fromLocal8Bit(argv[3]));
+        return QFile::copy(Fichero(std::atoi(argv[2]), 0, true), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--memoria") {
+        // The file is made by a child process, so its making leaves no trace in this one.
+        const std::string hijo = std::string(argv[0]) + " --generar" + (argc > 3 ? "-ordenado " : " ") + argv[2] +
+                                 " /tmp/tolvena_memoria_" + std::to_string(getpid()) + ".dat";
+        if (std::system(hijo.c_str()) != 0)
+            return 1;
+        const QString ruta = QStringLiteral("/tmp/tolvena_memoria_%1.dat").arg(getpid());
+        const long antes = KilosDe("VmRSS:");
+        int cuenta = 0;
+        {
+            ListaTipos tipos;
+            ListaEntradas lista(tipos);
+            CargarDatos(lista, ruta);
+            cuenta = lista.Cuenta();
+            std::printf("%d entries (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n", cuenta,
+                        argc > 3 ? "in list order" : "as generated",
+                        static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0, KilosDe("VmRSS:") / 1024.0,
+                        KilosDe("VmHWM:") / 1024.0);
+        }
+        QFile::remove(ruta);
+        return 0;
+    }
+    std::vector<char*> resto;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--grande")
+            grande = true;
+        else
+            resto.push_back(argv[i]);
+    }
+    int cuenta = static_cast<int>(resto.size());
+    Registrar();
+    benchmark::Initialize(&cuenta, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 // Any bytes as a data file: reading lines must end, stay inside the buffer and keep the line rules;
 // folding and address keys must hold up on every line.
 #include "hostlist/Claves.h"
+#include "hostlist/DatosFichero.h"
 #include "hostlist/FicheroTexto.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -50,5 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Exigir(consumidos == util.size());
     Exigir(lector.LeerLinea().isEmpty());
+
+    // Read all at once, cut into parts on several threads, the records are those read one by one.
+    LectorTexto uno = LectorTexto::DesdeBytes(bytes);
+    std::vector<Entrada> registros;
+    while (!uno.Eof())
+        registros.push_back(LeerRegistro(uno));
+    LectorTexto todos = LectorTexto::DesdeBytes(bytes);
+    Exigir(LeerRegistros(todos, 1) == registros);
+    Exigir(todos.Eof());
     return 0;
 }

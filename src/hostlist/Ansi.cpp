@@ -25,6 +25,11 @@ int AByte(char16_t c) {
 
 } // namespace
 
+char16_t CaracterAnsi(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return b >= 0x80 && b < 0xA0 ? kAlto[b - 0x80] : char16_t(b);
+}
+
 QString AnsiAUnicode(const QByteArray& ansi) {
     QString r(ansi.size(), Qt::Uninitialized);
     QChar* out = r.data();

@@ -7,5 +7,6 @@
 // (the five bytes the code page leaves undefined map to the C1 controls of the same value), so a
 // text read from the file and shown in a widget comes back byte for byte.
 QString AnsiAUnicode(const QByteArray& ansi);
+char16_t CaracterAnsi(char byte);              // one byte of it
 QByteArray UnicodeAAnsi(const QString& texto); // characters the code page lacks become '?'
 bool RepresentableEnAnsi(const QString& texto);

@@ -87,9 +87,18 @@ bool Escanear(const ListaEntradas& lista, int& pos, const QByteArray& agujaNorma
     }
     const unsigned char* pliegue = TablaPliegue().data();
     const auto plegar = [pliegue](unsigned char b) { return pliegue[b]; };
-    // The count is read before every entry: the list may have changed since the last search.
-    for (; pos < lista.Cuenta(); ++pos)
+    // The count is read before every entry: the list may have changed since the last search. The
+    // entries lie in memory in file order, not list order: the ones a little further on are asked
+    // for ahead, the entry itself first, then its text.
+    constexpr int LejosEntrada = 32;
+    constexpr int LejosTexto = 16;
+    for (; pos < lista.Cuenta(); ++pos) {
+        if (pos + LejosEntrada < lista.Cuenta())
+            __builtin_prefetch(&lista.EntradaEn(pos + LejosEntrada));
+        if (pos + LejosTexto < lista.Cuenta())
+            __builtin_prefetch((lista.EntradaEn(pos + LejosTexto).*miembro).constData());
         if (Subcadena(agujaNormalizada, lista.EntradaEn(pos).*miembro, plegar))
             return true;
+    }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "hostlist/Claves.h"
 
 #include <algorithm>
+#include <array>
 
 QByteArray Normalizar(const QByteArray& texto) {
     QByteArray r(texto.size(), Qt::Uninitialized);
@@ -62,16 +63,84 @@ QByteArray ClaveIP(const QByteArray& ip) {
     return r;
 }
 
-QByteArray ConstruirClave(int modoOrden, const Entrada& e) {
+namespace {
+
+// Normalizar as a table, for appending without a copy of its own.
+const std::array<unsigned char, 256>& Pliegue() {
+    static const std::array<unsigned char, 256> tabla = [] {
+        QByteArray todos(256, Qt::Uninitialized);
+        for (int b = 0; b < 256; ++b)
+            todos[b] = static_cast<char>(b);
+        const QByteArray plegados = Normalizar(todos);
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] = static_cast<unsigned char>(plegados[b]);
+        return t;
+    }();
+    return tabla;
+}
+
+void AnadirNormalizado(QByteArray& destino, const QByteArray& texto) {
+    const std::array<unsigned char, 256>& pliegue = Pliegue();
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + texto.size());
+    char* out = destino.data() + inicio;
+    for (char ch : texto)
+        *out++ = static_cast<char>(pliegue[static_cast<unsigned char>(ch)]);
+}
+
+void AnadirClaveIP(QByteArray& destino, const QByteArray& ip) {
+    if (!ip.isEmpty() && ip.front() == '<') {
+        destino.append("000.000.000.000", 15);
+        return;
+    }
+    const qsizetype inicio = destino.size();
+    int grupo = 0;
+    for (qsizetype i = ip.size() - 1; i >= 0; --i) {
+        const char c = ip[i];
+        if (c == '.') {
+            for (; grupo < 3; ++grupo)
+                destino.append('0');
+            destino.append('.');
+            grupo = 0;
+        } else {
+            destino.append(c);
+            ++grupo;
+        }
+    }
+    for (; grupo < 3; ++grupo)
+        destino.append('0');
+    std::reverse(destino.begin() + inicio, destino.end());
+}
+
+} // namespace
+
+void ConstruirClaveEn(int modoOrden, const Entrada& e, QByteArray& destino) {
+    destino.resize(0);
     switch (modoOrden) {
     case OrdenPorIP:
-        return ClaveIP(e.ip) + Normalizar(e.nombre) + Normalizar(e.tipo);
+        AnadirClaveIP(destino, e.ip);
+        AnadirNormalizado(destino, e.nombre);
+        AnadirNormalizado(destino, e.tipo);
+        break;
     case OrdenPorTipo:
-        return Normalizar(e.tipo) + Normalizar(e.nombre) + ClaveIP(e.ip);
+        AnadirNormalizado(destino, e.tipo);
+        AnadirNormalizado(destino, e.nombre);
+        AnadirClaveIP(destino, e.ip);
+        break;
     case OrdenPorNombre:
     default:
-        return Normalizar(e.nombre) + Normalizar(e.tipo) + ClaveIP(e.ip);
+        AnadirNormalizado(destino, e.nombre);
+        AnadirNormalizado(destino, e.tipo);
+        AnadirClaveIP(destino, e.ip);
     }
+}
+
+QByteArray ConstruirClave(int modoOrden, const Entrada& e) {
+    QByteArray r;
+    r.reserve(e.nombre.size() + e.tipo.size() + e.ip.size() + 8);
+    ConstruirClaveEn(modoOrden, e, r);
+    return r;
 }
 
 int AnchoColumnaTipo(int cuenta) {

@@ -13,5 +13,7 @@ QByteArray Normalizar(const QByteArray& texto);
 QByteArray ClaveIP(const QByteArray& ip);
 // The joined key of an entry under a sort mode.
 QByteArray ConstruirClave(int modoOrden, const Entrada& e);
+// The same key into `destino`, whose room is reused.
+void ConstruirClaveEn(int modoOrden, const Entrada& e, QByteArray& destino);
 // Width of the "Tipo" column for a list of this many entries.
 int AnchoColumnaTipo(int cuenta);

@@ -5,7 +5,9 @@
 #include <unicode/ucol.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
 Colacion::Colacion(const QByteArray& locale, Nivel nivel) {
     UErrorCode estado = U_ZERO_ERROR;
@@ -35,11 +37,50 @@ std::unique_ptr<Colacion> Colacion::Clonar() const {
 }
 
 QByteArray Colacion::ClaveOrden(const QByteArray& texto) const {
-    QString u = AnsiAUnicode(texto);
-    if (texto.contains('-') || texto.contains('\''))
-        u.remove(QLatin1Char('-')).remove(QLatin1Char('\''));
-    const auto* fuente = reinterpret_cast<const UChar*>(u.utf16());
-    const auto largo = static_cast<int32_t>(u.size());
+    thread_local std::string clave;
+    clave.clear();
+    ClaveOrdenEn(texto, clave);
+    return QByteArray(clave.data(), static_cast<qsizetype>(clave.size()));
+}
+
+size_t Colacion::ClaveOrdenEn(const QByteArray& texto, std::string& destino) const {
+    // Most keys fit the stack; hyphens and apostrophes are left out as the text is widened.
+    char16_t local[256];
+    std::u16string largo;
+    char16_t* u = local;
+    if (texto.size() > qsizetype(std::size(local))) {
+        largo.resize(static_cast<size_t>(texto.size()));
+        u = largo.data();
+    }
+    int32_t n = 0;
+    for (char ch : texto) {
+        if (ch == '-' || ch == '\'')
+            continue;
+        u[n++] = CaracterAnsi(ch);
+    }
+    const auto* fuente = reinterpret_cast<const UChar*>(u);
+    const size_t inicio = destino.size();
+    uint8_t pila[512];
+    const int32_t tam = ucol_getSortKey(colador_, fuente, n, pila, sizeof pila);
+    if (tam <= 0)
+        return 0;
+    if (tam <= static_cast<int32_t>(sizeof pila)) {
+        destino.append(reinterpret_cast<const char*>(pila), static_cast<size_t>(tam - 1)); // without the final zero
+    } else {
+        destino.resize(inicio + static_cast<size_t>(tam));
+        ucol_getSortKey(colador_, fuente, n, reinterpret_cast<uint8_t*>(destino.data() + inicio), tam);
+        destino.resize(inicio + static_cast<size_t>(tam - 1));
+    }
+    return destino.size() - inicio;
+}
+
+QByteArray Colacion::ClaveCompleta(const QByteArray& texto) const {
+    const QString u = AnsiAUnicode(texto);
+    return ClaveUtf16(reinterpret_cast<const char16_t*>(u.utf16()), static_cast<int32_t>(u.size()));
+}
+
+QByteArray Colacion::ClaveUtf16(const char16_t* texto, int32_t largo) const {
+    const auto* fuente = reinterpret_cast<const UChar*>(texto);
     uint8_t local[512];
     int32_t n = ucol_getSortKey(colador_, fuente, largo, local, sizeof local);
     if (n <= static_cast<int32_t>(sizeof local))

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 struct UCollator;
 
@@ -24,6 +26,10 @@ public:
     // Sort key of the text with hyphens and apostrophes left out: the byte order of these keys is
     // the primary order; texts equal there fall back to Comparar.
     QByteArray ClaveOrden(const QByteArray& texto) const;
+    // The same key appended to `destino`; returns its length.
+    size_t ClaveOrdenEn(const QByteArray& texto, std::string& destino) const;
+    // Sort key of the whole text: the byte order of these keys is the order of Comparar.
+    QByteArray ClaveCompleta(const QByteArray& texto) const;
     // Full collation of the whole texts, hyphens and apostrophes included.
     int Comparar(const QByteArray& a, const QByteArray& b) const;
 
@@ -33,6 +39,7 @@ public:
 private:
     explicit Colacion(UCollator* colador) : colador_(colador) {}
     int CompararUtf16(const QString& a, const QString& b) const;
+    QByteArray ClaveUtf16(const char16_t* texto, int32_t largo) const;
 
     UCollator* colador_ = nullptr;
 };

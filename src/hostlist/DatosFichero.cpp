@@ -5,17 +5,15 @@
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 
+#include "hostlist/Paralelo.h"
+
 #include <QFileInfo>
+#include <QSet>
+
+#include <array>
+#include <cstring>
 
 #include <vector>
-
-Entrada LeerRegistro(LectorTexto& lector) {
-    Entrada e;
-    e.nombre = lector.LeerLinea();
-    e.ip = lector.LeerLinea();
-    e.tipo = lector.LeerLinea();
-    return e;
-}
 
 void CargarDatos(ListaEntradas& lista, const QString& ruta) {
     // A directory of that name is not the file: opening it below reports it.
@@ -25,26 +23,71 @@ void CargarDatos(ListaEntradas& lista, const QString& ruta) {
         nuevo.Cerrar();
         return;
     }
-    LectorTexto lector(ruta);
-    std::vector<Entrada> entradas;
-    // The end is tested before each record only: a short last record reads its missing lines empty.
-    while (!lector.Eof())
-        entradas.push_back(LeerRegistro(lector));
-    lista.InsertarVarias(std::move(entradas));
+    // The file's bytes go before the list is built: a big file would otherwise be held twice.
+    std::vector<Entrada> registros;
+    {
+        LectorTexto lector(ruta);
+        registros = LeerRegistros(lector);
+    }
+    lista.InsertarVarias(std::move(registros));
 }
 
 void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta) {
     EscritorTexto escritor(ruta);
-    const int cuenta = lista.Cuenta();
+    const size_t cuenta = static_cast<size_t>(lista.Cuenta());
+    // The list is cut into parts read on several threads: first the size of each part's bytes
+    // and its types in the order first met, then the bytes themselves.
+    constexpr size_t PorHilo = 16384;
+    const size_t partes = PartesParalelas(cuenta, PorHilo);
+    std::vector<size_t> inicio(partes + 1, 0);
+    std::vector<std::vector<QByteArray>> tiposDe(partes);
+    EnParalelo(cuenta, PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        size_t largo = 0;
+        QSet<QByteArray> vistos;
+        // Entries loaded together share one copy of each type.
+        std::array<std::pair<const char*, qsizetype>, 256> recientes{};
+        for (size_t i = desde; i < hasta; ++i) {
+            const Entrada& e = lista.EntradaEn(static_cast<int>(i));
+            largo += static_cast<size_t>(e.nombre.size() + e.ip.size() + e.tipo.size()) + 6;
+            auto& reciente = recientes[(reinterpret_cast<quintptr>(e.tipo.constData()) >> 4) % recientes.size()];
+            if (reciente.first == e.tipo.constData() && reciente.second == e.tipo.size())
+                continue;
+            reciente = {e.tipo.constData(), e.tipo.size()};
+            if (!vistos.contains(e.tipo)) {
+                vistos.insert(e.tipo);
+                tiposDe[h].push_back(e.tipo);
+            }
+        }
+        inicio[h + 1] = largo;
+    });
+    for (size_t h = 0; h < partes; ++h)
+        inicio[h + 1] += inicio[h];
     // Rebuilt before anything is written, so a write that fails leaves the types of the list shown.
+    // The first of each part's types in part order are the first of the whole list.
+    std::vector<const QByteArray*> enOrden;
+    for (const std::vector<QByteArray>& parte : tiposDe)
+        for (const QByteArray& t : parte)
+            enOrden.push_back(&t);
     tipos.Vaciar();
-    for (int i = 0; i < cuenta; ++i)
-        tipos.AnadirTipo(lista.EntradaEn(i).tipo);
-    for (int i = 0; i < cuenta; ++i) {
-        const Entrada& e = lista.EntradaEn(i);
-        escritor.EscribirLinea(e.nombre);
-        escritor.EscribirLinea(e.ip);
-        escritor.EscribirLinea(e.tipo);
-    }
+    tipos.AnadirTipos(static_cast<qsizetype>(enOrden.size()),
+                      [&enOrden](qsizetype i) -> const QByteArray& { return *enOrden[static_cast<size_t>(i)]; });
+
+    QByteArray bytes(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
+    EnParalelo(cuenta, PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        char* p = bytes.data() + inicio[h];
+        const auto linea = [&p](const QByteArray& texto) {
+            std::memcpy(p, texto.constData(), static_cast<size_t>(texto.size()));
+            p += texto.size();
+            *p++ = '\r';
+            *p++ = '\n';
+        };
+        for (size_t i = desde; i < hasta; ++i) {
+            const Entrada& e = lista.EntradaEn(static_cast<int>(i));
+            linea(e.nombre);
+            linea(e.ip);
+            linea(e.tipo);
+        }
+    });
+    escritor.EscribirBytes(bytes);
     escritor.Cerrar();
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class LectorTexto;
 class ListaEntradas;
 class ListaTipos;
@@ -13,6 +15,9 @@ inline const QString NombreFicheroDatos = QStringLiteral("IP_Data.dat");
 
 // One record: the name, address and type lines; lines past the end read empty.
 Entrada LeerRegistro(LectorTexto& lector);
+// Every record left, as LeerRegistro until the end would read them. Big texts are cut at line ends
+// into parts of at least `minimoPorHilo` bytes read on several threads.
+std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo = size_t{1} << 20);
 
 // Reads every record into the list (the list is not emptied first). A missing file is created
 // empty. Throws EInOutError.

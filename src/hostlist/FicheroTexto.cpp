@@ -84,6 +84,12 @@ QByteArray LectorTexto::LeerLinea() {
     return linea;
 }
 
+QByteArrayView LectorTexto::TomarResto() {
+    const QByteArrayView resto(datos_.constData() + pos_, fin_ - pos_);
+    pos_ = fin_;
+    return resto;
+}
+
 EscritorTexto::EscritorTexto(const QString& ruta) : fichero_(std::make_unique<QSaveFile>(ruta)) {
     // Where no new file can be made beside it (a directory that may not be written) a writable file
     // is still saved, in place, as the program always could.
@@ -110,6 +116,15 @@ void EscritorTexto::EscribirLinea(const QByteArray& linea) {
     buffer_.append("\r\n", 2);
     if (buffer_.size() >= TamBuffer)
         Volcar();
+}
+
+void EscritorTexto::EscribirBytes(QByteArrayView bytes) {
+    if (!fichero_)
+        throw EInOutError(EBADF);
+    Volcar();
+    errno = 0;
+    if (fichero_->write(bytes.data(), bytes.size()) != bytes.size())
+        throw EInOutError(CodigoDeFallo(*fichero_, errno));
 }
 
 void EscritorTexto::Volcar() {

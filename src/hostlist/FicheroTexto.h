@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <memory>
@@ -17,6 +18,9 @@ public:
 
     bool Eof() const;
     QByteArray LeerLinea();
+    // Everything not read yet, up to the end of the text; the reader is then at its end. The bytes
+    // live as long as the reader.
+    QByteArrayView TomarResto();
 
 private:
     LectorTexto() = default;
@@ -35,6 +39,8 @@ public:
     EscritorTexto& operator=(const EscritorTexto&) = delete;
 
     void EscribirLinea(const QByteArray& linea);
+    // Bytes already laid out as lines, written as they stand in one go.
+    void EscribirBytes(QByteArrayView bytes);
     void Cerrar(); // throws EInOutError
 
 private:

@@ -7,7 +7,7 @@
 #include <QByteArray>
 
 #include <memory>
-#include <unordered_map>
+#include <string>
 #include <vector>
 
 class ListaTipos;
@@ -48,16 +48,19 @@ signals:
 
 private:
     struct Fila;
+    class Indice;
     bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
     static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
-    std::unique_ptr<Fila> NuevaFila(const Entrada& e, const Colacion& colacion) const;
-    std::vector<Fila*> NuevasFilas(const std::vector<Entrada>& entradas,
-                                   std::vector<std::unique_ptr<Fila>>& duenas) const;
+    static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
+    static QByteArray OrdenDe(const Fila& f, const Colacion& colacion);
+    // The row, with its sort key appended to `claves`.
+    std::unique_ptr<Fila> NuevaFila(Entrada e, const Colacion& colacion, std::string& claves) const;
+    std::vector<Fila*> NuevasFilas(std::vector<Entrada>& entradas, std::vector<std::unique_ptr<Fila>>& duenas) const;
     int PosicionDeFila(const Fila& f) const;
 
     ListaTipos& tipos_;
     Colacion colacion_;
-    int modoOrden_ = 2;        // by server name
-    std::vector<Fila*> filas_; // display order; plain pointers so an insertion is one memmove
-    std::unordered_map<QByteArray, std::unique_ptr<Fila>> porNombre_; // owns the rows
+    int modoOrden_ = 2;                 // by server name
+    std::vector<Fila*> filas_;          // display order; plain pointers so an insertion is one memmove
+    std::unique_ptr<Indice> porNombre_; // owns the rows
 };

@@ -4,8 +4,10 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 // The known types, in the case-insensitive order a sorted combo box keeps. Of several spellings
@@ -16,6 +18,9 @@ public:
     explicit ListaTipos(QObject* parent = nullptr);
 
     void AnadirTipo(const QByteArray& tipo);
+    // The same list as AnadirTipo(tipo(0)), ..., AnadirTipo(tipo(cuenta - 1)), sorted once. Into an
+    // empty list the rows arrive as one insertion; among many rows already held, as a reset.
+    void AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
     void Vaciar();
     int Cuenta() const { return static_cast<int>(tipos_.size()); }
     const QByteArray& Tipo(int pos) const { return tipos_[static_cast<size_t>(pos)]; }
@@ -24,8 +29,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // Whether the text is new, and its fold too; notes both.
+    bool Nuevo(const QByteArray& tipo);
+
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
+    std::vector<QByteArray> claves_; // the collation sort key of each type, same positions
     QSet<QByteArray> normalizados_;
-    QSet<QByteArray> vistos_; // every text already offered: a save offers each entry's type
+    QSet<QByteArray> vistos_;                       // every text already offered: a save offers each entry's type
+    QHash<QByteArray, QByteArray> clavesConocidas_; // kept through Vaciar: a save sorts the same types again
 };

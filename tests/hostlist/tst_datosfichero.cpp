@@ -1,18 +1,23 @@
-#include "support/ApoyoPruebas.h"
+#include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "support/ApoyoPruebas.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(Entrada)
 
 namespace {
 
@@ -47,6 +52,7 @@ private slots:
         QCOMPARE(lista.Cuenta(), 0);
     }
 
+    // The line rules themselves are the reader's (tst_ficherotexto); these are the record rules.
     void carga_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QList<QByteArray>>("entradas");
@@ -55,13 +61,7 @@ private slots:
         const QByteArray l300(300, 'n');
 
         QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{};
-        QTest::newRow("Ctrl-Z at start") << "\x1a" + srv << QList<QByteArray>{};
         QTest::newRow("CR LF") << srv << unaSrv;
-        QTest::newRow("Ctrl-Z after the last CR LF") << srv + "\032b\r\n1\r\nx\r\n" << unaSrv;
-        QTest::newRow("no final line end") << QByteArray("srv\r\n10.0.0.1\r\nWeb") << unaSrv;
-        QTest::newRow("CR only") << QByteArray("srv\r10.0.0.1\rWeb\r") << unaSrv;
-        QTest::newRow("LF only is one name")
-            << QByteArray("srv\n10.0.0.1\nWeb\n") << QList<QByteArray>{"srv\n10.0.0.1\nWeb\n", "", ""};
         QTest::newRow("empty type") << LineasCRLF({"srv", "10.0.0.1", ""}) << QList<QByteArray>{"srv", "10.0.0.1", ""};
         QTest::newRow("last record of two lines")
             << srv + LineasCRLF({"zeta", "10.0.0.2"}) << unaSrv + QList<QByteArray>{"zeta", "10.0.0.2", ""};
@@ -84,31 +84,95 @@ private slots:
         QCOMPARE(LeerBytes("IP_Data.dat"), bytes);
     }
 
-    // Loading in bulk must leave what one insertion per record, in file order, would leave.
-    void cargaIgualQueUnaInsercionPorRegistro() {
-        DirectorioTemporal dir;
-        const QByteArray bytes = LineasCRLF({"web2", "10.0.0.2", "web",    "Web1",    "10.0.0.1",         "WEB",
-                                             "web2", "10.0.0.9", "Correo", "web1",    "<Host not found>", "",
-                                             "Web1", "10.0.0.3", "Web",    "caf\xe9", "10.0.0.4",         "Caf\xe9",
-                                             "x",    "1.2",      "CAFE"});
-        EscribirBytes("IP_Data.dat", bytes);
-        ListaTipos tiposA;
-        ListaEntradas enBloque(tiposA);
-        enBloque.InsertarEntrada("web1", "10.0.0.8", "viejo"); // present before the load
-        CargarDatos(enBloque);
-
-        ListaTipos tiposB;
-        ListaEntradas unaAUna(tiposB);
-        unaAUna.InsertarEntrada("web1", "10.0.0.8", "viejo");
-        LectorTexto lector = LectorTexto::DesdeBytes(bytes);
-        while (!lector.Eof()) {
-            const QByteArray nombre = lector.LeerLinea();
-            const QByteArray ip = lector.LeerLinea();
-            unaAUna.InsertarEntrada(nombre, ip, lector.LeerLinea());
+    // Loading in bulk must leave what one insertion per record, in file order, would leave, in every
+    // sort mode, duplicates and entries listed before the load included; the big cases take the
+    // paths that share the work among threads.
+    void cargaEnBloqueIgualQueUnaAUna_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<Entrada>>("previas");
+        QTest::addColumn<int>("cuenta"); // -1: not checked
+        QTest::newRow("spellings and repeats")
+            << LineasCRLF({"web2", "10.0.0.2", "web",    "Web1",    "10.0.0.1",         "WEB",
+                           "web2", "10.0.0.9", "Correo", "web1",    "<Host not found>", "",
+                           "Web1", "10.0.0.3", "Web",    "caf\xe9", "10.0.0.4",         "Caf\xe9",
+                           "x",    "1.2",      "CAFE"})
+            << QList<Entrada>{{"web1", "10.0.0.8", "viejo"}} << 5;
+        for (const int cuantos : {300, 20000, 30000, 45000, 70000}) {
+            std::vector<QByteArray> lineas;
+            for (int i = 0; i < cuantos; ++i) {
+                lineas.push_back("h" + QByteArray::number((i * 37) % (cuantos * 2 / 3)));
+                lineas.push_back("10.0." + QByteArray::number(i % 7) + "." + QByteArray::number(i));
+                lineas.push_back(i % 3 ? "Web" : (i % 2 ? "web" : A("Cámara")));
+            }
+            QTest::addRow("%d records", cuantos)
+                << LineasCRLF(lineas) << QList<Entrada>{{"h5", "1.1.1.1", "Previo"}, {"otro", "1.1.1.1", "Previo"}}
+                << -1;
         }
-        QCOMPARE(Contenido(enBloque), Contenido(unaAUna));
-        QCOMPARE(Tipos(tiposA), Tipos(tiposB));
-        QCOMPARE(enBloque.Cuenta(), 5);
+    }
+    void cargaEnBloqueIgualQueUnaAUna() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<Entrada>, previas);
+        QFETCH(int, cuenta);
+        DirectorioTemporal dir;
+        EscribirBytes("IP_Data.dat", bytes);
+        for (int modo : {OrdenPorIP, OrdenPorNombre, OrdenPorTipo}) {
+            ListaTipos tiposA;
+            ListaEntradas enBloque(tiposA);
+            enBloque.SetModoOrden(modo);
+            for (const Entrada& e : previas)
+                enBloque.InsertarEntrada(e.nombre, e.ip, e.tipo);
+            QAbstractItemModelTester probador(&enBloque, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QAbstractItemModelTester probadorTipos(&tiposA, QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QSignalSpy espia(&enBloque, &ListaEntradas::EntradaInsertada);
+            CargarDatos(enBloque);
+
+            ListaTipos tiposB;
+            ListaEntradas unaAUna(tiposB);
+            unaAUna.SetModoOrden(modo);
+            for (const Entrada& e : previas)
+                unaAUna.InsertarEntrada(e.nombre, e.ip, e.tipo);
+            LectorTexto lector = LectorTexto::DesdeBytes(bytes);
+            while (!lector.Eof()) {
+                const Entrada e = LeerRegistro(lector);
+                unaAUna.InsertarEntrada(e.nombre, e.ip, e.tipo);
+            }
+            QCOMPARE(Contenido(enBloque), Contenido(unaAUna));
+            for (int i = 0; i < unaAUna.Cuenta(); ++i)
+                QCOMPARE(enBloque.PosicionDe(unaAUna.EntradaEn(i).nombre), i);
+            QCOMPARE(Tipos(tiposA), Tipos(tiposB));
+            QCOMPARE(espia.count(), 1);
+            QCOMPARE(espia.last().at(0).toInt(), unaAUna.Cuenta());
+            if (cuenta >= 0)
+                QCOMPARE(enBloque.Cuenta(), cuenta);
+        }
+    }
+
+    // Two names that fold to the same key sort the same way whichever the file gives first.
+    void nombresDeIgualClaveGuardanLosMismosBytes_data() {
+        QTest::addColumn<int>("modo");
+        QTest::newRow("by address") << int(OrdenPorIP);
+        QTest::newRow("by name") << int(OrdenPorNombre);
+        QTest::newRow("by type") << int(OrdenPorTipo);
+    }
+    void nombresDeIgualClaveGuardanLosMismosBytes() {
+        QFETCH(int, modo);
+        const std::vector<QByteArray> cafe{A("café"), "10.0.0.1", "Web"};
+        const std::vector<QByteArray> mayusculas{"CAFE", "10.0.0.1", "Web"};
+        QList<QByteArray> guardados;
+        for (const auto& [primero, segundo] : {std::pair{cafe, mayusculas}, std::pair{mayusculas, cafe}}) {
+            DirectorioTemporal dir;
+            std::vector<QByteArray> lineas = primero;
+            lineas.insert(lineas.end(), segundo.begin(), segundo.end());
+            EscribirBytes("IP_Data.dat", LineasCRLF(lineas));
+            ListaTipos tipos;
+            ListaEntradas lista(tipos);
+            lista.SetModoOrden(modo);
+            CargarDatos(lista);
+            QCOMPARE(lista.Cuenta(), 2);
+            GuardarDatos(lista, tipos);
+            guardados << LeerBytes("IP_Data.dat");
+        }
+        QCOMPARE(guardados.at(0), guardados.at(1));
     }
 
     void cargaNoVaciaLaLista() {

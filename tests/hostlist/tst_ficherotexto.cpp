@@ -1,6 +1,7 @@
-#include "support/ApoyoPruebas.h"
+#include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
+#include "support/ApoyoPruebas.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,10 +61,21 @@ private slots:
         QTest::newRow("300 characters") << l300 + "\r\nip\r\n" << QList<QByteArray>{l300, "ip"};
         QTest::newRow("1 MB line") << "a\r\n" + l1M << QList<QByteArray>{"a", l1M};
     }
-    // The same bytes read from memory and from a file give the same lines; past the end, lines read empty.
+    // The same bytes read from memory and from a file give the same lines; past the end, lines read
+    // empty. Read as records all at once, cut into parts at any place, they are the lines three by
+    // three, the last record filled up with empty lines: the loader's rules are the reader's.
     void lectura() {
         QFETCH(QByteArray, bytes);
         QFETCH(QList<QByteArray>, lineas);
+
+        std::vector<Entrada> registros;
+        for (qsizetype i = 0; i < lineas.size(); i += 3)
+            registros.push_back({lineas.value(i), lineas.value(i + 1), lineas.value(i + 2)});
+        for (const size_t minimoPorHilo : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+            LectorTexto todo = LectorTexto::DesdeBytes(bytes);
+            QVERIFY(LeerRegistros(todo, minimoPorHilo) == registros);
+            QVERIFY(todo.Eof());
+        }
 
         LectorTexto enMemoria = LectorTexto::DesdeBytes(bytes);
         QCOMPARE(TodasLasLineas(enMemoria), lineas);

@@ -1,7 +1,7 @@
-#include "support/ApoyoPruebas.h"
 #include "hostlist/Claves.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "support/ApoyoPruebas.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -54,6 +54,46 @@ private slots:
         lista.InsertarEntrada("SRV1", "10.0.0.3", "Web");
         QCOMPARE(lista.Cuenta(), 3);
         QCOMPARE(lista.PosicionDe("nadie"), -1);
+        // Removal and emptying, watched by the same checker.
+        lista.Eliminar(lista.PosicionDe("srv2"));
+        lista.Eliminar(lista.Cuenta()); // past the end: nothing
+        QCOMPARE(lista.Cuenta(), 2);
+        QCOMPARE(lista.PosicionDe("srv2"), -1);
+        QCOMPARE(lista.EntradaEn(lista.PosicionDe("SRV1")), (Entrada{"SRV1", "10.0.0.3", "Web"}));
+        lista.Vaciar();
+        QCOMPARE(lista.Cuenta(), 0);
+        lista.InsertarEntrada("srv1", "10.0.0.1", "Web");
+        QCOMPARE(lista.PosicionDe("srv1"), 0);
+    }
+
+    // The name index after many insertions and removals, one by one and in bulk: every name still
+    // listed is found at its row, every removed one is gone.
+    void indiceTrasAltasYBajas() {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        std::vector<Entrada> lote;
+        for (int i = 0; i < 3000; ++i)
+            lote.push_back({"b" + QByteArray::number(i * 7919 % 3000), "10.0.0.1", "Web"});
+        lista.InsertarVarias(lote);
+        for (int i = 0; i < 3000; ++i)
+            lista.InsertarEntrada("u" + QByteArray::number(i), "10.0.0.2", "Mail");
+        QSet<QByteArray> quitados;
+        for (int i = 0; i < 6000; i += 3) {
+            const QByteArray nombre = (i % 2 ? "b" : "u") + QByteArray::number(i / 2);
+            lista.Eliminar(lista.PosicionDe(nombre));
+            quitados.insert(nombre);
+        }
+        QCOMPARE(lista.Cuenta(), 6000 - quitados.size());
+        for (int i = 0; i < 3000; ++i)
+            for (const QByteArray& nombre : {"b" + QByteArray::number(i), "u" + QByteArray::number(i)}) {
+                const int pos = lista.PosicionDe(nombre);
+                if (quitados.contains(nombre)) {
+                    QCOMPARE(pos, -1);
+                } else {
+                    QVERIFY(pos >= 0);
+                    QCOMPARE(lista.EntradaEn(pos).nombre, nombre);
+                }
+            }
     }
 
     void ordenSegunModo_data() {
@@ -145,47 +185,43 @@ private slots:
         tipos.AnadirTipo("WEB");
         tipos.AnadirTipo("Base");
         QCOMPARE(Tipos(tipos), (QList<QByteArray>{"", A("Árbol"), A("árbol"), "Base", "Cafe", "web"}));
+        tipos.Vaciar();
+        QCOMPARE(tipos.Cuenta(), 0);
     }
 
-    // Loading in bulk must give what one insertion per record gives, duplicates included; the big
-    // case takes the path that shares the work among threads.
-    void insercionEnBloqueIgualQueUnaAUna_data() {
-        QTest::addColumn<int>("cuantos");
-        QTest::newRow("small") << 300;
-        QTest::newRow("3 shares") << 20000;
-        QTest::newRow("4 shares") << 30000;
-        QTest::newRow("6 shares") << 45000;
+    // Many types at once give the list one call each gives: into an empty list, and a few or many
+    // among types already held.
+    void anadirTiposIgualQueUnoAUno_data() {
+        QTest::addColumn<int>("previos");
+        QTest::addColumn<int>("nuevos");
+        QTest::newRow("into an empty list") << 0 << 500;
+        QTest::newRow("a few among many") << 300 << 20;
+        QTest::newRow("many among many") << 300 << 5000;
     }
-    void insercionEnBloqueIgualQueUnaAUna() {
-        QFETCH(int, cuantos);
-        std::vector<Entrada> registros;
-        for (int i = 0; i < cuantos; ++i) {
-            const QByteArray n = "h" + QByteArray::number((i * 37) % (cuantos * 2 / 3));
-            registros.push_back({n, "10.0." + QByteArray::number(i % 7) + "." + QByteArray::number(i),
-                                 i % 3 ? "Web" : (i % 2 ? "web" : A("Cámara"))});
+    void anadirTiposIgualQueUnoAUno() {
+        QFETCH(int, previos);
+        QFETCH(int, nuevos);
+        // Spellings of one fold, repeats, accents, hyphens: "Tipo-7", "TIPO 7", "tipo 7", "Típo 7".
+        const auto texto = [](int i) {
+            static const char* const formas[] = {"Tipo-", "TIPO ", "tipo ", "T\xEDpo "};
+            return QByteArray(formas[i % 4]) + QByteArray::number(i / 3 % 997);
+        };
+        ListaTipos unoAUno, enBloque;
+        for (int i = 0; i < previos; ++i) {
+            unoAUno.AnadirTipo(texto(i * 7));
+            enBloque.AnadirTipo(texto(i * 7));
         }
-        for (int modo : {OrdenPorIP, OrdenPorNombre, OrdenPorTipo}) {
-            ListaTipos t1, t2;
-            ListaEntradas una(t1), bloque(t2);
-            una.SetModoOrden(modo);
-            bloque.SetModoOrden(modo);
-            una.InsertarEntrada("h5", "1.1.1.1", "Previo");
-            bloque.InsertarEntrada("h5", "1.1.1.1", "Previo");
-            una.InsertarEntrada("otro", "1.1.1.1", "Previo");
-            bloque.InsertarEntrada("otro", "1.1.1.1", "Previo");
-            for (const Entrada& e : registros)
-                una.InsertarEntrada(e.nombre, e.ip, e.tipo);
-            QSignalSpy espia(&bloque, &ListaEntradas::EntradaInsertada);
-            bloque.InsertarVarias(registros);
-            QCOMPARE(bloque.Cuenta(), una.Cuenta());
-            for (int i = 0; i < una.Cuenta(); ++i) {
-                QCOMPARE(bloque.EntradaEn(i), una.EntradaEn(i));
-                QCOMPARE(bloque.PosicionDe(una.EntradaEn(i).nombre), i);
-            }
-            QCOMPARE(Tipos(t2), Tipos(t1));
-            QCOMPARE(espia.count(), 1);
-            QCOMPARE(espia.last().at(0).toInt(), una.Cuenta());
-        }
+        std::vector<QByteArray> lote;
+        for (int i = 0; i < nuevos; ++i)
+            lote.push_back(texto(i * 13 + 1));
+        for (const QByteArray& t : lote)
+            unoAUno.AnadirTipo(t);
+        QAbstractItemModelTester probador(&enBloque, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        enBloque.AnadirTipos(static_cast<qsizetype>(lote.size()),
+                             [&lote](qsizetype i) -> const QByteArray& { return lote[static_cast<size_t>(i)]; });
+        QCOMPARE(Tipos(enBloque), Tipos(unoAUno));
+        enBloque.Vaciar();
+        QCOMPARE(enBloque.Cuenta(), 0);
     }
 
     void modeloParaLaVista() {

@@ -1,0 +1,87 @@
+#include "hostlist/DatosFichero.h"
+#include "hostlist/FicheroTexto.h"
+#include "hostlist/Paralelo.h"
+
+#include <algorithm>
+#include <cstring>
+
+Entrada LeerRegistro(LectorTexto& lector) {
+    Entrada e;
+    e.nombre = lector.LeerLinea();
+    e.ip = lector.LeerLinea();
+    e.tipo = lector.LeerLinea();
+    return e;
+}
+
+std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo) {
+    const QByteArrayView texto = lector.TomarResto();
+    const char* const base = texto.data();
+    const size_t largo = static_cast<size_t>(texto.size());
+    // The parts begin right after a line end (CR, and the LF that follows it).
+    const size_t partes = PartesParalelas(largo, minimoPorHilo);
+    std::vector<size_t> cortes(partes + 1, largo);
+    cortes[0] = 0;
+    for (size_t h = 1; h < partes; ++h) {
+        const size_t desde = std::max(cortes[h - 1], largo * h / partes);
+        const auto* cr = static_cast<const char*>(std::memchr(base + desde, '\r', largo - desde));
+        size_t corte = cr ? static_cast<size_t>(cr - base) + 1 : largo;
+        if (corte < largo && base[corte] == '\n')
+            ++corte;
+        cortes[h] = corte;
+    }
+    // A line ends at every CR; a part's last line may end with the text instead.
+    std::vector<size_t> lineas(partes + 1, 0);
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            size_t n = 0;
+            const char* p = base + cortes[h];
+            const char* const fin = base + cortes[h + 1];
+            while (p < fin) {
+                const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(fin - p)));
+                ++n;
+                if (!cr)
+                    break;
+                p = cr + 1;
+                if (p < fin && *p == '\n')
+                    ++p;
+            }
+            lineas[h + 1] = n;
+        }
+    });
+    for (size_t h = 0; h < partes; ++h)
+        lineas[h + 1] += lineas[h];
+    std::vector<Entrada> entradas((lineas[partes] + 2) / 3);
+    QByteArray Entrada::*const campos[] = {&Entrada::nombre, &Entrada::ip, &Entrada::tipo};
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            // A big list has few types: the first few met are shared rather than copied.
+            std::vector<QByteArray> tiposVistos;
+            size_t linea = lineas[h];
+            const char* p = base + cortes[h];
+            const char* const fin = base + cortes[h + 1];
+            while (p < fin) {
+                const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(fin - p)));
+                const char* const finLinea = cr ? cr : fin;
+                const QByteArrayView texto(p, finLinea - p);
+                QByteArray& destino = entradas[linea / 3].*campos[linea % 3];
+                if (linea % 3 != 2) {
+                    destino = texto.toByteArray();
+                } else {
+                    const auto visto = std::find(tiposVistos.begin(), tiposVistos.end(), texto);
+                    if (visto != tiposVistos.end()) {
+                        destino = *visto;
+                    } else {
+                        destino = texto.toByteArray();
+                        if (tiposVistos.size() < 16)
+                            tiposVistos.push_back(destino);
+                    }
+                }
+                ++linea;
+                p = cr ? cr + 1 : fin;
+                if (cr && p < fin && *p == '\n')
+                    ++p;
+            }
+        }
+    });
+    return entradas;
+}
