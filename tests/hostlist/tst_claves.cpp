@@ -50,9 +50,9 @@ private slots:
 
     void clavesPorModo() {
         const Entrada e{"web01", "10.0.0.1", "Web"};
-        QCOMPARE(ConstruirClave(OrdenPorIP, e), QByteArray("010.000.000.001WEB01WEB"));
-        QCOMPARE(ConstruirClave(OrdenPorNombre, e), QByteArray("WEB01WEB010.000.000.001"));
-        QCOMPARE(ConstruirClave(OrdenPorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
+        QCOMPARE(ConstruirClave(Orden::PorIP, e), QByteArray("010.000.000.001WEB01WEB"));
+        QCOMPARE(ConstruirClave(Orden::PorNombre, e), QByteArray("WEB01WEB010.000.000.001"));
+        QCOMPARE(ConstruirClave(Orden::PorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
     }
 
     void ansiIdaYVuelta() {

@@ -116,7 +116,7 @@ private slots:
         QFETCH(int, cuenta);
         DirectorioTemporal dir;
         EscribirBytes("IP_Data.dat", bytes);
-        for (int modo : {OrdenPorIP, OrdenPorNombre, OrdenPorTipo}) {
+        for (const Orden modo : {Orden::PorIP, Orden::PorNombre, Orden::PorTipo}) {
             ListaTipos tiposA;
             ListaEntradas enBloque(tiposA);
             enBloque.SetModoOrden(modo);
@@ -150,13 +150,13 @@ private slots:
 
     // Two names that fold to the same key sort the same way whichever the file gives first.
     void nombresDeIgualClaveGuardanLosMismosBytes_data() {
-        QTest::addColumn<int>("modo");
-        QTest::newRow("por dirección") << int(OrdenPorIP);
-        QTest::newRow("por nombre") << int(OrdenPorNombre);
-        QTest::newRow("por tipo") << int(OrdenPorTipo);
+        QTest::addColumn<Orden>("modo");
+        QTest::newRow("por dirección") << Orden::PorIP;
+        QTest::newRow("por nombre") << Orden::PorNombre;
+        QTest::newRow("por tipo") << Orden::PorTipo;
     }
     void nombresDeIgualClaveGuardanLosMismosBytes() {
-        QFETCH(int, modo);
+        QFETCH(Orden, modo);
         const std::vector<QByteArray> cafe{A("café"), "10.0.0.1", "Web"};
         const std::vector<QByteArray> mayusculas{"CAFE", "10.0.0.1", "Web"};
         QList<QByteArray> guardados;

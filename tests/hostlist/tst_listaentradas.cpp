@@ -97,14 +97,14 @@ private slots:
     }
 
     void ordenSegunModo_data() {
-        QTest::addColumn<int>("modo");
+        QTest::addColumn<Orden>("modo");
         QTest::addColumn<QList<QByteArray>>("orden");
-        QTest::newRow("por dirección") << int(OrdenPorIP) << QList<QByteArray>{"perdido", "c", "b", "a"};
-        QTest::newRow("por nombre") << int(OrdenPorNombre) << QList<QByteArray>{"a", "b", "c", "perdido"};
-        QTest::newRow("por tipo") << int(OrdenPorTipo) << QList<QByteArray>{"b", "c", "a", "perdido"};
+        QTest::newRow("por dirección") << Orden::PorIP << QList<QByteArray>{"perdido", "c", "b", "a"};
+        QTest::newRow("por nombre") << Orden::PorNombre << QList<QByteArray>{"a", "b", "c", "perdido"};
+        QTest::newRow("por tipo") << Orden::PorTipo << QList<QByteArray>{"b", "c", "a", "perdido"};
     }
     void ordenSegunModo() {
-        QFETCH(int, modo);
+        QFETCH(Orden, modo);
         QFETCH(QList<QByteArray>, orden);
         ListaTipos tipos;
         ListaEntradas lista(tipos);
