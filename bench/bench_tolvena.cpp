@@ -120,7 +120,7 @@ void BM_RefOrdenar(benchmark::State& state) {
         f.open(QIODevice::WriteOnly);
         QByteArray todo;
         for (const Entrada& e : EntradasSinteticas(static_cast<int>(state.range(0))))
-            todo += AnsiAUnicode(ConstruirClave(OrdenPorNombre, e)).toUtf8() + '\n';
+            todo += AnsiAUnicode(ConstruirClave(Orden::PorNombre, e)).toUtf8() + '\n';
         f.write(todo);
     }
     const std::string orden = "LC_ALL=C.UTF-8 sort " + QFile::encodeName(ruta).toStdString() + " >/dev/null";
@@ -199,7 +199,7 @@ void BM_Reordenar(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
     CargarDatos(lista, ruta);
-    const int modos[] = {OrdenPorIP, OrdenPorTipo, OrdenPorNombre};
+    const Orden modos[] = {Orden::PorIP, Orden::PorTipo, Orden::PorNombre};
     int i = 0;
     for (auto _ : state) {
         GuardarDatos(lista, tipos, ruta);

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Exigir(Normalizar(n) == n);
         const QByteArray clave = ClaveIP(linea);
         Exigir(!linea.startsWith('<') ? clave.size() >= linea.size() && clave.size() >= 3 : clave.size() == 15);
-        Exigir(ConstruirClave(OrdenPorNombre, Entrada{linea, linea, linea}).size() >= 2 * linea.size());
+        Exigir(ConstruirClave(Orden::PorNombre, Entrada{linea, linea, linea}).size() >= 2 * linea.size());
     }
     Exigir(consumidos == util.size());
     Exigir(lector.LeerLinea().isEmpty());

@@ -263,7 +263,7 @@ private slots:
         const int columnaIP = ListaEntradas::ColIP;
         QTest::mouseClick(v.f->ListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
                           QPoint(v.f->ListView->horizontalHeader()->sectionViewportPosition(columnaIP) + 5, 5));
-        QCOMPARE(v.f->Lista().ModoOrden(), 1);
+        QCOMPARE(v.f->Lista().ModoOrden(), Orden::PorIP);
         QCOMPARE(v.En(0).nombre, QByteArray("srv10"));
 
         v.resolvedor->reglas["srv10"] = {0x0A0000FE, 0}; // 10.0.0.254: now the last by address

@@ -262,7 +262,7 @@ void PruebaBarrido::arrastre() {
 
 void PruebaBarrido::barridoCompleto() {
     AnfitrionDePrueba a;
-    a.lista.SetModoOrden(1); // by address, so the file's order is not the names' order
+    a.lista.SetModoOrden(Orden::PorIP); // so the file's order is not the names' order
     a.lista.InsertarEntrada("gamma", "10.0.0.1", "Web");
     a.lista.InsertarEntrada("alfa", "10.0.0.3", "Correo");
     a.lista.InsertarEntrada("beta", "10.0.0.2", "Web");
@@ -628,7 +628,7 @@ void PruebaBarrido::desdeLaVentanaPrincipal() {
     // The header does not re-sort.
     QHeaderView* cabecera = f.ListView->horizontalHeader();
     QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, QPoint(cabecera->sectionViewportPosition(1) + 10, 5));
-    QCOMPARE(f.Lista().ModoOrden(), 2);
+    QCOMPARE(f.Lista().ModoOrden(), Orden::PorNombre);
     // Copying and searching work on what the list holds so far.
     f.CopiarNombre->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alfa"));

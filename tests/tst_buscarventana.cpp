@@ -279,7 +279,7 @@ void PruebaBuscarVentana::siguienteTrasReordenar() {
     QCOMPARE(w_->PosBusqueda(), 0);
 
     // Re-sorted by address: omega-sol, gamma-web, beta-sol, delta-sol, alfa-web.
-    w_->Lista().SetModoOrden(1);
+    w_->Lista().SetModoOrden(Orden::PorIP);
     w_->VaciarLista();
     w_->CargarDatos();
     QCOMPARE(AnsiAUnicode(w_->Lista().EntradaEn(0).nombre), QStringLiteral("omega-sol"));

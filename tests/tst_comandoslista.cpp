@@ -110,14 +110,14 @@ void PruebaComandosLista::reordenaPorEncabezado() {
 
     struct Paso {
         const char* titulo;
-        int modo;
+        Orden modo;
         QList<QByteArray> guardado; // the order before the click
         QList<QByteArray> lista;
     };
     const Paso pasos[] = {
-        {"Dirección IP", 1, PorNombre, PorIP},
-        {"Tipo", 3, PorIP, PorTipo},
-        {"Servidor", 2, PorTipo, PorNombre},
+        {"Dirección IP", Orden::PorIP, PorNombre, PorIP},
+        {"Tipo", Orden::PorTipo, PorIP, PorTipo},
+        {"Servidor", Orden::PorNombre, PorTipo, PorNombre},
     };
     for (const Paso& p : pasos) {
         a.PulsarFila(1);
@@ -156,7 +156,7 @@ void PruebaComandosLista::encabezadoSinCambio() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), ajeno);
     QCOMPARE(recargas.count(), 0);
     QCOMPARE(a.NombresDeLaLista(), PorNombre);
-    QCOMPARE(a->Lista().ModoOrden(), 2);
+    QCOMPARE(a->Lista().ModoOrden(), Orden::PorNombre);
     QCOMPARE(a->EntradaSeleccionada(), 1);
 }
 
@@ -170,7 +170,7 @@ void PruebaComandosLista::reordenarConEscrituraFallida() {
     QCOMPARE(a.mensajes.mensajes.size(), size_t(1));
     QCOMPARE(a.mensajes.mensajes[0].icono, Dialogos::Icono::Error);
     QCOMPARE(a.mensajes.mensajes[0].texto, QStringLiteral("File access denied."));
-    QCOMPARE(a->Lista().ModoOrden(), 2);
+    QCOMPARE(a->Lista().ModoOrden(), Orden::PorNombre);
     QCOMPARE(a.NombresDeLaLista(), PorNombre);
 }
 
@@ -566,7 +566,7 @@ void PruebaComandosLista::duranteUnBarrido() {
     a->EliminarClick();
     a->ListViewColumnClick(ListaEntradas::ColIP);
     QCOMPARE(a->Lista().Cuenta(), cuenta);
-    QCOMPARE(a->Lista().ModoOrden(), 2);
+    QCOMPARE(a->Lista().ModoOrden(), Orden::PorNombre);
 
     QTRY_VERIFY_WITH_TIMEOUT(!a->frmComprobarTodos(), 10000);
     QCOMPARE(a->Lista().Cuenta(), 20);

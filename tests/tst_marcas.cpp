@@ -146,7 +146,7 @@ void PruebaMarcas::siguenAlNombre() {
     QCOMPARE(v.f->Lista().PosicionDe("alfa"), 0);
 
     v.f->ListViewColumnClick(ListaEntradas::ColIP); // gamma 10.0.0.0 now before alfa 10.0.0.9
-    QCOMPARE(v.f->Lista().ModoOrden(), 1);
+    QCOMPARE(v.f->Lista().ModoOrden(), Orden::PorIP);
     QVERIFY(v.f->Lista().PosicionDe("gamma") < v.f->Lista().PosicionDe("alfa"));
     QCOMPARE(v.AyudaMostrada(v.CeldaIP("alfa")), QStringLiteral("Antes: 10.0.0.1"));
     QCOMPARE(v.AyudaMostrada(v.CeldaIP("gamma")), QStringLiteral("Antes: 10.0.0.3"));

@@ -341,7 +341,7 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     for (int i = 0; i < cuenta; ++i)
         esperados << QByteArray("srv") + QByteArray::number(i).rightJustified(2, '0');
     QCOMPARE(Nombres(f.Lista()), esperados); // the file held them in reverse
-    QCOMPARE(f.Lista().ModoOrden(), 2);
+    QCOMPARE(f.Lista().ModoOrden(), Orden::PorNombre);
     QCOMPARE(f.ListView->columnWidth(3), anchoTipo);
     QCOMPARE(f.ListView->columnWidth(0), 0);
     QCOMPARE(f.ListView->columnWidth(1), 100);
@@ -790,7 +790,7 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
                              {"otro", "10.0.0.2", "Web"}}),
                     renombrando);
     QTRY_COMPARE(Nombres(f.Lista()), (QList<QByteArray>{"nuevo", "otro", "srv02", "srv01"}));
-    QCOMPARE(f.Lista().ModoOrden(), 1);
+    QCOMPARE(f.Lista().ModoOrden(), Orden::PorIP);
     QCOMPARE(f.EntradaSeleccionada(), 3);
     QVERIFY(f.HayCoincidencia());
     QCOMPARE(f.PosBusqueda(), pos);

@@ -298,7 +298,7 @@ void TForm1::FormCreate() {
         ListView->resize(AnchoLista, ListView->height());
         for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
             ListView->setColumnWidth(c, AnchoColumnas[c]);
-        lista_->SetModoOrden(OrdenPorNombre);
+        lista_->SetModoOrden(Orden::PorNombre);
         CargarDatos();
         posBusqueda_ = 0;
         hayCoincidencia_ = false;

@@ -1,8 +1,8 @@
 #include "app/TForm1.h"
 
+#include "app/MarcasCambio.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
-#include "app/MarcasCambio.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -10,20 +10,22 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <optional>
+
 namespace {
 
-// The sort mode a header asks for, by its column (each column has its fixed caption); 0 for the
+// The sort mode a header asks for, by its column (each column has its fixed caption); none for the
 // hidden key column.
-int ModoDeColumna(int columna) {
+std::optional<Orden> ModoDeColumna(int columna) {
     switch (columna) {
     case ListaEntradas::ColIP:
-        return OrdenPorIP;
+        return Orden::PorIP;
     case ListaEntradas::ColServidor:
-        return OrdenPorNombre;
+        return Orden::PorNombre;
     case ListaEntradas::ColTipo:
-        return OrdenPorTipo;
+        return Orden::PorTipo;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -47,12 +49,12 @@ QUrl UrlDeExplorar(const QString& direccion) {
 void TForm1::ListViewColumnClick(int columna) {
     if (BarridoEnCurso())
         return;
-    const int modo = ModoDeColumna(columna);
-    if (modo == 0 || modo == Lista().ModoOrden())
+    const std::optional<Orden> modo = ModoDeColumna(columna);
+    if (!modo || *modo == Lista().ModoOrden())
         return;
     // Saved under the old mode first: a failed write leaves mode and list as they were.
     GuardarDatos();
-    Lista().SetModoOrden(modo);
+    Lista().SetModoOrden(*modo);
     VaciarLista();
     CargarDatos();
 }

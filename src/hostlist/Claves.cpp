@@ -115,20 +115,20 @@ void AnadirClaveIP(QByteArray& destino, const QByteArray& ip) {
 
 } // namespace
 
-void ConstruirClaveEn(int modoOrden, const Entrada& e, QByteArray& destino) {
+void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino) {
     destino.resize(0);
     switch (modoOrden) {
-    case OrdenPorIP:
+    case Orden::PorIP:
         AnadirClaveIP(destino, e.ip);
         AnadirNormalizado(destino, e.nombre);
         AnadirNormalizado(destino, e.tipo);
         break;
-    case OrdenPorTipo:
+    case Orden::PorTipo:
         AnadirNormalizado(destino, e.tipo);
         AnadirNormalizado(destino, e.nombre);
         AnadirClaveIP(destino, e.ip);
         break;
-    case OrdenPorNombre:
+    case Orden::PorNombre:
     default:
         AnadirNormalizado(destino, e.nombre);
         AnadirNormalizado(destino, e.tipo);
@@ -136,7 +136,7 @@ void ConstruirClaveEn(int modoOrden, const Entrada& e, QByteArray& destino) {
     }
 }
 
-QByteArray ConstruirClave(int modoOrden, const Entrada& e) {
+QByteArray ConstruirClave(Orden modoOrden, const Entrada& e) {
     QByteArray r;
     r.reserve(e.nombre.size() + e.tipo.size() + e.ip.size() + 8);
     ConstruirClaveEn(modoOrden, e, r);

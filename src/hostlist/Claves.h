@@ -5,15 +5,15 @@
 #include <QByteArray>
 
 // Sort modes: 1 by address, 2 by server name, 3 by type.
-enum : int { OrdenPorIP = 1, OrdenPorNombre = 2, OrdenPorTipo = 3 };
+enum class Orden { PorIP = 1, PorNombre = 2, PorTipo = 3 };
 
 // Folds to capitals: a-z and the six small Spanish letters á é í ñ ó ú; nothing else changes.
 QByteArray Normalizar(const QByteArray& texto);
 // Pads every dotted group to three characters so dotted addresses order numerically.
 QByteArray ClaveIP(const QByteArray& ip);
 // The joined key of an entry under a sort mode.
-QByteArray ConstruirClave(int modoOrden, const Entrada& e);
+QByteArray ConstruirClave(Orden modoOrden, const Entrada& e);
 // The same key into `destino`, whose room is reused.
-void ConstruirClaveEn(int modoOrden, const Entrada& e, QByteArray& destino);
+void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino);
 // Width of the "Tipo" column for a list of this many entries.
 int AnchoColumnaTipo(int cuenta);

@@ -25,7 +25,7 @@ struct ListaEntradas::Fila {
     Entrada entrada;
     quint64 prefijo; // the first eight bytes of the sort key, big-endian: most comparisons end there
     size_t hash;     // of the name
-    int modo;        // the sort mode the key was built under
+    Orden modo;      // the sort mode the key was built under
     bool sustituida = false;
 
     QByteArray Clave() const { return ConstruirClave(modo, entrada); }

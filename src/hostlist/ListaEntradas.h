@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/Entrada.h"
 
@@ -21,9 +22,9 @@ public:
     explicit ListaEntradas(ListaTipos& tipos, QObject* parent = nullptr);
     ~ListaEntradas() override;
 
-    int ModoOrden() const { return modoOrden_; }
+    Orden ModoOrden() const { return modoOrden_; }
     // Only the key of entries inserted later changes; callers empty and reload the list.
-    void SetModoOrden(int modo) { modoOrden_ = modo; }
+    void SetModoOrden(Orden modo) { modoOrden_ = modo; }
 
     // Replaces the entry of the same name (exact bytes), places the new one by its key and adds
     // its type to the type list.
@@ -60,7 +61,7 @@ private:
 
     ListaTipos& tipos_;
     Colacion colacion_;
-    int modoOrden_ = 2;                 // by server name
+    Orden modoOrden_ = Orden::PorNombre;
     std::vector<Fila*> filas_;          // display order; plain pointers so an insertion is one memmove
     std::unique_ptr<Indice> porNombre_; // owns the rows
 };

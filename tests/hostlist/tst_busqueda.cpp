@@ -1,9 +1,9 @@
 #include "hostlist/Ansi.h"
-#include "support/ApoyoPruebas.h"
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "support/ApoyoPruebas.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -20,7 +20,7 @@ struct Fila {
 };
 
 // Names, addresses and types in UTF-8; stored as the file's Windows-1252 bytes.
-const Fila kFilas[] = {
+const Fila Filas[] = {
     {"solaris", "10.0.0.1", "Web"},
     {"SOL2", "10.0.0.2", "web"},
     {"Consola", "<Host not found>", "BD"},
@@ -38,7 +38,7 @@ const Fila kFilas[] = {
 };
 
 void Llenar(ListaEntradas& lista) {
-    for (const Fila& f : kFilas)
+    for (const Fila& f : Filas)
         lista.InsertarEntrada(A(f.nombre), A(f.ip), A(f.tipo));
 }
 
@@ -69,7 +69,7 @@ QStringList Ordenados(QStringList l) {
 
 } // namespace
 
-class TstBusqueda : public QObject {
+class PruebaBusqueda : public QObject {
     Q_OBJECT
 private slots:
     void contiene_data();
@@ -82,85 +82,85 @@ private slots:
     void plieguePorCadena();
 };
 
-void TstBusqueda::contiene_data() {
+void PruebaBusqueda::contiene_data() {
     QTest::addColumn<QByteArray>("aguja");
     QTest::addColumn<QByteArray>("pajar");
     QTest::addColumn<bool>("esperado");
 
-    QTest::newRow("empty in empty") << QByteArray() << QByteArray() << true;
-    QTest::newRow("empty in text") << QByteArray() << QByteArray("abc") << false;
-    QTest::newRow("text in empty") << QByteArray("a") << QByteArray() << false;
-    QTest::newRow("whole") << QByteArray("abc") << QByteArray("abc") << true;
-    QTest::newRow("at start") << QByteArray("ab") << QByteArray("abc") << true;
-    QTest::newRow("at end") << QByteArray("bc") << QByteArray("abc") << true;
-    QTest::newRow("after a partial match") << QByteArray("aab") << QByteArray("aaab") << true;
-    QTest::newRow("partial at end") << QByteArray("abd") << QByteArray("xxab") << false;
-    QTest::newRow("longer needle") << QByteArray("abcd") << QByteArray("abc") << false;
-    QTest::newRow("case is not folded here") << QByteArray("A") << QByteArray("a") << false;
-    QTest::newRow("high byte") << QByteArray("\xe9") << QByteArray("caf\xe9") << true;
-    QTest::newRow("accent is not folded here") << QByteArray("E") << QByteArray("caf\xe9") << false;
-    QTest::newRow("spaces are characters") << QByteArray(" ") << QByteArray("a b") << true;
-    QTest::newRow("space absent") << QByteArray(" ") << QByteArray("ab") << false;
+    QTest::newRow("vacía en vacío") << QByteArray() << QByteArray() << true;
+    QTest::newRow("vacía en texto") << QByteArray() << QByteArray("abc") << false;
+    QTest::newRow("texto en vacío") << QByteArray("a") << QByteArray() << false;
+    QTest::newRow("entero") << QByteArray("abc") << QByteArray("abc") << true;
+    QTest::newRow("al principio") << QByteArray("ab") << QByteArray("abc") << true;
+    QTest::newRow("al final") << QByteArray("bc") << QByteArray("abc") << true;
+    QTest::newRow("tras una coincidencia parcial") << QByteArray("aab") << QByteArray("aaab") << true;
+    QTest::newRow("parcial al final") << QByteArray("abd") << QByteArray("xxab") << false;
+    QTest::newRow("aguja más larga") << QByteArray("abcd") << QByteArray("abc") << false;
+    QTest::newRow("aquí no se pliegan mayúsculas") << QByteArray("A") << QByteArray("a") << false;
+    QTest::newRow("byte alto") << QByteArray("\xe9") << QByteArray("caf\xe9") << true;
+    QTest::newRow("aquí no se pliega el acento") << QByteArray("E") << QByteArray("caf\xe9") << false;
+    QTest::newRow("los espacios son caracteres") << QByteArray(" ") << QByteArray("a b") << true;
+    QTest::newRow("sin espacio") << QByteArray(" ") << QByteArray("ab") << false;
 }
 
-void TstBusqueda::contiene() {
+void PruebaBusqueda::contiene() {
     QFETCH(QByteArray, aguja);
     QFETCH(QByteArray, pajar);
     QFETCH(bool, esperado);
     QCOMPARE(Contiene(aguja, pajar), esperado);
 }
 
-void TstBusqueda::escanear_data() {
+void PruebaBusqueda::escanear_data() {
     QTest::addColumn<QString>("selector");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QStringList>("esperado");
 
     const QString S = QStringLiteral("Servidor");
-    QTest::newRow("case of a-z") << S << "sol" << Ordenados({"solaris", "SOL2", "Consola"});
-    QTest::newRow("capitals needle") << S << "SOLA" << QStringList{"Consola", "solaris"};
+    QTest::newRow("mayúsculas de a-z") << S << "sol" << Ordenados({"solaris", "SOL2", "Consola"});
+    QTest::newRow("aguja en mayúsculas") << S << "SOLA" << QStringList{"Consola", "solaris"};
     QTest::newRow("á") << S << "mama" << QStringList{"mamá"};
     QTest::newRow("é") << S << "cafe" << QStringList{"café"};
     QTest::newRow("í") << S << "dia" << QStringList{"día"};
     QTest::newRow("ó") << S << "avion" << QStringList{"avión"};
     QTest::newRow("ú") << S << "musica" << QStringList{"música"};
-    QTest::newRow("é in the needle") << S << "jOsé" << QStringList{"José"};
-    QTest::newRow("jose finds José") << S << "jose" << QStringList{"José"};
-    QTest::newRow("ñ against Ñ") << S << "NIÑO" << QStringList{"Niño"};
-    QTest::newRow("ñ against n") << S << "espana" << QStringList{};
-    QTest::newRow("n against ñ") << S << "nino" << QStringList{};
-    QTest::newRow("ñ found") << S << "españa" << QStringList{"España"};
-    QTest::newRow("capital É kept in the field") << S << "CAFE" << QStringList{"café"};
-    QTest::newRow("capital É kept in the needle") << S << "Café" << QStringList{"café"};
-    QTest::newRow("capital É matches itself") << S << "CAFÉ" << QStringList{"CAFÉ"};
-    QTest::newRow("capital Á in the needle") << S << "MAMÁ" << QStringList{};
-    QTest::newRow("ü is not folded") << S << "PINGüINO" << QStringList{"pingüino"};
-    QTest::newRow("Ü is not ü") << S << "PINGÜINO" << QStringList{};
-    QTest::newRow("ü is not u") << S << "pinguino" << QStringList{};
-    QTest::newRow("space") << S << " " << QStringList{"mi servidor"};
-    QTest::newRow("longer than every field") << S << QString(40, QLatin1Char('o')) << QStringList{};
-    QTest::newRow("Tipo: small á folds") << "Tipo"
-                                         << "arbol" << Ordenados({"España", "Niño"});
-    QTest::newRow("Tipo: capital Á kept") << "Tipo"
-                                          << "Árbol" << QStringList{"José"};
-    QTest::newRow("Tipo field only") << "Tipo"
-                                     << "sol" << QStringList{};
-    QTest::newRow("Dir. IP: placeholder") << "Dir. IP"
-                                          << "host" << Ordenados({"Consola", "Niño"});
-    QTest::newRow("Dir. IP: digits") << "Dir. IP"
-                                     << "10.1." << Ordenados({"mamá", "día", "avión", "música"});
-    QTest::newRow("Dir. IP: not the name") << "Dir. IP"
+    QTest::newRow("é en la aguja") << S << "jOsé" << QStringList{"José"};
+    QTest::newRow("jose encuentra José") << S << "jose" << QStringList{"José"};
+    QTest::newRow("ñ frente a Ñ") << S << "NIÑO" << QStringList{"Niño"};
+    QTest::newRow("ñ frente a n") << S << "espana" << QStringList{};
+    QTest::newRow("n frente a ñ") << S << "nino" << QStringList{};
+    QTest::newRow("ñ encontrada") << S << "españa" << QStringList{"España"};
+    QTest::newRow("É mayúscula conservada en el campo") << S << "CAFE" << QStringList{"café"};
+    QTest::newRow("É mayúscula conservada en la aguja") << S << "Café" << QStringList{"café"};
+    QTest::newRow("É mayúscula se encuentra a sí misma") << S << "CAFÉ" << QStringList{"CAFÉ"};
+    QTest::newRow("Á mayúscula en la aguja") << S << "MAMÁ" << QStringList{};
+    QTest::newRow("ü no se pliega") << S << "PINGüINO" << QStringList{"pingüino"};
+    QTest::newRow("Ü no es ü") << S << "PINGÜINO" << QStringList{};
+    QTest::newRow("ü no es u") << S << "pinguino" << QStringList{};
+    QTest::newRow("espacio") << S << " " << QStringList{"mi servidor"};
+    QTest::newRow("más larga que todo campo") << S << QString(40, QLatin1Char('o')) << QStringList{};
+    QTest::newRow("Tipo: á minúscula se pliega") << "Tipo"
+                                                 << "arbol" << Ordenados({"España", "Niño"});
+    QTest::newRow("Tipo: Á mayúscula conservada") << "Tipo"
+                                                  << "Árbol" << QStringList{"José"};
+    QTest::newRow("solo el campo Tipo") << "Tipo"
+                                        << "sol" << QStringList{};
+    QTest::newRow("Dir. IP: marcador") << "Dir. IP"
+                                       << "host" << Ordenados({"Consola", "Niño"});
+    QTest::newRow("Dir. IP: dígitos") << "Dir. IP"
+                                      << "10.1." << Ordenados({"mamá", "día", "avión", "música"});
+    QTest::newRow("Dir. IP: no el nombre") << "Dir. IP"
                                            << "sol" << QStringList{};
-    QTest::newRow("selector in small letters") << "servidor"
-                                               << "sol" << QStringList{};
-    QTest::newRow("selector in capitals") << "TIPO"
-                                          << "web" << QStringList{};
-    QTest::newRow("selector with a space") << "Servidor "
-                                           << "sol" << QStringList{};
-    QTest::newRow("selector empty") << ""
+    QTest::newRow("selector en minúsculas") << "servidor"
+                                            << "sol" << QStringList{};
+    QTest::newRow("selector en mayúsculas") << "TIPO"
+                                            << "web" << QStringList{};
+    QTest::newRow("selector con un espacio") << "Servidor "
+                                             << "sol" << QStringList{};
+    QTest::newRow("selector vacío") << ""
                                     << "sol" << QStringList{};
 }
 
-void TstBusqueda::escanear() {
+void PruebaBusqueda::escanear() {
     QFETCH(QString, selector);
     QFETCH(QString, texto);
     QFETCH(QStringList, esperado);
@@ -170,7 +170,7 @@ void TstBusqueda::escanear() {
     QCOMPARE(TodasLasCoincidencias(lista, selector, texto), esperado);
 }
 
-void TstBusqueda::escanearPosiciones() {
+void PruebaBusqueda::escanearPosiciones() {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
     const int servidor = CampoDeSelector(QStringLiteral("Servidor"));
@@ -210,7 +210,7 @@ void TstBusqueda::escanearPosiciones() {
     QCOMPARE(pos, 7);
 }
 
-void TstBusqueda::escanearListaQueEncoge() {
+void PruebaBusqueda::escanearListaQueEncoge() {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
     for (int i = 0; i < 10; ++i)
@@ -230,7 +230,7 @@ void TstBusqueda::escanearListaQueEncoge() {
     QCOMPARE(pos, 3);
 }
 
-void TstBusqueda::plieguePorByte() {
+void PruebaBusqueda::plieguePorByte() {
     // One entry per byte value: for every needle byte the scan must find exactly the fields
     // whose folded form is that byte.
     ListaTipos tipos;
@@ -253,7 +253,7 @@ void TstBusqueda::plieguePorByte() {
     }
 }
 
-void TstBusqueda::plieguePorCadena() {
+void PruebaBusqueda::plieguePorCadena() {
     // Folding while comparing must agree with folding first, on texts made of the letters that
     // fold and those that must not.
     const QByteArray letras = A("aAáÁnNñÑeEéÉuUúÚüÜ .<");
@@ -284,5 +284,5 @@ void TstBusqueda::plieguePorCadena() {
     }
 }
 
-QTEST_GUILESS_MAIN(TstBusqueda)
+QTEST_GUILESS_MAIN(PruebaBusqueda)
 #include "tst_busqueda.moc"

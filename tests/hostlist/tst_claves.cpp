@@ -3,22 +3,22 @@
 
 #include <QtTest>
 
-class TstClaves : public QObject {
+class PruebaClaves : public QObject {
     Q_OBJECT
 private slots:
     void claveIP_data() {
         QTest::addColumn<QByteArray>("ip");
         QTest::addColumn<QByteArray>("clave");
-        QTest::newRow("usual") << QByteArray("10.0.0.1") << QByteArray("010.000.000.001");
-        QTest::newRow("mixed") << QByteArray("192.168.1.20") << QByteArray("192.168.001.020");
-        QTest::newRow("placeholder") << QByteArray("<Host not found>") << QByteArray("000.000.000.000");
-        QTest::newRow("any <") << QByteArray("<x.1") << QByteArray("000.000.000.000");
-        QTest::newRow("long group kept") << QByteArray("1234.5") << QByteArray("1234.005");
-        QTest::newRow("empty group") << QByteArray("1..2") << QByteArray("001.000.002");
-        QTest::newRow("lone dot") << QByteArray(".") << QByteArray("000.000");
-        QTest::newRow("one group") << QByteArray("5") << QByteArray("005");
-        QTest::newRow("letters kept") << QByteArray("ab") << QByteArray("0ab");
-        QTest::newRow("empty") << QByteArray() << QByteArray("000");
+        QTest::newRow("habitual") << QByteArray("10.0.0.1") << QByteArray("010.000.000.001");
+        QTest::newRow("mixta") << QByteArray("192.168.1.20") << QByteArray("192.168.001.020");
+        QTest::newRow("marcador") << QByteArray("<Host not found>") << QByteArray("000.000.000.000");
+        QTest::newRow("cualquier <") << QByteArray("<x.1") << QByteArray("000.000.000.000");
+        QTest::newRow("grupo largo conservado") << QByteArray("1234.5") << QByteArray("1234.005");
+        QTest::newRow("grupo vacío") << QByteArray("1..2") << QByteArray("001.000.002");
+        QTest::newRow("punto solo") << QByteArray(".") << QByteArray("000.000");
+        QTest::newRow("un grupo") << QByteArray("5") << QByteArray("005");
+        QTest::newRow("letras conservadas") << QByteArray("ab") << QByteArray("0ab");
+        QTest::newRow("vacía") << QByteArray() << QByteArray("000");
     }
     void claveIP() {
         QFETCH(QByteArray, ip);
@@ -29,18 +29,18 @@ private slots:
     void normalizar_data() {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("plegado");
-        QTest::newRow("ñ to Ñ") << "Añejo"
-                                << "AÑEJO";
-        QTest::newRow("small accent") << "café"
-                                      << "CAFE";
-        QTest::newRow("capital accent kept") << "Árbol"
-                                             << "ÁRBOL";
-        QTest::newRow("ü untouched") << "pingüino"
-                                     << "PINGüINO";
-        QTest::newRow("all six") << "áéíñóú"
-                                 << "AEIÑOU";
-        QTest::newRow("others untouched") << "àçÉ-_9ÿ"
-                                          << "àçÉ-_9ÿ";
+        QTest::newRow("ñ a Ñ") << "Añejo"
+                               << "AÑEJO";
+        QTest::newRow("acento en minúscula") << "café"
+                                             << "CAFE";
+        QTest::newRow("acento en mayúscula conservado") << "Árbol"
+                                                        << "ÁRBOL";
+        QTest::newRow("ü intacta") << "pingüino"
+                                   << "PINGüINO";
+        QTest::newRow("las seis") << "áéíñóú"
+                                  << "AEIÑOU";
+        QTest::newRow("las demás intactas") << "àçÉ-_9ÿ"
+                                            << "àçÉ-_9ÿ";
     }
     void normalizar() {
         QFETCH(QString, texto);
@@ -50,9 +50,9 @@ private slots:
 
     void clavesPorModo() {
         const Entrada e{"web01", "10.0.0.1", "Web"};
-        QCOMPARE(ConstruirClave(OrdenPorIP, e), QByteArray("010.000.000.001WEB01WEB"));
-        QCOMPARE(ConstruirClave(OrdenPorNombre, e), QByteArray("WEB01WEB010.000.000.001"));
-        QCOMPARE(ConstruirClave(OrdenPorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
+        QCOMPARE(ConstruirClave(Orden::PorIP, e), QByteArray("010.000.000.001WEB01WEB"));
+        QCOMPARE(ConstruirClave(Orden::PorNombre, e), QByteArray("WEB01WEB010.000.000.001"));
+        QCOMPARE(ConstruirClave(Orden::PorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
     }
 
     void ansiIdaYVuelta() {
@@ -67,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstClaves)
+QTEST_GUILESS_MAIN(PruebaClaves)
 #include "tst_claves.moc"

@@ -35,7 +35,7 @@ const QString Muestra = QStringLiteral(TOLVENA_TEST_DATA "/IP_Data_muestra.dat")
 
 } // namespace
 
-class TstDatosFichero : public QObject {
+class PruebaDatosFichero : public QObject {
     Q_OBJECT
 private slots:
     void primerArranqueCreaUnFicheroVacio() {
@@ -60,16 +60,17 @@ private slots:
         const QList<QByteArray> unaSrv{"srv", "10.0.0.1", "Web"};
         const QByteArray l300(300, 'n');
 
-        QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{};
+        QTest::newRow("fichero vacío") << QByteArray() << QList<QByteArray>{};
         QTest::newRow("CR LF") << srv << unaSrv;
-        QTest::newRow("empty type") << LineasCRLF({"srv", "10.0.0.1", ""}) << QList<QByteArray>{"srv", "10.0.0.1", ""};
-        QTest::newRow("last record of two lines")
+        QTest::newRow("tipo vacío") << LineasCRLF({"srv", "10.0.0.1", ""}) << QList<QByteArray>{"srv", "10.0.0.1", ""};
+        QTest::newRow("último registro de dos líneas")
             << srv + LineasCRLF({"zeta", "10.0.0.2"}) << unaSrv + QList<QByteArray>{"zeta", "10.0.0.2", ""};
-        QTest::newRow("last record of one line") << srv + "zeta" << unaSrv + QList<QByteArray>{"zeta", "", ""};
-        QTest::newRow("blank line at the end") << srv + "\r\n" << QList<QByteArray>{"", "", ""} + unaSrv;
-        QTest::newRow("last of a name wins") << LineasCRLF({"srv1", "10.0.0.1", "Web", "srv1", "10.0.0.2", "Mail"})
-                                             << QList<QByteArray>{"srv1", "10.0.0.2", "Mail"};
-        QTest::newRow("300-character name")
+        QTest::newRow("último registro de una línea") << srv + "zeta" << unaSrv + QList<QByteArray>{"zeta", "", ""};
+        QTest::newRow("línea en blanco al final") << srv + "\r\n" << QList<QByteArray>{"", "", ""} + unaSrv;
+        QTest::newRow("gana el último de un nombre")
+            << LineasCRLF({"srv1", "10.0.0.1", "Web", "srv1", "10.0.0.2", "Mail"})
+            << QList<QByteArray>{"srv1", "10.0.0.2", "Mail"};
+        QTest::newRow("nombre de 300 caracteres")
             << LineasCRLF({l300, "10.0.0.1", "Web"}) << QList<QByteArray>{l300, "10.0.0.1", "Web"};
     }
     void carga() {
@@ -91,7 +92,7 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QList<Entrada>>("previas");
         QTest::addColumn<int>("cuenta"); // -1: not checked
-        QTest::newRow("spellings and repeats")
+        QTest::newRow("grafías y repeticiones")
             << LineasCRLF({"web2", "10.0.0.2", "web",    "Web1",    "10.0.0.1",         "WEB",
                            "web2", "10.0.0.9", "Correo", "web1",    "<Host not found>", "",
                            "Web1", "10.0.0.3", "Web",    "caf\xe9", "10.0.0.4",         "Caf\xe9",
@@ -104,7 +105,7 @@ private slots:
                 lineas.push_back("10.0." + QByteArray::number(i % 7) + "." + QByteArray::number(i));
                 lineas.push_back(i % 3 ? "Web" : (i % 2 ? "web" : A("Cámara")));
             }
-            QTest::addRow("%d records", cuantos)
+            QTest::addRow("%d registros", cuantos)
                 << LineasCRLF(lineas) << QList<Entrada>{{"h5", "1.1.1.1", "Previo"}, {"otro", "1.1.1.1", "Previo"}}
                 << -1;
         }
@@ -115,7 +116,7 @@ private slots:
         QFETCH(int, cuenta);
         DirectorioTemporal dir;
         EscribirBytes("IP_Data.dat", bytes);
-        for (int modo : {OrdenPorIP, OrdenPorNombre, OrdenPorTipo}) {
+        for (const Orden modo : {Orden::PorIP, Orden::PorNombre, Orden::PorTipo}) {
             ListaTipos tiposA;
             ListaEntradas enBloque(tiposA);
             enBloque.SetModoOrden(modo);
@@ -149,13 +150,13 @@ private slots:
 
     // Two names that fold to the same key sort the same way whichever the file gives first.
     void nombresDeIgualClaveGuardanLosMismosBytes_data() {
-        QTest::addColumn<int>("modo");
-        QTest::newRow("by address") << int(OrdenPorIP);
-        QTest::newRow("by name") << int(OrdenPorNombre);
-        QTest::newRow("by type") << int(OrdenPorTipo);
+        QTest::addColumn<Orden>("modo");
+        QTest::newRow("por dirección") << Orden::PorIP;
+        QTest::newRow("por nombre") << Orden::PorNombre;
+        QTest::newRow("por tipo") << Orden::PorTipo;
     }
     void nombresDeIgualClaveGuardanLosMismosBytes() {
-        QFETCH(int, modo);
+        QFETCH(Orden, modo);
         const std::vector<QByteArray> cafe{A("café"), "10.0.0.1", "Web"};
         const std::vector<QByteArray> mayusculas{"CAFE", "10.0.0.1", "Web"};
         QList<QByteArray> guardados;
@@ -290,5 +291,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDatosFichero)
+QTEST_GUILESS_MAIN(PruebaDatosFichero)
 #include "tst_datosfichero.moc"

@@ -31,7 +31,7 @@ void Escribir(const QString& ruta, const QList<QByteArray>& lineas) {
 
 } // namespace
 
-class TstFicheroTexto : public QObject {
+class PruebaFicheroTexto : public QObject {
     Q_OBJECT
 private slots:
     void lectura_data() {
@@ -44,22 +44,22 @@ private slots:
         const QByteArray l300(300, 'n');
         const QByteArray l1M(1 << 20, 'x');
 
-        QTest::newRow("empty file") << QByteArray() << QList<QByteArray>{};
+        QTest::newRow("fichero vacío") << QByteArray() << QList<QByteArray>{};
         QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QList<QByteArray>{"a", "b"};
-        QTest::newRow("CR only") << QByteArray("a\rb\r") << QList<QByteArray>{"a", "b"};
-        QTest::newRow("LF only is one line") << QByteArray("a\nb\n") << QList<QByteArray>{"a\nb\n"};
-        QTest::newRow("LF before CR is a character") << QByteArray("a\n\rb") << QList<QByteArray>{"a\n", "b"};
-        QTest::newRow("one LF per CR") << QByteArray("a\r\n\nb\r\r\nc") << QList<QByteArray>{"a", "\nb", "", "c"};
-        QTest::newRow("no final line end") << QByteArray("a\r\nb") << QList<QByteArray>{"a", "b"};
-        QTest::newRow("empty lines") << QByteArray("\r\n\r\nx\r\n") << QList<QByteArray>{"", "", "x"};
-        QTest::newRow("Ctrl-Z in a line") << QByteArray("a\r\nb\032c\r\nd\r\n") << QList<QByteArray>{"a", "b"};
-        QTest::newRow("Ctrl-Z after CR LF") << QByteArray("a\r\n\x1a") << QList<QByteArray>{"a"};
-        QTest::newRow("Ctrl-Z between CR and LF") << QByteArray("a\r\x1a\n") << QList<QByteArray>{"a"};
-        QTest::newRow("Ctrl-Z at start") << QByteArray("\032a\r\nb\r\n") << QList<QByteArray>{};
-        QTest::newRow("NUL kept") << QByteArray("a\0b\r\n", 5) << QList<QByteArray>{QByteArray("a\0b", 3)};
-        QTest::newRow("bytes 128-255 kept") << altos + "\r\n" << QList<QByteArray>{altos};
-        QTest::newRow("300 characters") << l300 + "\r\nip\r\n" << QList<QByteArray>{l300, "ip"};
-        QTest::newRow("1 MB line") << "a\r\n" + l1M << QList<QByteArray>{"a", l1M};
+        QTest::newRow("solo CR") << QByteArray("a\rb\r") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("solo LF es una línea") << QByteArray("a\nb\n") << QList<QByteArray>{"a\nb\n"};
+        QTest::newRow("LF antes de CR es un carácter") << QByteArray("a\n\rb") << QList<QByteArray>{"a\n", "b"};
+        QTest::newRow("un LF por CR") << QByteArray("a\r\n\nb\r\r\nc") << QList<QByteArray>{"a", "\nb", "", "c"};
+        QTest::newRow("sin fin de línea final") << QByteArray("a\r\nb") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("líneas vacías") << QByteArray("\r\n\r\nx\r\n") << QList<QByteArray>{"", "", "x"};
+        QTest::newRow("Ctrl-Z en una línea") << QByteArray("a\r\nb\032c\r\nd\r\n") << QList<QByteArray>{"a", "b"};
+        QTest::newRow("Ctrl-Z tras CR LF") << QByteArray("a\r\n\x1a") << QList<QByteArray>{"a"};
+        QTest::newRow("Ctrl-Z entre CR y LF") << QByteArray("a\r\x1a\n") << QList<QByteArray>{"a"};
+        QTest::newRow("Ctrl-Z al principio") << QByteArray("\032a\r\nb\r\n") << QList<QByteArray>{};
+        QTest::newRow("NUL conservado") << QByteArray("a\0b\r\n", 5) << QList<QByteArray>{QByteArray("a\0b", 3)};
+        QTest::newRow("bytes 128-255 conservados") << altos + "\r\n" << QList<QByteArray>{altos};
+        QTest::newRow("300 caracteres") << l300 + "\r\nip\r\n" << QList<QByteArray>{l300, "ip"};
+        QTest::newRow("línea de 1 MB") << "a\r\n" + l1M << QList<QByteArray>{"a", l1M};
     }
     // The same bytes read from memory and from a file give the same lines; past the end, lines read
     // empty. Read as records all at once, cut into parts at any place, they are the lines three by
@@ -139,7 +139,7 @@ private slots:
         QTest::newRow("EISDIR") << EISDIR << "File access denied";
         QTest::newRow("ENOSPC") << ENOSPC << "Disk full";
         QTest::newRow("EDQUOT") << EDQUOT << "Disk full";
-        QTest::newRow("past the end") << int(EInOutError::LecturaTrasFin) << "Read beyond end of file";
+        QTest::newRow("tras el final") << int(EInOutError::LecturaTrasFin) << "Read beyond end of file";
         QTest::newRow("EIO") << EIO << "I/O error 5";
         QTest::newRow("EFBIG") << EFBIG << "I/O error 27";
     }
@@ -219,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFicheroTexto)
+QTEST_GUILESS_MAIN(PruebaFicheroTexto)
 #include "tst_ficherotexto.moc"

@@ -7,7 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-class TstListaEntradas : public QObject {
+class PruebaListaEntradas : public QObject {
     Q_OBJECT
 private slots:
     void init() { qputenv("LC_ALL", "es_ES.UTF-8"); }
@@ -17,15 +17,15 @@ private slots:
         QTest::addColumn<QByteArray>("lcCollate");
         QTest::addColumn<QByteArray>("lang");
         QTest::addColumn<QByteArray>("locale");
-        QTest::newRow("LC_ALL first") << QByteArray("es_ES.UTF-8") << QByteArray("de_DE") << QByteArray("fr_FR")
-                                      << QByteArray("es_ES");
-        QTest::newRow("then LC_COLLATE") << QByteArray() << QByteArray("de_DE.UTF-8") << QByteArray("fr_FR")
-                                         << QByteArray("de_DE");
-        QTest::newRow("then LANG") << QByteArray() << QByteArray() << QByteArray("es_ES.ISO-8859-15@euro")
-                                   << QByteArray("es_ES");
-        QTest::newRow("C is root") << QByteArray("C.UTF-8") << QByteArray() << QByteArray("es_ES") << QByteArray();
-        QTest::newRow("POSIX is root") << QByteArray("POSIX") << QByteArray() << QByteArray() << QByteArray();
-        QTest::newRow("unset is root") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("LC_ALL primero") << QByteArray("es_ES.UTF-8") << QByteArray("de_DE") << QByteArray("fr_FR")
+                                        << QByteArray("es_ES");
+        QTest::newRow("luego LC_COLLATE")
+            << QByteArray() << QByteArray("de_DE.UTF-8") << QByteArray("fr_FR") << QByteArray("de_DE");
+        QTest::newRow("luego LANG") << QByteArray() << QByteArray() << QByteArray("es_ES.ISO-8859-15@euro")
+                                    << QByteArray("es_ES");
+        QTest::newRow("C es raíz") << QByteArray("C.UTF-8") << QByteArray() << QByteArray("es_ES") << QByteArray();
+        QTest::newRow("POSIX es raíz") << QByteArray("POSIX") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("sin definir es raíz") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
     }
     void localeDelEntorno() {
         QFETCH(QByteArray, lcAll);
@@ -97,14 +97,14 @@ private slots:
     }
 
     void ordenSegunModo_data() {
-        QTest::addColumn<int>("modo");
+        QTest::addColumn<Orden>("modo");
         QTest::addColumn<QList<QByteArray>>("orden");
-        QTest::newRow("by address") << int(OrdenPorIP) << QList<QByteArray>{"perdido", "c", "b", "a"};
-        QTest::newRow("by name") << int(OrdenPorNombre) << QList<QByteArray>{"a", "b", "c", "perdido"};
-        QTest::newRow("by type") << int(OrdenPorTipo) << QList<QByteArray>{"b", "c", "a", "perdido"};
+        QTest::newRow("por dirección") << Orden::PorIP << QList<QByteArray>{"perdido", "c", "b", "a"};
+        QTest::newRow("por nombre") << Orden::PorNombre << QList<QByteArray>{"a", "b", "c", "perdido"};
+        QTest::newRow("por tipo") << Orden::PorTipo << QList<QByteArray>{"b", "c", "a", "perdido"};
     }
     void ordenSegunModo() {
-        QFETCH(int, modo);
+        QFETCH(Orden, modo);
         QFETCH(QList<QByteArray>, orden);
         ListaTipos tipos;
         ListaEntradas lista(tipos);
@@ -122,7 +122,7 @@ private slots:
     void propiedadesDelOrden_data() {
         QTest::addColumn<QByteArray>("locale");
         QTest::newRow("es_ES") << QByteArray("es_ES.UTF-8");
-        QTest::newRow("root") << QByteArray("C");
+        QTest::newRow("raíz") << QByteArray("C");
         QTest::newRow("th_TH") << QByteArray("th_TH.UTF-8");
     }
     void propiedadesDelOrden() {
@@ -194,9 +194,9 @@ private slots:
     void anadirTiposIgualQueUnoAUno_data() {
         QTest::addColumn<int>("previos");
         QTest::addColumn<int>("nuevos");
-        QTest::newRow("into an empty list") << 0 << 500;
-        QTest::newRow("a few among many") << 300 << 20;
-        QTest::newRow("many among many") << 300 << 5000;
+        QTest::newRow("en una lista vacía") << 0 << 500;
+        QTest::newRow("unas pocas entre muchas") << 300 << 20;
+        QTest::newRow("muchas entre muchas") << 300 << 5000;
     }
     void anadirTiposIgualQueUnoAUno() {
         QFETCH(int, previos);
@@ -239,5 +239,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstListaEntradas)
+QTEST_GUILESS_MAIN(PruebaListaEntradas)
 #include "tst_listaentradas.moc"
