@@ -65,6 +65,8 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     }
     if (nuevos.empty())
         return;
+    indice_.clear();
+    direcciones_.clear();
 
     std::vector<QByteArray> claves(nuevos.size());
     std::vector<size_t> sinClave;
@@ -144,8 +146,159 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
         endResetModel();
 }
 
+namespace {
+
+quint64 HashDe(const QByteArray& texto) {
+    return static_cast<quint64>(qHash(QByteArrayView(texto), size_t{0}));
+}
+
+size_t RanuraDe(const char* datos, size_t mascara) {
+    return static_cast<size_t>((static_cast<quint64>(reinterpret_cast<quintptr>(datos)) * 0x9E3779B97F4A7C15ull) >>
+                               32) &
+           mascara;
+}
+
+// The texts met lately, by address: entries loaded together share one copy of each type, so the
+// same bytes at the same address were decided already.
+class Recientes {
+public:
+    // Whether the text was met lately; notes it.
+    bool Visto(const QByteArray& t) {
+        auto& v = vistos_[(reinterpret_cast<quintptr>(t.constData()) >> 4) % vistos_.size()];
+        if (v.first == t.constData() && v.second == t.size())
+            return true;
+        v = {t.constData(), t.size()};
+        return false;
+    }
+
+private:
+    std::array<std::pair<const char*, qsizetype>, 1024> vistos_{};
+};
+
+} // namespace
+
+void ListaTipos::Indexar() {
+    size_t tam = 16;
+    while (tam < tipos_.size() * 2)
+        tam *= 2;
+    indice_.assign(tam, {0, 0});
+    direcciones_.assign(tam, {});
+    for (size_t fila = 0; fila < tipos_.size(); ++fila) {
+        const QByteArray& t = tipos_[fila];
+        const quint64 h = HashDe(t);
+        size_t r = static_cast<size_t>(h) & (tam - 1);
+        while (indice_[r].second != 0)
+            r = (r + 1) & (tam - 1);
+        indice_[r] = {static_cast<quint32>(h >> 32), static_cast<quint32>(fila + 1)};
+        // Rows never share their bytes with each other: they differ.
+        for (r = RanuraDe(t.constData(), tam - 1); direcciones_[r].datos != nullptr; r = (r + 1) & (tam - 1)) {
+        }
+        direcciones_[r] = {t.constData(), t.size(), fila};
+    }
+}
+
+qsizetype ListaTipos::FilaDe(const QByteArray& tipo) const {
+    const size_t mascara = indice_.size() - 1;
+    // Bytes a row holds are never changed in place while shared: the same address and length
+    // are the same text.
+    for (size_t r = RanuraDe(tipo.constData(), mascara); direcciones_[r].datos != nullptr; r = (r + 1) & mascara)
+        if (direcciones_[r].datos == tipo.constData() && direcciones_[r].largo == tipo.size())
+            return static_cast<qsizetype>(direcciones_[r].fila);
+    const quint64 h = HashDe(tipo);
+    const auto alto = static_cast<quint32>(h >> 32);
+    for (size_t r = static_cast<size_t>(h) & mascara; indice_[r].second != 0; r = (r + 1) & mascara) {
+        if (indice_[r].first != alto)
+            continue;
+        const size_t fila = indice_[r].second - 1;
+        if (tipos_[fila] == tipo)
+            return static_cast<qsizetype>(fila);
+    }
+    return -1;
+}
+
+bool ListaTipos::EsLaMisma(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+    if (tipos_.empty() || cuenta == 0)
+        return tipos_.empty() && cuenta == 0;
+    if (indice_.empty())
+        Indexar();
+    // Each part notes where it first meets each row held, and the texts it meets that no row
+    // holds: another spelling of a type held, or a type not held at all.
+    constexpr quint32 Ninguna = ~quint32{0};
+    constexpr size_t PorHilo = 16384;
+    const size_t filas = tipos_.size();
+    const size_t partes = PartesParalelas(static_cast<size_t>(cuenta), PorHilo);
+    std::vector<std::vector<quint32>> primera(partes);
+    std::vector<std::vector<std::pair<quint32, const QByteArray*>>> otros(partes);
+    EnParalelo(static_cast<size_t>(cuenta), PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        std::vector<quint32>& p = primera[h];
+        p.assign(filas, Ninguna);
+        Recientes recientes;
+        for (size_t i = desde; i < hasta; ++i) {
+            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            if (recientes.Visto(t))
+                continue;
+            const qsizetype fila = FilaDe(t);
+            if (fila < 0)
+                otros[h].emplace_back(static_cast<quint32>(i), &t);
+            else if (p[static_cast<size_t>(fila)] == Ninguna)
+                p[static_cast<size_t>(fila)] = static_cast<quint32>(i);
+        }
+    });
+    // Every row held must still be met...
+    std::vector<quint32>& antes = primera[0];
+    for (size_t h = 1; h < partes; ++h)
+        for (size_t f = 0; f < filas; ++f)
+            antes[f] = std::min(antes[f], primera[h][f]);
+    if (std::find(antes.begin(), antes.end(), Ninguna) != antes.end())
+        return false;
+    // ... and each other text must fold to a type held, met in its held spelling first.
+    if (std::all_of(otros.begin(), otros.end(), [](const auto& o) { return o.empty(); }))
+        return true;
+    QHash<QByteArray, quint32> porPliegue;
+    porPliegue.reserve(static_cast<qsizetype>(filas));
+    for (size_t f = 0; f < filas; ++f)
+        porPliegue.insert(Normalizar(tipos_[f]), static_cast<quint32>(f));
+    for (const auto& parte : otros)
+        for (const auto& [i, t] : parte) {
+            const auto it = porPliegue.constFind(Normalizar(*t));
+            if (it == porPliegue.constEnd() || antes[*it] > i)
+                return false;
+        }
+    return true;
+}
+
+void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+    if (EsLaMisma(cuenta, tipo))
+        return;
+    // Each part's types in the order first met; the first of them in part order are the first
+    // of the whole list.
+    constexpr size_t PorHilo = 16384;
+    std::vector<std::vector<const QByteArray*>> tiposDe(PartesParalelas(static_cast<size_t>(cuenta), PorHilo));
+    EnParalelo(static_cast<size_t>(cuenta), PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        QSet<QByteArray> vistos;
+        Recientes recientes;
+        for (size_t i = desde; i < hasta; ++i) {
+            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            if (recientes.Visto(t))
+                continue;
+            const qsizetype antes = vistos.size();
+            vistos.insert(t);
+            if (vistos.size() != antes)
+                tiposDe[h].push_back(&t);
+        }
+    });
+    std::vector<const QByteArray*> enOrden;
+    for (const std::vector<const QByteArray*>& parte : tiposDe)
+        enOrden.insert(enOrden.end(), parte.begin(), parte.end());
+    Vaciar();
+    AnadirTipos(static_cast<qsizetype>(enOrden.size()),
+                [&enOrden](qsizetype i) -> const QByteArray& { return *enOrden[static_cast<size_t>(i)]; });
+}
+
 void ListaTipos::Vaciar() {
     beginResetModel();
+    indice_.clear();
+    direcciones_.clear();
     tipos_.clear();
     claves_.clear();
     normalizados_.clear();

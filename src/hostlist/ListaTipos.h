@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The known types, in the case-insensitive order a sorted combo box keeps. Of several spellings
@@ -21,6 +22,10 @@ public:
     // The same list as AnadirTipo(tipo(0)), ..., AnadirTipo(tipo(cuenta - 1)), sorted once. Into an
     // empty list the rows arrive as one insertion; among many rows already held, as a reset.
     void AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
+    // The list Vaciar() and then AnadirTipos(cuenta, tipo) would leave. When that is the list held
+    // (the same types, each in the spelling first met) nothing changes and no signal is sent.
+    // `tipo` is called from several threads at once.
+    void Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
     void Vaciar();
     int Cuenta() const { return static_cast<int>(tipos_.size()); }
     const QByteArray& Tipo(int pos) const { return tipos_[static_cast<size_t>(pos)]; }
@@ -31,6 +36,12 @@ public:
 private:
     // Whether the text is new, and its fold too; notes both.
     bool Nuevo(const QByteArray& tipo);
+    // Whether the texts would rebuild the list held.
+    bool EsLaMisma(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
+    void Indexar();
+    // The row holding exactly these bytes, or -1: first by the address of the bytes (a row shares
+    // them with the entries that offered it), then by the bytes themselves.
+    qsizetype FilaDe(const QByteArray& tipo) const;
 
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
@@ -38,4 +49,13 @@ private:
     QSet<QByteArray> normalizados_;
     QSet<QByteArray> vistos_;                       // every text already offered: a save offers each entry's type
     QHash<QByteArray, QByteArray> clavesConocidas_; // kept through Vaciar: a save sorts the same types again
+    // Open addressing over tipos_: high hash bits and row + 1 (0: free). Built when a rebuild
+    // first needs it after a change; empty until then.
+    std::vector<std::pair<quint32, quint32>> indice_;
+    struct Direccion {
+        const char* datos = nullptr;
+        qsizetype largo = 0;
+        size_t fila = 0;
+    };
+    std::vector<Direccion> direcciones_; // the same rows by the address of their bytes
 };
