@@ -177,35 +177,59 @@ private:
 
 } // namespace
 
-void ListaTipos::Indexar() {
+namespace {
+
+// Twice the rows, to a power of two.
+size_t TamIndice(size_t filas) {
     size_t tam = 16;
-    while (tam < tipos_.size() * 2)
+    while (tam < filas * 2)
         tam *= 2;
-    indice_.assign(tam, {0, 0});
+    return tam;
+}
+
+} // namespace
+
+void ListaTipos::IndexarDirecciones() {
+    const size_t tam = TamIndice(tipos_.size());
     direcciones_.assign(tam, {});
     for (size_t fila = 0; fila < tipos_.size(); ++fila) {
         const QByteArray& t = tipos_[fila];
-        const quint64 h = HashDe(t);
+        // Rows never share their bytes with each other: they differ. Long texts go by their bytes.
+        if (t.size() > 0xFFFFFFFF)
+            continue;
+        size_t r = RanuraDe(t.constData(), tam - 1);
+        while (direcciones_[r].datos != nullptr)
+            r = (r + 1) & (tam - 1);
+        direcciones_[r] = {t.constData(), static_cast<quint32>(t.size()), static_cast<quint32>(fila)};
+    }
+}
+
+void ListaTipos::IndexarTextos() {
+    const size_t tam = TamIndice(tipos_.size());
+    indice_.assign(tam, {0, 0});
+    for (size_t fila = 0; fila < tipos_.size(); ++fila) {
+        const quint64 h = HashDe(tipos_[fila]);
         size_t r = static_cast<size_t>(h) & (tam - 1);
         while (indice_[r].second != 0)
             r = (r + 1) & (tam - 1);
         indice_[r] = {static_cast<quint32>(h >> 32), static_cast<quint32>(fila + 1)};
-        // Rows never share their bytes with each other: they differ.
-        for (r = RanuraDe(t.constData(), tam - 1); direcciones_[r].datos != nullptr; r = (r + 1) & (tam - 1)) {
-        }
-        direcciones_[r] = {t.constData(), t.size(), fila};
     }
 }
 
-qsizetype ListaTipos::FilaDe(const QByteArray& tipo) const {
-    const size_t mascara = indice_.size() - 1;
+qsizetype ListaTipos::FilaPorDireccion(const QByteArray& tipo) const {
     // Bytes a row holds are never changed in place while shared: the same address and length
     // are the same text.
+    const size_t mascara = direcciones_.size() - 1;
     for (size_t r = RanuraDe(tipo.constData(), mascara); direcciones_[r].datos != nullptr; r = (r + 1) & mascara)
         if (direcciones_[r].datos == tipo.constData() && direcciones_[r].largo == tipo.size())
             return static_cast<qsizetype>(direcciones_[r].fila);
+    return -1;
+}
+
+qsizetype ListaTipos::FilaPorTexto(const QByteArray& tipo) const {
     const quint64 h = HashDe(tipo);
     const auto alto = static_cast<quint32>(h >> 32);
+    const size_t mascara = indice_.size() - 1;
     for (size_t r = static_cast<size_t>(h) & mascara; indice_[r].second != 0; r = (r + 1) & mascara) {
         if (indice_[r].first != alto)
             continue;
@@ -219,51 +243,92 @@ qsizetype ListaTipos::FilaDe(const QByteArray& tipo) const {
 bool ListaTipos::EsLaMisma(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
     if (tipos_.empty() || cuenta == 0)
         return tipos_.empty() && cuenta == 0;
-    if (indice_.empty())
-        Indexar();
-    // Each part notes where it first meets each row held, and the texts it meets that no row
-    // holds: another spelling of a type held, or a type not held at all.
+    if (direcciones_.empty())
+        IndexarDirecciones();
+    // Each part notes where it first meets each row held, and the texts it meets at an address
+    // no row holds: a row's text in other bytes, another spelling of a type held, or a new type.
     constexpr quint32 Ninguna = ~quint32{0};
     constexpr size_t PorHilo = 16384;
     const size_t filas = tipos_.size();
     const size_t partes = PartesParalelas(static_cast<size_t>(cuenta), PorHilo);
     std::vector<std::vector<quint32>> primera(partes);
-    std::vector<std::vector<std::pair<quint32, const QByteArray*>>> otros(partes);
+    std::vector<std::vector<std::pair<quint32, const QByteArray*>>> otrosDe(partes);
     EnParalelo(static_cast<size_t>(cuenta), PorHilo, [&](size_t h, size_t desde, size_t hasta) {
         std::vector<quint32>& p = primera[h];
         p.assign(filas, Ninguna);
         Recientes recientes;
         for (size_t i = desde; i < hasta; ++i) {
             const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            // The same text met earlier in this part decided already.
             if (recientes.Visto(t))
                 continue;
-            const qsizetype fila = FilaDe(t);
+            const qsizetype fila = FilaPorDireccion(t);
             if (fila < 0)
-                otros[h].emplace_back(static_cast<quint32>(i), &t);
+                otrosDe[h].emplace_back(static_cast<quint32>(i), &t);
             else if (p[static_cast<size_t>(fila)] == Ninguna)
                 p[static_cast<size_t>(fila)] = static_cast<quint32>(i);
         }
     });
-    // Every row held must still be met...
     std::vector<quint32>& antes = primera[0];
     for (size_t h = 1; h < partes; ++h)
         for (size_t f = 0; f < filas; ++f)
             antes[f] = std::min(antes[f], primera[h][f]);
-    if (std::find(antes.begin(), antes.end(), Ninguna) != antes.end())
-        return false;
-    // ... and each other text must fold to a type held, met in its held spelling first.
-    if (std::all_of(otros.begin(), otros.end(), [](const auto& o) { return o.empty(); }))
+    std::vector<std::pair<quint32, const QByteArray*>> otros;
+    for (const auto& parte : otrosDe)
+        otros.insert(otros.end(), parte.begin(), parte.end());
+
+    if (!otros.empty()) {
+        // Texts met in bytes of their own are looked for by their bytes.
+        if (indice_.empty())
+            IndexarTextos();
+        std::vector<qsizetype> filaDe(otros.size());
+        EnParalelo(otros.size(), PorHilo, [&](size_t, size_t desde, size_t hasta) {
+            for (size_t k = desde; k < hasta; ++k)
+                filaDe[k] = FilaPorTexto(*otros[k].second);
+        });
+        // A row met only in bytes of their own takes over those bytes, so the next rebuild finds
+        // it by its address.
+        const std::vector<quint32> porDireccion = antes;
+        std::vector<std::pair<size_t, const QByteArray*>> adoptar;
+        size_t quedan = 0;
+        for (size_t k = 0; k < otros.size(); ++k) {
+            const auto [i, t] = otros[k];
+            if (filaDe[k] < 0) {
+                otros[quedan++] = otros[k];
+                continue;
+            }
+            const auto f = static_cast<size_t>(filaDe[k]);
+            if (porDireccion[f] == Ninguna && antes[f] == Ninguna)
+                adoptar.emplace_back(f, t);
+            antes[f] = std::min(antes[f], i);
+        }
+        otros.resize(quedan);
+        if (std::find(antes.begin(), antes.end(), Ninguna) != antes.end() || !OtrosTrasLosTenidos(otros, antes))
+            return false;
+        for (const auto& [f, t] : adoptar)
+            tipos_[f] = *t;
+        if (!adoptar.empty())
+            direcciones_.clear();
+        return true;
+    }
+    // Every row held must still be met.
+    return std::find(antes.begin(), antes.end(), Ninguna) == antes.end();
+}
+
+bool ListaTipos::OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const QByteArray*>>& otros,
+                                     const std::vector<quint32>& antes) const {
+    // Each other text must fold to a type held, met in its held spelling first.
+    if (otros.empty())
         return true;
     QHash<QByteArray, quint32> porPliegue;
-    porPliegue.reserve(static_cast<qsizetype>(filas));
-    for (size_t f = 0; f < filas; ++f)
+    porPliegue.reserve(static_cast<qsizetype>(tipos_.size()));
+    for (size_t f = 0; f < tipos_.size(); ++f)
         porPliegue.insert(Normalizar(tipos_[f]), static_cast<quint32>(f));
-    for (const auto& parte : otros)
-        for (const auto& [i, t] : parte) {
-            const auto it = porPliegue.constFind(Normalizar(*t));
-            if (it == porPliegue.constEnd() || antes[*it] > i)
-                return false;
-        }
+    for (const auto& [i, t] : otros) {
+        const auto it = porPliegue.constFind(Normalizar(*t));
+        if (it == porPliegue.constEnd() || antes[*it] > i)
+            return false;
+    }
     return true;
 }
 

@@ -38,10 +38,17 @@ private:
     bool Nuevo(const QByteArray& tipo);
     // Whether the texts would rebuild the list held.
     bool EsLaMisma(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
-    void Indexar();
-    // The row holding exactly these bytes, or -1: first by the address of the bytes (a row shares
-    // them with the entries that offered it), then by the bytes themselves.
-    qsizetype FilaDe(const QByteArray& tipo) const;
+    // The rows by the address of their bytes (a row shares them with the entries that offered
+    // it), and by the bytes themselves.
+    void IndexarDirecciones();
+    void IndexarTextos();
+    // The row holding exactly these bytes, or -1.
+    qsizetype FilaPorDireccion(const QByteArray& tipo) const;
+    qsizetype FilaPorTexto(const QByteArray& tipo) const;
+    // Whether each text (entry position and text) that is no row's is another spelling of a row
+    // met earlier, by where each row is first met.
+    bool OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const QByteArray*>>& otros,
+                             const std::vector<quint32>& antes) const;
 
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
@@ -49,13 +56,13 @@ private:
     QSet<QByteArray> normalizados_;
     QSet<QByteArray> vistos_;                       // every text already offered: a save offers each entry's type
     QHash<QByteArray, QByteArray> clavesConocidas_; // kept through Vaciar: a save sorts the same types again
-    // Open addressing over tipos_: high hash bits and row + 1 (0: free). Built when a rebuild
-    // first needs it after a change; empty until then.
+    // Open addressing over tipos_, built when a rebuild first needs them after a change and empty
+    // until then: high hash bits and row + 1 (0: free); address, length and row.
     std::vector<std::pair<quint32, quint32>> indice_;
     struct Direccion {
         const char* datos = nullptr;
-        qsizetype largo = 0;
-        size_t fila = 0;
+        quint32 largo = 0;
+        quint32 fila = 0;
     };
-    std::vector<Direccion> direcciones_; // the same rows by the address of their bytes
+    std::vector<Direccion> direcciones_;
 };

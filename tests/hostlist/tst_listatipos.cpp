@@ -111,6 +111,11 @@ private slots:
             tipos.Reconstruir(ofrecidos.size(), [&](qsizetype i) -> const QByteArray& { return ofrecidos[i]; });
             QCOMPARE(Tipos(tipos), Tipos(esperada));
             QCOMPARE(cambios.Cuenta() == 0, igual);
+            // Rebuilt again from the same texts, the list is the one held.
+            const Cambios otra(tipos);
+            tipos.Reconstruir(ofrecidos.size(), [&](qsizetype i) -> const QByteArray& { return ofrecidos[i]; });
+            QCOMPARE(Tipos(tipos), Tipos(esperada));
+            QCOMPARE(otra.Cuenta(), 0);
         }
     }
 
