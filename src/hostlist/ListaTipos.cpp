@@ -85,6 +85,7 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
         for (size_t k = desde; k < hasta; ++k)
             claves[sinClave[k]] = colacion.ClaveCompleta(nuevos[sinClave[k]]);
     });
+    clavesConocidas_.reserve(clavesConocidas_.size() + static_cast<qsizetype>(sinClave.size()));
     for (size_t i : sinClave)
         clavesConocidas_.insert(nuevos[i], claves[i]);
 
@@ -113,26 +114,35 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     todosTipos.insert(todosTipos.end(), std::make_move_iterator(nuevos.begin()), std::make_move_iterator(nuevos.end()));
     todasClaves.insert(todasClaves.end(), std::make_move_iterator(claves.begin()),
                        std::make_move_iterator(claves.end()));
-    // Eight key bytes beside each index settle most comparisons without reading the key.
-    std::vector<std::pair<quint64, size_t>> orden(todosTipos.size());
+    // The first 24 key bytes beside each index settle most comparisons without reading the key:
+    // types often share their first words.
+    struct Prefijo {
+        std::array<quint64, 3> bytes;
+        size_t indice;
+    };
+    std::vector<Prefijo> orden(todosTipos.size());
     for (size_t i = 0; i < orden.size(); ++i) {
-        quint64 prefijo = 0;
-        for (qsizetype k = 0; k < 8; ++k)
-            prefijo = (prefijo << 8) | (k < todasClaves[i].size() ? static_cast<unsigned char>(todasClaves[i][k]) : 0u);
-        orden[i] = {prefijo, i};
+        const QByteArray& clave = todasClaves[i];
+        orden[i].indice = i;
+        for (size_t w = 0; w < 3; ++w) {
+            quint64 prefijo = 0;
+            for (qsizetype k = static_cast<qsizetype>(w) * 8; k < static_cast<qsizetype>(w) * 8 + 8; ++k)
+                prefijo = (prefijo << 8) | (k < clave.size() ? static_cast<unsigned char>(clave[k]) : 0u);
+            orden[i].bytes[w] = prefijo;
+        }
     }
-    const auto menor = [&](const std::pair<quint64, size_t>& a, const std::pair<quint64, size_t>& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return Menor(todasClaves[a.second], todosTipos[a.second], todasClaves[b.second], todosTipos[b.second]);
+    const auto menor = [&](const Prefijo& a, const Prefijo& b) {
+        if (a.bytes != b.bytes)
+            return a.bytes < b.bytes;
+        return Menor(todasClaves[a.indice], todosTipos[a.indice], todasClaves[b.indice], todosTipos[b.indice]);
     };
     std::sort(orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
     std::inplace_merge(orden.begin(), orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
     std::vector<QByteArray> tipos(orden.size());
     std::vector<QByteArray> clavesOrdenadas(orden.size());
     for (size_t i = 0; i < orden.size(); ++i) {
-        tipos[i] = std::move(todosTipos[orden[i].second]);
-        clavesOrdenadas[i] = std::move(todasClaves[orden[i].second]);
+        tipos[i] = std::move(todosTipos[orden[i].indice]);
+        clavesOrdenadas[i] = std::move(todasClaves[orden[i].indice]);
     }
     if (antes == 0)
         beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
