@@ -8,11 +8,7 @@
 #include "hostlist/Paralelo.h"
 
 #include <QFileInfo>
-#include <QSet>
-
-#include <array>
 #include <cstring>
-
 #include <vector>
 
 void CargarDatos(ListaEntradas& lista, const QString& ruta) {
@@ -35,42 +31,24 @@ void CargarDatos(ListaEntradas& lista, const QString& ruta) {
 void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta) {
     EscritorTexto escritor(ruta);
     const size_t cuenta = static_cast<size_t>(lista.Cuenta());
-    // The list is cut into parts read on several threads: first the size of each part's bytes
-    // and its types in the order first met, then the bytes themselves.
+    // The list is cut into parts read on several threads: first the size of each part's bytes,
+    // then the bytes themselves.
     constexpr size_t PorHilo = 16384;
     const size_t partes = PartesParalelas(cuenta, PorHilo);
     std::vector<size_t> inicio(partes + 1, 0);
-    std::vector<std::vector<QByteArray>> tiposDe(partes);
     EnParalelo(cuenta, PorHilo, [&](size_t h, size_t desde, size_t hasta) {
         size_t largo = 0;
-        QSet<QByteArray> vistos;
-        // Entries loaded together share one copy of each type.
-        std::array<std::pair<const char*, qsizetype>, 256> recientes{};
         for (size_t i = desde; i < hasta; ++i) {
             const Entrada& e = lista.EntradaEn(static_cast<int>(i));
             largo += static_cast<size_t>(e.nombre.size() + e.ip.size() + e.tipo.size()) + 6;
-            auto& reciente = recientes[(reinterpret_cast<quintptr>(e.tipo.constData()) >> 4) % recientes.size()];
-            if (reciente.first == e.tipo.constData() && reciente.second == e.tipo.size())
-                continue;
-            reciente = {e.tipo.constData(), e.tipo.size()};
-            if (!vistos.contains(e.tipo)) {
-                vistos.insert(e.tipo);
-                tiposDe[h].push_back(e.tipo);
-            }
         }
         inicio[h + 1] = largo;
     });
     for (size_t h = 0; h < partes; ++h)
         inicio[h + 1] += inicio[h];
     // Rebuilt before anything is written, so a write that fails leaves the types of the list shown.
-    // The first of each part's types in part order are the first of the whole list.
-    std::vector<const QByteArray*> enOrden;
-    for (const std::vector<QByteArray>& parte : tiposDe)
-        for (const QByteArray& t : parte)
-            enOrden.push_back(&t);
-    tipos.Vaciar();
-    tipos.AnadirTipos(static_cast<qsizetype>(enOrden.size()),
-                      [&enOrden](qsizetype i) -> const QByteArray& { return *enOrden[static_cast<size_t>(i)]; });
+    tipos.Reconstruir(static_cast<qsizetype>(cuenta),
+                      [&lista](qsizetype i) -> const QByteArray& { return lista.EntradaEn(static_cast<int>(i)).tipo; });
 
     QByteArray bytes(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
     EnParalelo(cuenta, PorHilo, [&](size_t h, size_t desde, size_t hasta) {

@@ -65,6 +65,8 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     }
     if (nuevos.empty())
         return;
+    indice_.clear();
+    direcciones_.clear();
 
     std::vector<QByteArray> claves(nuevos.size());
     std::vector<size_t> sinClave;
@@ -83,6 +85,7 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
         for (size_t k = desde; k < hasta; ++k)
             claves[sinClave[k]] = colacion.ClaveCompleta(nuevos[sinClave[k]]);
     });
+    clavesConocidas_.reserve(clavesConocidas_.size() + static_cast<qsizetype>(sinClave.size()));
     for (size_t i : sinClave)
         clavesConocidas_.insert(nuevos[i], claves[i]);
 
@@ -111,26 +114,35 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     todosTipos.insert(todosTipos.end(), std::make_move_iterator(nuevos.begin()), std::make_move_iterator(nuevos.end()));
     todasClaves.insert(todasClaves.end(), std::make_move_iterator(claves.begin()),
                        std::make_move_iterator(claves.end()));
-    // Eight key bytes beside each index settle most comparisons without reading the key.
-    std::vector<std::pair<quint64, size_t>> orden(todosTipos.size());
+    // The first 24 key bytes beside each index settle most comparisons without reading the key:
+    // types often share their first words.
+    struct Prefijo {
+        std::array<quint64, 3> bytes;
+        size_t indice;
+    };
+    std::vector<Prefijo> orden(todosTipos.size());
     for (size_t i = 0; i < orden.size(); ++i) {
-        quint64 prefijo = 0;
-        for (qsizetype k = 0; k < 8; ++k)
-            prefijo = (prefijo << 8) | (k < todasClaves[i].size() ? static_cast<unsigned char>(todasClaves[i][k]) : 0u);
-        orden[i] = {prefijo, i};
+        const QByteArray& clave = todasClaves[i];
+        orden[i].indice = i;
+        for (size_t w = 0; w < 3; ++w) {
+            quint64 prefijo = 0;
+            for (qsizetype k = static_cast<qsizetype>(w) * 8; k < static_cast<qsizetype>(w) * 8 + 8; ++k)
+                prefijo = (prefijo << 8) | (k < clave.size() ? static_cast<unsigned char>(clave[k]) : 0u);
+            orden[i].bytes[w] = prefijo;
+        }
     }
-    const auto menor = [&](const std::pair<quint64, size_t>& a, const std::pair<quint64, size_t>& b) {
-        if (a.first != b.first)
-            return a.first < b.first;
-        return Menor(todasClaves[a.second], todosTipos[a.second], todasClaves[b.second], todosTipos[b.second]);
+    const auto menor = [&](const Prefijo& a, const Prefijo& b) {
+        if (a.bytes != b.bytes)
+            return a.bytes < b.bytes;
+        return Menor(todasClaves[a.indice], todosTipos[a.indice], todasClaves[b.indice], todosTipos[b.indice]);
     };
     std::sort(orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
     std::inplace_merge(orden.begin(), orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
     std::vector<QByteArray> tipos(orden.size());
     std::vector<QByteArray> clavesOrdenadas(orden.size());
     for (size_t i = 0; i < orden.size(); ++i) {
-        tipos[i] = std::move(todosTipos[orden[i].second]);
-        clavesOrdenadas[i] = std::move(todasClaves[orden[i].second]);
+        tipos[i] = std::move(todosTipos[orden[i].indice]);
+        clavesOrdenadas[i] = std::move(todasClaves[orden[i].indice]);
     }
     if (antes == 0)
         beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
@@ -144,8 +156,224 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
         endResetModel();
 }
 
+namespace {
+
+quint64 HashDe(const QByteArray& texto) {
+    return static_cast<quint64>(qHash(QByteArrayView(texto), size_t{0}));
+}
+
+size_t RanuraDe(const char* datos, size_t mascara) {
+    return static_cast<size_t>((static_cast<quint64>(reinterpret_cast<quintptr>(datos)) * 0x9E3779B97F4A7C15ull) >>
+                               32) &
+           mascara;
+}
+
+// The texts met lately, by address: entries loaded together share one copy of each type, so the
+// same bytes at the same address were decided already.
+class Recientes {
+public:
+    // Whether the text was met lately; notes it.
+    bool Visto(const QByteArray& t) {
+        auto& v = vistos_[(reinterpret_cast<quintptr>(t.constData()) >> 4) % vistos_.size()];
+        if (v.first == t.constData() && v.second == t.size())
+            return true;
+        v = {t.constData(), t.size()};
+        return false;
+    }
+
+private:
+    std::array<std::pair<const char*, qsizetype>, 1024> vistos_{};
+};
+
+} // namespace
+
+namespace {
+
+// Twice the rows, to a power of two.
+size_t TamIndice(size_t filas) {
+    size_t tam = 16;
+    while (tam < filas * 2)
+        tam *= 2;
+    return tam;
+}
+
+} // namespace
+
+void ListaTipos::IndexarDirecciones() {
+    const size_t tam = TamIndice(tipos_.size());
+    direcciones_.assign(tam, {});
+    for (size_t fila = 0; fila < tipos_.size(); ++fila) {
+        const QByteArray& t = tipos_[fila];
+        // Rows never share their bytes with each other: they differ. Long texts go by their bytes.
+        if (t.size() > 0xFFFFFFFF)
+            continue;
+        size_t r = RanuraDe(t.constData(), tam - 1);
+        while (direcciones_[r].datos != nullptr)
+            r = (r + 1) & (tam - 1);
+        direcciones_[r] = {t.constData(), static_cast<quint32>(t.size()), static_cast<quint32>(fila)};
+    }
+}
+
+void ListaTipos::IndexarTextos() {
+    const size_t tam = TamIndice(tipos_.size());
+    indice_.assign(tam, {0, 0});
+    for (size_t fila = 0; fila < tipos_.size(); ++fila) {
+        const quint64 h = HashDe(tipos_[fila]);
+        size_t r = static_cast<size_t>(h) & (tam - 1);
+        while (indice_[r].second != 0)
+            r = (r + 1) & (tam - 1);
+        indice_[r] = {static_cast<quint32>(h >> 32), static_cast<quint32>(fila + 1)};
+    }
+}
+
+qsizetype ListaTipos::FilaPorDireccion(const QByteArray& tipo) const {
+    // Bytes a row holds are never changed in place while shared: the same address and length
+    // are the same text.
+    const size_t mascara = direcciones_.size() - 1;
+    for (size_t r = RanuraDe(tipo.constData(), mascara); direcciones_[r].datos != nullptr; r = (r + 1) & mascara)
+        if (direcciones_[r].datos == tipo.constData() && direcciones_[r].largo == tipo.size())
+            return static_cast<qsizetype>(direcciones_[r].fila);
+    return -1;
+}
+
+qsizetype ListaTipos::FilaPorTexto(const QByteArray& tipo) const {
+    const quint64 h = HashDe(tipo);
+    const auto alto = static_cast<quint32>(h >> 32);
+    const size_t mascara = indice_.size() - 1;
+    for (size_t r = static_cast<size_t>(h) & mascara; indice_[r].second != 0; r = (r + 1) & mascara) {
+        if (indice_[r].first != alto)
+            continue;
+        const size_t fila = indice_[r].second - 1;
+        if (tipos_[fila] == tipo)
+            return static_cast<qsizetype>(fila);
+    }
+    return -1;
+}
+
+bool ListaTipos::EsLaMisma(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+    if (tipos_.empty() || cuenta == 0)
+        return tipos_.empty() && cuenta == 0;
+    if (direcciones_.empty())
+        IndexarDirecciones();
+    // Each part notes where it first meets each row held, and the texts it meets at an address
+    // no row holds: a row's text in other bytes, another spelling of a type held, or a new type.
+    constexpr quint32 Ninguna = ~quint32{0};
+    constexpr size_t PorHilo = 16384;
+    const size_t filas = tipos_.size();
+    const size_t partes = PartesParalelas(static_cast<size_t>(cuenta), PorHilo);
+    std::vector<std::vector<quint32>> primera(partes);
+    std::vector<std::vector<std::pair<quint32, const QByteArray*>>> otrosDe(partes);
+    EnParalelo(static_cast<size_t>(cuenta), PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        std::vector<quint32>& p = primera[h];
+        p.assign(filas, Ninguna);
+        Recientes recientes;
+        for (size_t i = desde; i < hasta; ++i) {
+            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            // The same text met earlier in this part decided already.
+            if (recientes.Visto(t))
+                continue;
+            const qsizetype fila = FilaPorDireccion(t);
+            if (fila < 0)
+                otrosDe[h].emplace_back(static_cast<quint32>(i), &t);
+            else if (p[static_cast<size_t>(fila)] == Ninguna)
+                p[static_cast<size_t>(fila)] = static_cast<quint32>(i);
+        }
+    });
+    std::vector<quint32>& antes = primera[0];
+    for (size_t h = 1; h < partes; ++h)
+        for (size_t f = 0; f < filas; ++f)
+            antes[f] = std::min(antes[f], primera[h][f]);
+    std::vector<std::pair<quint32, const QByteArray*>> otros;
+    for (const auto& parte : otrosDe)
+        otros.insert(otros.end(), parte.begin(), parte.end());
+
+    if (!otros.empty()) {
+        // Texts met in bytes of their own are looked for by their bytes.
+        if (indice_.empty())
+            IndexarTextos();
+        std::vector<qsizetype> filaDe(otros.size());
+        EnParalelo(otros.size(), PorHilo, [&](size_t, size_t desde, size_t hasta) {
+            for (size_t k = desde; k < hasta; ++k)
+                filaDe[k] = FilaPorTexto(*otros[k].second);
+        });
+        // A row met only in bytes of their own takes over those bytes, so the next rebuild finds
+        // it by its address.
+        const std::vector<quint32> porDireccion = antes;
+        std::vector<std::pair<size_t, const QByteArray*>> adoptar;
+        size_t quedan = 0;
+        for (size_t k = 0; k < otros.size(); ++k) {
+            const auto [i, t] = otros[k];
+            if (filaDe[k] < 0) {
+                otros[quedan++] = otros[k];
+                continue;
+            }
+            const auto f = static_cast<size_t>(filaDe[k]);
+            if (porDireccion[f] == Ninguna && antes[f] == Ninguna)
+                adoptar.emplace_back(f, t);
+            antes[f] = std::min(antes[f], i);
+        }
+        otros.resize(quedan);
+        if (std::find(antes.begin(), antes.end(), Ninguna) != antes.end() || !OtrosTrasLosTenidos(otros, antes))
+            return false;
+        for (const auto& [f, t] : adoptar)
+            tipos_[f] = *t;
+        if (!adoptar.empty())
+            direcciones_.clear();
+        return true;
+    }
+    // Every row held must still be met.
+    return std::find(antes.begin(), antes.end(), Ninguna) == antes.end();
+}
+
+bool ListaTipos::OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const QByteArray*>>& otros,
+                                     const std::vector<quint32>& antes) const {
+    // Each other text must fold to a type held, met in its held spelling first.
+    if (otros.empty())
+        return true;
+    QHash<QByteArray, quint32> porPliegue;
+    porPliegue.reserve(static_cast<qsizetype>(tipos_.size()));
+    for (size_t f = 0; f < tipos_.size(); ++f)
+        porPliegue.insert(Normalizar(tipos_[f]), static_cast<quint32>(f));
+    for (const auto& [i, t] : otros) {
+        const auto it = porPliegue.constFind(Normalizar(*t));
+        if (it == porPliegue.constEnd() || antes[*it] > i)
+            return false;
+    }
+    return true;
+}
+
+void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+    if (EsLaMisma(cuenta, tipo))
+        return;
+    // Each part's types in the order first met; the first of them in part order are the first
+    // of the whole list.
+    constexpr size_t PorHilo = 16384;
+    std::vector<std::vector<const QByteArray*>> tiposDe(PartesParalelas(static_cast<size_t>(cuenta), PorHilo));
+    EnParalelo(static_cast<size_t>(cuenta), PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        QSet<QByteArray> vistos;
+        Recientes recientes;
+        for (size_t i = desde; i < hasta; ++i) {
+            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            if (recientes.Visto(t))
+                continue;
+            const qsizetype antes = vistos.size();
+            vistos.insert(t);
+            if (vistos.size() != antes)
+                tiposDe[h].push_back(&t);
+        }
+    });
+    std::vector<const QByteArray*> enOrden;
+    for (const std::vector<const QByteArray*>& parte : tiposDe)
+        enOrden.insert(enOrden.end(), parte.begin(), parte.end());
+    Vaciar();
+    AnadirTipos(static_cast<qsizetype>(enOrden.size()),
+                [&enOrden](qsizetype i) -> const QByteArray& { return *enOrden[static_cast<size_t>(i)]; });
+}
+
 void ListaTipos::Vaciar() {
     beginResetModel();
+    indice_.clear();
+    direcciones_.clear();
     tipos_.clear();
     claves_.clear();
     normalizados_.clear();

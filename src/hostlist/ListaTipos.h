@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The known types, in the case-insensitive order a sorted combo box keeps. Of several spellings
@@ -21,6 +22,10 @@ public:
     // The same list as AnadirTipo(tipo(0)), ..., AnadirTipo(tipo(cuenta - 1)), sorted once. Into an
     // empty list the rows arrive as one insertion; among many rows already held, as a reset.
     void AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
+    // The list Vaciar() and then AnadirTipos(cuenta, tipo) would leave. When that is the list held
+    // (the same types, each in the spelling first met) nothing changes and no signal is sent.
+    // `tipo` is called from several threads at once.
+    void Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
     void Vaciar();
     int Cuenta() const { return static_cast<int>(tipos_.size()); }
     const QByteArray& Tipo(int pos) const { return tipos_[static_cast<size_t>(pos)]; }
@@ -31,6 +36,19 @@ public:
 private:
     // Whether the text is new, and its fold too; notes both.
     bool Nuevo(const QByteArray& tipo);
+    // Whether the texts would rebuild the list held.
+    bool EsLaMisma(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
+    // The rows by the address of their bytes (a row shares them with the entries that offered
+    // it), and by the bytes themselves.
+    void IndexarDirecciones();
+    void IndexarTextos();
+    // The row holding exactly these bytes, or -1.
+    qsizetype FilaPorDireccion(const QByteArray& tipo) const;
+    qsizetype FilaPorTexto(const QByteArray& tipo) const;
+    // Whether each text (entry position and text) that is no row's is another spelling of a row
+    // met earlier, by where each row is first met.
+    bool OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const QByteArray*>>& otros,
+                             const std::vector<quint32>& antes) const;
 
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
@@ -38,4 +56,13 @@ private:
     QSet<QByteArray> normalizados_;
     QSet<QByteArray> vistos_;                       // every text already offered: a save offers each entry's type
     QHash<QByteArray, QByteArray> clavesConocidas_; // kept through Vaciar: a save sorts the same types again
+    // Open addressing over tipos_, built when a rebuild first needs them after a change and empty
+    // until then: high hash bits and row + 1 (0: free); address, length and row.
+    std::vector<std::pair<quint32, quint32>> indice_;
+    struct Direccion {
+        const char* datos = nullptr;
+        quint32 largo = 0;
+        quint32 fila = 0;
+    };
+    std::vector<Direccion> direcciones_;
 };
