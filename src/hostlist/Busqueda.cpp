@@ -29,22 +29,6 @@ template <typename Pliegue> bool Subcadena(const QByteArray& aguja, const QByteA
     return false;
 }
 
-// Normalizar maps byte to byte and keeps the length, so folding each haystack byte as it is
-// compared gives what folding the whole field first would, without a copy per entry.
-const std::array<unsigned char, 256>& TablaPliegue() {
-    static const std::array<unsigned char, 256> tabla = [] {
-        QByteArray todos(256, Qt::Uninitialized);
-        for (int b = 0; b < 256; ++b)
-            todos[b] = static_cast<char>(b);
-        const QByteArray plegados = Normalizar(todos);
-        std::array<unsigned char, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[static_cast<size_t>(b)] = static_cast<unsigned char>(plegados[b]);
-        return t;
-    }();
-    return tabla;
-}
-
 QByteArray Entrada::*MiembroDeCampo(int campo) {
     switch (campo) {
     case ListaEntradas::ColIP:
@@ -85,7 +69,7 @@ bool Escanear(const ListaEntradas& lista, int& pos, const QByteArray& agujaNorma
             pos = lista.Cuenta();
         return false;
     }
-    const unsigned char* pliegue = TablaPliegue().data();
+    const unsigned char* pliegue = TablaNormalizar().data();
     const auto plegar = [pliegue](unsigned char b) { return pliegue[b]; };
     // The count is read before every entry: the list may have changed since the last search. The
     // entries lie in memory in file order, not list order: the ones a little further on are asked

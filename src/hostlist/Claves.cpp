@@ -63,10 +63,7 @@ QByteArray ClaveIP(const QByteArray& ip) {
     return r;
 }
 
-namespace {
-
-// Normalizar as a table, for appending without a copy of its own.
-const std::array<unsigned char, 256>& Pliegue() {
+const std::array<unsigned char, 256>& TablaNormalizar() {
     static const std::array<unsigned char, 256> tabla = [] {
         QByteArray todos(256, Qt::Uninitialized);
         for (int b = 0; b < 256; ++b)
@@ -80,8 +77,10 @@ const std::array<unsigned char, 256>& Pliegue() {
     return tabla;
 }
 
+namespace {
+
 void AnadirNormalizado(QByteArray& destino, const QByteArray& texto) {
-    const std::array<unsigned char, 256>& pliegue = Pliegue();
+    const std::array<unsigned char, 256>& pliegue = TablaNormalizar();
     const qsizetype inicio = destino.size();
     destino.resize(inicio + texto.size());
     char* out = destino.data() + inicio;

@@ -4,11 +4,16 @@
 
 #include <QByteArray>
 
+#include <array>
+
 // Sort modes: 1 by address, 2 by server name, 3 by type.
 enum class Orden { PorIP = 1, PorNombre = 2, PorTipo = 3 };
 
 // Folds to capitals: a-z and the six small Spanish letters á é í ñ ó ú; nothing else changes.
 QByteArray Normalizar(const QByteArray& texto);
+// Normalizar byte by byte: it maps each byte to one byte, so folding as a text is read gives what
+// folding it first would, without a copy.
+const std::array<unsigned char, 256>& TablaNormalizar();
 // Pads every dotted group to three characters so dotted addresses order numerically.
 QByteArray ClaveIP(const QByteArray& ip);
 // The joined key of an entry under a sort mode.
