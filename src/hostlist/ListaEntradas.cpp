@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -130,17 +131,23 @@ public:
         size_t filas = 0;
         for (const Tabla& t : tablas_)
             filas += t.usados;
-        std::array<Tabla, NumTablas> viejas;
-        viejas.swap(tablas_);
+        // Owned here until the thread has started, so a thread the system refuses leaks nothing.
+        auto viejas = std::make_unique<std::array<Tabla, NumTablas>>();
+        viejas->swap(tablas_);
         if (filas >= 65536) {
             try {
-                liberador_ = std::thread([v = std::move(viejas)]() mutable { Liberar(v, true); });
+                std::array<Tabla, NumTablas>* v = viejas.get();
+                liberador_ = std::thread([v] {
+                    Liberar(*v, true);
+                    delete v;
+                });
+                viejas.release();
                 return;
             } catch (const std::system_error&) {
                 // No thread to spare: freed here.
             }
         }
-        Liberar(viejas, filas >= 65536);
+        Liberar(*viejas, filas >= 65536);
     }
 
     // Until the rows of the last emptying are freed.
