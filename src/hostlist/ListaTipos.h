@@ -24,7 +24,8 @@ public:
     void AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
     // The list Vaciar() and then AnadirTipos(cuenta, tipo) would leave. When that is the list held
     // (the same types, each in the spelling first met) nothing changes and no signal is sent.
-    // `tipo` is called from several threads at once.
+    // `tipo` is called from several threads at once. Both take bytes at one address and length to be
+    // one text, so `tipo` must hand out each entry's own stored bytes, never a buffer it refills.
     void Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
     void Vaciar();
     int Cuenta() const { return static_cast<int>(tipos_.size()); }
