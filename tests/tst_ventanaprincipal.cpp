@@ -2,6 +2,7 @@
 #include "app/CentradoEnPantalla.h"
 #include "app/TForm1.h"
 #include "app/VigilanciaDatos.h"
+#include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
@@ -91,6 +92,7 @@ private slots:
     void cambioDeFueraSeRecarga();
     void ficheroIlegibleSeInformaUnaVez();
     void cambioDuranteUnBarrido();
+    void barridoParadoConCambioDeFuera();
 
 private:
     // The window over the test's directory as it stands, not yet shown.
@@ -878,6 +880,25 @@ void PruebaVentanaPrincipal::cambioDuranteUnBarrido() {
     // The sweep's own summary of the 19 new addresses, and no error.
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
     QCOMPARE(v_->mensajes.mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
+}
+
+// A sweep stopped before it reached an entry that others changed meanwhile leaves their address.
+void PruebaVentanaPrincipal::barridoParadoConCambioDeFuera() {
+    std::vector<Entrada> entradas;
+    for (int i = 1; i <= 20; ++i)
+        entradas.push_back({"10.0.0." + QByteArray::number(i), "<Host not found>", "Web"});
+    EscribirBytes(NombreFicheroDatos, Fichero(entradas));
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.ComprobarTodos->trigger();
+    QVERIFY(f.BarridoEnCurso());
+    std::vector<Entrada> deFuera = entradas;
+    deFuera[19].ip = "9.9.9.9";
+    EscribirDeFuera(Fichero(deFuera), true);
+    qobject_cast<TfrmComprobarTodos*>(f.frmComprobarTodos())->Detener();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
+    QVERIFY(LeerBytes(NombreFicheroDatos).contains("10.0.0.20\r\n9.9.9.9\r\n"));
 }
 
 QTEST_MAIN(PruebaVentanaPrincipal)

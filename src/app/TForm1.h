@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <utility>
@@ -135,6 +136,7 @@ private:
     bool hayCoincidencia_ = false;
     bool modoComprobar_ = false;
     QByteArray tipoComprobado_;
+    QSet<QByteArray> comprobadosEnBarrido_; // names the running sweep has looked up
     bool cierrePendiente_ = false;
     QPointer<QWidget> frmComprobarTodos_; // a TfrmComprobarTodos
     VigilanciaDatos* vigilancia_ = nullptr;

@@ -33,6 +33,7 @@ void TForm1::ComprobarTodosClick() {
     barrido->show();
     barrido->activateWindow();
     Marcas->EmpezarBarrido();
+    comprobadosEnBarrido_.clear();
     barrido->IniciarComprobacion();
     ActualizarComandosDeBarrido();
 }
@@ -42,6 +43,7 @@ void TForm1::InsertarVarias(std::vector<Entrada> entradas) {
 }
 
 void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
+    comprobadosEnBarrido_.insert(nombre);
     Marcas->Anotar(nombre, antes, ahora);
 }
 

@@ -51,7 +51,8 @@ void TForm1::FusionarCambiosDeFuera() {
     fusion.reserve(static_cast<size_t>(deFuera.Cuenta()));
     for (int i = 0; i < deFuera.Cuenta(); ++i) {
         Entrada e = deFuera.EntradaEn(i);
-        if (const int pos = lista_->PosicionDe(e.nombre); pos >= 0)
+        // Only what the sweep looked up: an entry it never reached keeps the others' address.
+        if (const int pos = lista_->PosicionDe(e.nombre); pos >= 0 && comprobadosEnBarrido_.contains(e.nombre))
             e.ip = lista_->EntradaEn(pos).ip;
         fusion.push_back(std::move(e));
     }
