@@ -93,6 +93,7 @@ private slots:
     void ficheroIlegibleSeInformaUnaVez();
     void cambioDuranteUnBarrido();
     void barridoParadoConCambioDeFuera();
+    void recomprobacionConCambioDeFuera();
 
 private:
     // The window over the test's directory as it stands, not yet shown.
@@ -899,6 +900,21 @@ void PruebaVentanaPrincipal::barridoParadoConCambioDeFuera() {
     qobject_cast<TfrmComprobarTodos*>(f.frmComprobarTodos())->Detener();
     QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
     QVERIFY(LeerBytes(NombreFicheroDatos).contains("10.0.0.20\r\n9.9.9.9\r\n"));
+}
+
+// A type others give the entry while its re-check waits is the one saved with the found address.
+void PruebaVentanaPrincipal::recomprobacionConCambioDeFuera() {
+    EscribirBytes(NombreFicheroDatos, Fichero({{"alfa", "10.0.0.1", "Web"}, {"beta", "10.0.0.2", "Web"}}));
+    TForm1& f = Abrir();
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    v_->resolvedor->Contestar("alfa", "10.1.0.1", 400);
+    f.ListView->SeleccionarEnSuSitio(f.Lista().PosicionDe("alfa"));
+    QTimer::singleShot(50, &f, [] {
+        EscribirDeFuera(Fichero({{"alfa", "10.0.0.1", "Router"}, {"beta", "10.0.0.2", "Web"}}), true);
+    });
+    f.ComprobarEste->trigger();
+    QVERIFY(LeerBytes(NombreFicheroDatos).contains("alfa\r\n10.1.0.1\r\nRouter\r\n"));
 }
 
 QTEST_MAIN(PruebaVentanaPrincipal)

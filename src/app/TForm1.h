@@ -127,6 +127,7 @@ private:
     void FusionarCambiosDeFuera();
     void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
+    QByteArray TipoDeLaComprobada() const;
 
     // Children of the window, made before the views that show them.
     ListaTipos* tipos_ = nullptr;
