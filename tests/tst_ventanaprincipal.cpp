@@ -101,6 +101,11 @@ private:
         v_->Abrir(false);
         return *v_->f;
     }
+    // Shown and mapped, for the tests that need it on screen.
+    static bool Mostrar(TForm1& f) {
+        f.show();
+        return QTest::qWaitForWindowExposed(&f);
+    }
 
     std::unique_ptr<VentanaDePrueba> v_;
 };
@@ -129,8 +134,7 @@ void PruebaVentanaPrincipal::centradaEnLaPantallaPrincipal() {
         return pantalla.topLeft() + CentradoEnPantalla::PosicionCentrada(pantalla.size(), f.frameGeometry().size());
     };
     QCOMPARE(f.frameGeometry().topLeft(), esperada());
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     QTRY_COMPARE(f.frameGeometry().topLeft(), esperada());
 }
 
@@ -351,8 +355,7 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QCOMPARE(f.ListView->columnWidth(2), 190);
     // Twelve rows fit; the thirteenth brings the vertical scroll bar, which the narrower "Tipo"
     // makes room for, so no horizontal one comes.
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     QCOMPARE(f.ListView->verticalScrollBar()->isVisible(), cuenta > 12);
     QVERIFY(!f.ListView->horizontalScrollBar()->isVisible());
     QCOMPARE(f.ComboBoxTipo->count(), 1);
@@ -404,8 +407,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
     QCOMPARE(m.icono, Dialogos::Icono::Error);
     QCOMPARE(m.texto, QStringLiteral("File access denied."));
 
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     QCOMPARE(f.Lista().Cuenta(), 0);
     QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.2"));
     f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // the window works on
@@ -416,8 +418,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
 void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     QVERIFY(QFile::remove(NombreFicheroDatos));
     QVERIFY(QDir().mkdir(NombreFicheroDatos));
 
@@ -736,8 +737,7 @@ void PruebaVentanaPrincipal::enterPulsaElBoton() {
 // Closing while a lookup waits takes effect once the wait is over.
 void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     const auto lento = std::make_shared<ResolvedorDePrueba>();
     lento->Contestar("srv.example", "127.0.0.1", 100);
     f.Echo->SetResolvedor(lento);
@@ -823,8 +823,7 @@ void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
     QVERIFY(usuario.Listo());
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     EscribirBytes(NombreFicheroDatos, FicheroDe(5));
     QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::WriteOwner));
     QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
@@ -852,8 +851,7 @@ void PruebaVentanaPrincipal::cambioDuranteUnBarrido() {
         entradas.push_back(numerica(i, "<Host not found>"));
     EscribirBytes(NombreFicheroDatos, Fichero(entradas));
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     f.ComprobarTodos->trigger();
     QVERIFY(f.BarridoEnCurso());
     std::vector<Entrada> deFuera(entradas.begin(), entradas.end() - 1); // 10.0.0.20 removed
@@ -890,8 +888,7 @@ void PruebaVentanaPrincipal::barridoParadoConCambioDeFuera() {
         entradas.push_back({"10.0.0." + QByteArray::number(i), "<Host not found>", "Web"});
     EscribirBytes(NombreFicheroDatos, Fichero(entradas));
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     f.ComprobarTodos->trigger();
     QVERIFY(f.BarridoEnCurso());
     std::vector<Entrada> deFuera = entradas;
@@ -906,8 +903,7 @@ void PruebaVentanaPrincipal::barridoParadoConCambioDeFuera() {
 void PruebaVentanaPrincipal::recomprobacionConCambioDeFuera() {
     EscribirBytes(NombreFicheroDatos, Fichero({{"alfa", "10.0.0.1", "Web"}, {"beta", "10.0.0.2", "Web"}}));
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QVERIFY(Mostrar(f));
     v_->resolvedor->Contestar("alfa", "10.1.0.1", 400);
     f.ListView->SeleccionarEnSuSitio(f.Lista().PosicionDe("alfa"));
     QTimer::singleShot(50, &f, [] {
