@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+class IndiceNombres;
 class ListaTipos;
+struct FilaLista;
 
 // The server list: the one copy of the entries, in ascending key order. Position = row.
 class ListaEntradas : public QAbstractTableModel {
@@ -48,8 +50,7 @@ signals:
     void EntradaInsertada(int cuenta);
 
 private:
-    struct Fila;
-    class Indice;
+    using Fila = FilaLista;
     bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
     static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
     static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
@@ -63,5 +64,5 @@ private:
     Colacion colacion_;
     Orden modoOrden_ = Orden::PorNombre;
     std::vector<Fila*> filas_;          // display order; plain pointers so an insertion is one memmove
-    std::unique_ptr<Indice> porNombre_; // owns the rows
+    std::unique_ptr<IndiceNombres> porNombre_; // owns the rows
 };
