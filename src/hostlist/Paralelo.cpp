@@ -98,6 +98,11 @@ public:
         return true;
     }
 
+    size_t EnMarcha() {
+        const std::lock_guard<std::mutex> cerrojo(m_);
+        return hilos_.size();
+    }
+
 private:
     void Trabajar() {
         std::unique_lock<std::mutex> cerrojo(m_);
@@ -137,6 +142,10 @@ size_t NucleosUtiles() {
         return static_cast<size_t>(std::max(1u, std::thread::hardware_concurrency()));
     }();
     return nucleos;
+}
+
+size_t TrabajadoresEnMarcha() {
+    return Reserva::Una().EnMarcha();
 }
 
 size_t PartesParalelas(size_t n, size_t minimo) {

@@ -25,6 +25,9 @@ inline constexpr size_t MaxPartes = 8;
 // Returns the number of parts.
 size_t EnParalelo(size_t n, size_t minimo, const std::function<void(size_t, size_t, size_t)>& trabajo);
 
+// The workers started so far (a thread the system refused is none).
+size_t TrabajadoresEnMarcha();
+
 struct RepartoParalelo;
 
 // One task handed to a worker, to be waited for later; run here when no worker can be had.
