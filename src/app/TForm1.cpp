@@ -2,8 +2,10 @@
 
 #include "app/Accesibilidad.h"
 #include "app/CentradoEnPantalla.h"
+#include "app/ColumnasLista.h"
 #include "app/EditUnaLinea.h"
 #include "app/MarcasCambio.h"
+#include "app/SelectorBusqueda.h"
 #include "app/TextoPropioCombo.h"
 #include "app/VigilanciaDatos.h"
 #include "app/VistaLista.h"
@@ -115,6 +117,7 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     tipos_ = new ListaTipos(this);
     lista_ = new ListaEntradas(*tipos_, this);
+    RotularColumnas(*lista_);
     Q_INIT_RESOURCE(tolvena);
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -211,7 +214,7 @@ void TForm1::CrearControles() {
     GroupBox2->setGeometry(16, 312, 401, 46);
 
     ComboBoxBuscar = NuevoCombo(GroupBox2, "ComboBoxBuscar", QRect(8, 16, 65, 21), false);
-    ComboBoxBuscar->addItems({QStringLiteral("Dir. IP"), QStringLiteral("Servidor"), QStringLiteral("Tipo")});
+    ComboBoxBuscar->addItems(CamposDeBusqueda());
     ComboBoxBuscar->setCurrentIndex(1);
 
     EditBuscar = NuevoEdit(GroupBox2, "EditBuscar", QRect(80, 16, 169, 21));

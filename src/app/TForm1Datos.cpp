@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/ColumnasLista.h"
 #include "app/VigilanciaDatos.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"

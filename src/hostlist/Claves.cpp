@@ -141,7 +141,3 @@ QByteArray ConstruirClave(Orden modoOrden, const Entrada& e) {
     ConstruirClaveEn(modoOrden, e, r);
     return r;
 }
-
-int AnchoColumnaTipo(int cuenta) {
-    return cuenta < 13 ? 107 : 91;
-}

@@ -20,5 +20,3 @@ QByteArray ClaveIP(const QByteArray& ip);
 QByteArray ConstruirClave(Orden modoOrden, const Entrada& e);
 // The same key into `destino`, whose room is reused.
 void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino);
-// Width of the "Tipo" column for a list of this many entries.
-int AnchoColumnaTipo(int cuenta);

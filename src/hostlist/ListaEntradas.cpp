@@ -323,29 +323,24 @@ QVariant ListaEntradas::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
+    // A cell aligns as its column's header: the window gives both at once.
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignVCenter | (index.column() == ColIP ? Qt::AlignHCenter : Qt::AlignLeft));
+        return headerData(index.column(), Qt::Horizontal, role);
     return {};
 }
 
 QVariant ListaEntradas::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (role == Qt::DisplayRole) {
-        switch (section) {
-        case ColOrden:
-            return QStringLiteral("Orden");
-        case ColIP:
-            return QStringLiteral("Dirección IP");
-        case ColServidor:
-            return QStringLiteral("Servidor");
-        case ColTipo:
-            return QStringLiteral("Tipo");
-        default:
-            return {};
-        }
-    }
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignVCenter | (section == ColIP ? Qt::AlignHCenter : Qt::AlignLeft));
-    return {};
+    if (orientation == Qt::Horizontal && section >= 0 && section < NumColumnas)
+        if (const auto it = cabeceras_[static_cast<size_t>(section)].constFind(role);
+            it != cabeceras_[static_cast<size_t>(section)].constEnd())
+            return *it;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool ListaEntradas::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) {
+    if (orientation != Qt::Horizontal || section < 0 || section >= NumColumnas)
+        return false;
+    cabeceras_[static_cast<size_t>(section)].insert(role, value);
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }

@@ -6,6 +6,10 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QHash>
+#include <QVariant>
+
+#include <array>
 
 #include <memory>
 #include <string>
@@ -43,7 +47,9 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The columns' captions and alignment are the window's to give; cells align as their header.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
 signals:
     // After every insertion (once for InsertarVarias): the count the "Tipo" width follows.
@@ -65,4 +71,5 @@ private:
     Orden modoOrden_ = Orden::PorNombre;
     std::vector<Fila*> filas_;          // display order; plain pointers so an insertion is one memmove
     std::unique_ptr<IndiceNombres> porNombre_; // owns the rows
+    std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
 };

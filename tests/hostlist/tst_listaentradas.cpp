@@ -155,21 +155,22 @@ private slots:
         QCOMPARE(qAbs(orden.indexOf("WEB-1") - orden.indexOf("WEB1")), 1);
     }
 
-    void anchoDeTipoSigueLaCuenta() {
+    // The count the "Tipo" column's width follows, after every insertion.
+    void cuentaTrasCadaInsercion() {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         QSignalSpy espia(&lista, &ListaEntradas::EntradaInsertada);
         for (int i = 1; i <= 13; ++i)
             lista.InsertarEntrada("s" + QByteArray::number(i), "1.1.1.1", "t");
-        QCOMPARE(AnchoColumnaTipo(espia.last().at(0).toInt()), 91);
-        QCOMPARE(AnchoColumnaTipo(espia.at(11).at(0).toInt()), 107);
+        QCOMPARE(espia.last().at(0).toInt(), 13);
+        QCOMPARE(espia.at(11).at(0).toInt(), 12);
         lista.InsertarEntrada("s1", "2.2.2.2", "t"); // replacing keeps 13
         QCOMPARE(espia.last().at(0).toInt(), 13);
         lista.Eliminar(0);
         lista.Eliminar(0);
         QCOMPARE(espia.count(), 14); // removal reports nothing
         lista.InsertarEntrada("nuevo", "1.1.1.1", "t");
-        QCOMPARE(AnchoColumnaTipo(espia.last().at(0).toInt()), 107);
+        QCOMPARE(espia.last().at(0).toInt(), 12);
     }
 
     void anadirTipo() {
@@ -228,6 +229,12 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         lista.InsertarEntrada(A("José"), "10.0.0.1", "Web");
+        // The captions and alignment are the window's: the model keeps what it is given, and its
+        // cells align as their header.
+        QVERIFY(lista.setHeaderData(1, Qt::Horizontal, QString::fromUtf8("Dirección IP"), Qt::DisplayRole));
+        QVERIFY(lista.setHeaderData(1, Qt::Horizontal, QVariant::fromValue(Qt::Alignment(Qt::AlignHCenter)),
+                                    Qt::TextAlignmentRole));
+        QVERIFY(!lista.setHeaderData(ListaEntradas::NumColumnas, Qt::Horizontal, QString("x"), Qt::DisplayRole));
         QCOMPARE(lista.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Dirección IP"));
         QCOMPARE(lista.index(0, ListaEntradas::ColServidor).data().toString(), QString::fromUtf8("José"));
         QCOMPARE(lista.index(0, ListaEntradas::ColOrden).data().toString(), QString("JOSEWEB010.000.000.001"));
