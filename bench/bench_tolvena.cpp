@@ -1,7 +1,8 @@
 // Speed of the host list at 1,000 to 100,000 entries, and 1,000,000 with --grande, beside the
 // references that bound it, measured in the same run:
 //   RefOrdenar: GNU sort (C.UTF-8) on the same keys the list orders by, read from a file;
-//   RefEscribir: the bytes of the save written in one go, fdatasync and rename.
+//   RefEscribir: the bytes of the save written in one go, fdatasync and rename;
+//   RefBuscar, RefBuscarFichero: memmem over each name, and over the whole file's bytes at once.
 // Times are wall clock; the "CPU" column is the whole process's CPU time, all threads included.
 // Memory is measured in a fresh process per figure: `bench_tolvena --memoria N`.
 #include "DatosSinteticos.h"
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +59,14 @@ QString Fichero(int n, int tiposDistintos, bool enOrdenDeLista) {
         EscribirFichero(ruta, n, tiposDistintos);
     }
     return hechos[clave] = ruta;
+}
+
+// CPU seconds, user and system, of the children waited for so far.
+double SegundosDeHijos() {
+    rusage uso{};
+    getrusage(RUSAGE_CHILDREN, &uso);
+    return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+           static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
 // Kilobytes of a /proc/self/status line: VmRSS (now) or VmHWM (peak).
@@ -124,9 +134,24 @@ void BM_RefOrdenar(benchmark::State& state) {
         f.write(todo);
     }
     const std::string orden = "LC_ALL=C.UTF-8 sort " + QFile::encodeName(ruta).toStdString() + " >/dev/null";
+    // The process's CPU column leaves out the children: sort's own CPU is counted here.
+    const double antes = SegundosDeHijos();
     for (auto _ : state)
         if (std::system(orden.c_str()) != 0)
             state.SkipWithError("sort failed");
+    state.counters["cpu_sort_s"] =
+        benchmark::Counter(SegundosDeHijos() - antes, benchmark::Counter::kAvgIterations);
+}
+
+// The floor of a scan in any order: memmem over the whole file's bytes, the names and all.
+void BM_RefBuscarFichero(benchmark::State& state) {
+    QFile f(Fichero(static_cast<int>(state.range(0)), 0, true));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    const QByteArray aguja = Normalizar("no-existe-en-la-lista");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(memmem(bytes.constData(), static_cast<size_t>(bytes.size()), aguja.constData(),
+                                        static_cast<size_t>(aguja.size())));
 }
 
 // One insertion of a new name into a list of n (removed again outside the timing).
@@ -241,6 +266,7 @@ void Registrar() {
     Tamanos(buscar, {0});
     Tamanos(buscar, {1});
     Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscar", BM_RefBuscar)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscarFichero", BM_RefBuscarFichero)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_Reordenar", BM_Reordenar)));
 }
 

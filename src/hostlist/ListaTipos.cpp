@@ -173,10 +173,6 @@ size_t RanuraDe(const char* datos, size_t mascara) {
            mascara;
 }
 
-} // namespace
-
-namespace {
-
 // Twice the rows, to a power of two.
 size_t TamIndice(size_t filas) {
     size_t tam = 16;
