@@ -274,7 +274,8 @@ void Registrar() {
 
 // `bench_tolvena --generar N FILE` writes a data file of N entries for the start-up measurement;
 // `--generar-ordenado N FILE` the same entries in list order; `--memoria N [ordenado]` prints the
-// memory of one load in this fresh process; `--grande` adds the 1,000,000 column.
+// memory of one load in this fresh process, and after three reloads; `--grande` adds the 1,000,000
+// column.
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--generar") {
         EscribirFichero(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
@@ -301,6 +302,13 @@ int main(int argc, char** argv) {
             std::printf("%d entries (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n", cuenta,
                         argc > 3 ? "in list order" : "as generated",
                         static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0, KilosDe("VmRSS:") / 1024.0,
+                        KilosDe("VmHWM:") / 1024.0);
+            // As after three outside changes: each empties the list and loads the file again.
+            for (int i = 0; i < 3; ++i) {
+                lista.Vaciar();
+                CargarDatos(lista, ruta);
+            }
+            std::printf("after three reloads: process %.0f MB, peak %.0f MB\n", KilosDe("VmRSS:") / 1024.0,
                         KilosDe("VmHWM:") / 1024.0);
         }
         QFile::remove(ruta);
