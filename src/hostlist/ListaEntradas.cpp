@@ -29,6 +29,9 @@ namespace {
 constexpr size_t FilasPorHilo = 8192;
 // Filling the name index costs a look-up a row: fewer rows than this fill it here.
 constexpr size_t FilasParaIndexarEnParalelo = 16384;
+// Room for each sort key of a share, reserved at once: a plausible entry's key is some 70 to 80
+// bytes, and the block regrows only for shares of longer names.
+constexpr size_t BytesPorClave = 96;
 
 size_t HashDe(const QByteArray& nombre) {
     return IndiceNombres::HashDe(nombre);
@@ -125,7 +128,7 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
     EnParalelo(entradas.size(), FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
         std::string& bloque = claves[h];
-        bloque.reserve((hasta - desde) * 96);
+        bloque.reserve((hasta - desde) * BytesPorClave);
         std::vector<size_t> finales(hasta - desde);
         for (size_t i = desde; i < hasta; ++i) {
             duenas[i] = NuevaFila(std::move(entradas[i]), colacion, bloque);
