@@ -33,12 +33,15 @@ struct RepartoParalelo {
         }
     }
 
-    // Until every part has ended; then throws on what the first part that failed threw.
+    // Until every part has ended; then throws on what the first part that failed threw. The
+    // failures are taken out first: a worker may drop the last hold of this after the caller has
+    // gone, and what was thrown must not end on that worker while the caller still reads it.
     void Esperar() {
         std::unique_lock<std::mutex> cerrojo(m);
         hecho.wait(cerrojo, [this] { return hechas == partes; });
+        const std::vector<std::exception_ptr> tomados = std::move(fallos);
         cerrojo.unlock();
-        for (const std::exception_ptr& fallo : fallos)
+        for (const std::exception_ptr& fallo : tomados)
             if (fallo)
                 std::rethrow_exception(fallo);
     }
