@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 #include "checkall/AnfitrionBarrido.h"
 #include "checkall/LectorFicheroTemp.h"
+#include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
@@ -57,12 +58,13 @@ public:
         lista.Vaciar();
         ::CargarDatos(lista);
     }
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override {
+    // What the sweep says, connected by Empezar.
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
         comprobadas.push_back({nombre, antes, ahora});
         if (alComprobar)
             alComprobar(nombre);
     }
-    void BarridoTerminado(const ResultadoBarrido& r) override {
+    void BarridoTerminado(const ResultadoBarrido& r) {
         ++terminados;
         resultado = r;
     }
@@ -162,6 +164,12 @@ void PruebaBarrido::cleanup() {
 QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionDePrueba& anfitrion) {
     anfitrion.GuardarDatos();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
+    QObject::connect(&ventana->Motor(), &MotorBarrido::EntradaComprobada,
+                     [&anfitrion](const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
+                         anfitrion.EntradaComprobada(nombre, antes, ahora);
+                     });
+    QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
+                     [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
     ventana->show();
     ventana->IniciarComprobacion();
     return ventana;

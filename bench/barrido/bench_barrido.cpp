@@ -5,6 +5,7 @@
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 
 #include <QApplication>
@@ -32,7 +33,7 @@ public:
         lista.Vaciar();
         ::CargarDatos(lista);
     }
-    void BarridoTerminado(const ResultadoBarrido&) override { terminado = true; }
+    void BarridoTerminado(const ResultadoBarrido&) { terminado = true; }
 
     ListaTipos tipos;
     ListaEntradas lista{tipos};
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
         const double cpu0 = SegundosDeCpu();
         reloj.start();
         QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(&dueno, anfitrion);
+        QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
+                         [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
         ventana->show();
         ventana->IniciarComprobacion();
         while (!anfitrion.terminado)

@@ -2,6 +2,7 @@
 
 #include "app/VistaLista.h"
 #include "checkall/AnfitrionBarrido.h"
+#include "checkall/ResultadoBarrido.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "platform/Dialogos.h"
@@ -84,12 +85,10 @@ public:
     // AnfitrionBarrido, and the list operations of the commands.
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
     void InsertarVarias(std::vector<Entrada> entradas) override;
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override;
     void GuardarDatos() override;
     void CargarDatos();
     void VaciarLista() override;
     void RecargarLista() override;
-    void BarridoTerminado(const ResultadoBarrido& resultado) override;
 
     // Event handlers.
     void btnAnadirClick();
@@ -119,6 +118,9 @@ private:
     void Conectar();
     void ActualizarComandosDeBarrido();
     void DetenerBarridoAntesDeCerrar();
+    // What the running sweep says.
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora);
+    void BarridoTerminado(const ResultadoBarrido& resultado);
     // Every event handler runs through here: under the default error report, after any change made
     // to the data file by others has been loaded, and counted, so no reload comes in its middle.
     template <typename F> void Manejar(F&& manejador);

@@ -3,6 +3,7 @@
 #include "app/CentradoEnPantalla.h"
 #include "app/MarcasCambio.h"
 #include "app/ResumenComprobacion.h"
+#include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
@@ -34,6 +35,8 @@ void TForm1::ComprobarTodosClick() {
     barrido->activateWindow();
     Marcas->EmpezarBarrido();
     comprobadosEnBarrido_.clear();
+    connect(&barrido->Motor(), &MotorBarrido::EntradaComprobada, this, &TForm1::EntradaComprobada);
+    connect(&barrido->Motor(), &MotorBarrido::Terminado, this, &TForm1::BarridoTerminado);
     barrido->IniciarComprobacion();
     ActualizarComandosDeBarrido();
 }
