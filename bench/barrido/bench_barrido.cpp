@@ -2,11 +2,11 @@
 // resolver. The timer sets the pace (one entry per 100 ms tick), so the figure to watch is the
 // overhead above N x 100 ms. Usage: bench_barrido [N] [repetitions]
 #include "checkall/AnfitrionBarrido.h"
+#include "checkall/MotorBarrido.h"
+#include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
-#include "checkall/MotorBarrido.h"
-#include "checkall/TfrmComprobarTodos.h"
 
 #include <QApplication>
 #include <QDir>
