@@ -425,9 +425,9 @@ void PruebaBarrido::erroresDeFichero_data() {
         << Fallo::GuardandoTrasExito << QString("Disk full.") << 3 << 0 << true << false;
     QTest::newRow("guardando tras un fallo")
         << Fallo::GuardandoTrasFallo << QString("Disk full.") << 3 << 0 << true << false;
+    // Deleted by another program's sweep meanwhile: what deleting it wanted, so nothing to report.
+    QTest::newRow("temporal desaparecido") << Fallo::TemporalDesaparecido << QString() << 3 << 0 << true << true;
     // The work file cannot be deleted: the list is saved all the same.
-    QTest::newRow("temporal desaparecido")
-        << Fallo::TemporalDesaparecido << QString("File not found.") << 3 << 0 << true << true;
     QTest::newRow("temporal que no se borra")
         << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << 3 << 0 << true << true;
 }
@@ -471,10 +471,14 @@ void PruebaBarrido::erroresDeFichero() {
 
     QPointer<TfrmComprobarTodos> v = Empezar(a);
     QVERIFY(Terminado(v));
-    QCOMPARE(mensajes_->mensajes.size(), size_t(1));
-    QTEST(mensajes_->mensajes[0].texto, "mensaje");
-    QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Tolvena"));
-    QCOMPARE(mensajes_->mensajes[0].icono, Dialogos::Icono::Error);
+    QFETCH(QString, mensaje); // empty: none
+    const size_t informes = mensaje.isEmpty() ? 0 : 1;
+    QCOMPARE(mensajes_->mensajes.size(), informes);
+    if (informes) {
+        QCOMPARE(mensajes_->mensajes[0].texto, mensaje);
+        QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(mensajes_->mensajes[0].icono, Dialogos::Icono::Error);
+    }
     QTEST(int(resolvedor_->pedidos.size()), "consultas");
     QCOMPARE(a.insertadas.size(), resolvedor_->pedidos.size()); // none recorded twice
     QTEST(a.recargas, "recargas");
@@ -499,7 +503,7 @@ void PruebaBarrido::erroresDeFichero() {
     QVERIFY(Terminado(Empezar(a)));
     QCOMPARE(a.Entradas(),
              (std::vector<Entrada>{{"a", "10.0.0.11", "T1"}, {"b", "10.0.0.12", "T2"}, {"c", "10.0.0.13", "T3"}}));
-    QCOMPARE(mensajes_->mensajes.size(), size_t(1));
+    QCOMPARE(mensajes_->mensajes.size(), informes);
 }
 
 void PruebaBarrido::resolvedorDelSistema() {

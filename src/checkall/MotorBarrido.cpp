@@ -19,8 +19,10 @@
 
 namespace {
 
+// A work file already gone is no failure: another program's sweep of the same folder deletes the
+// same name when it ends, and this sweep had read its own pairs by then.
 void BorrarFicheroTemp() {
-    if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0)
+    if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0 && errno != ENOENT)
         throw EInOutError(errno);
 }
 
