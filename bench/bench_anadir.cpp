@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     auto resolvedor = std::make_shared<ResolvedorInmediato>();
     QElapsedTimer reloj;
     resolvedor->reloj = &reloj;
-    TNMEcho::SetResolvedorPorDefecto(resolvedor);
+    const TNMEcho::ResolvedorTemporal porDefecto(resolvedor);
     TForm1 ventana;
     ventana.FormCreate();
     ventana.show();

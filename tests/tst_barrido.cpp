@@ -134,6 +134,7 @@ private:
     std::unique_ptr<DirectorioTemporal> dir_;
     std::unique_ptr<RegistroMensajes> mensajes_;
     std::shared_ptr<ResolvedorDePrueba> resolvedor_;
+    std::unique_ptr<TNMEcho::ResolvedorTemporal> porDefecto_; // every lookup goes to resolvedor_
     std::unique_ptr<QWidget> dueno_;
     std::unique_ptr<VentanaDePrueba> v_;
 };
@@ -144,7 +145,7 @@ void PruebaBarrido::init() {
     mensajes_ = std::make_unique<RegistroMensajes>();
     resolvedor_ = std::make_shared<ResolvedorDePrueba>();
     resolvedor_->otros = ResolvedorDePrueba::Regla{}; // a name the test gives no address does not resolve
-    TNMEcho::SetResolvedorPorDefecto(resolvedor_);
+    porDefecto_ = std::make_unique<TNMEcho::ResolvedorTemporal>(resolvedor_);
     dueno_ = std::make_unique<QWidget>();
     dueno_->setGeometry(100, 100, 600, 400);
     dueno_->show();
@@ -153,8 +154,7 @@ void PruebaBarrido::init() {
 void PruebaBarrido::cleanup() {
     v_.reset();
     dueno_.reset();
-    TNMEcho::SetResolvedorPorDefecto(nullptr);
-    LectorFicheroTemp::SetAbridor(nullptr);
+    porDefecto_.reset();
     resolvedor_.reset();
     mensajes_.reset();
     dir_.reset();
@@ -434,6 +434,7 @@ void PruebaBarrido::erroresDeFichero_data() {
 
 void PruebaBarrido::erroresDeFichero() {
     QFETCH(Fallo, fallo);
+    std::optional<LectorFicheroTemp::AbridorTemporal> falla;
     AnfitrionDePrueba a;
     const std::vector<Entrada> antes = {{"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", "10.0.0.3", "T3"}};
     for (const Entrada& e : antes)
@@ -448,7 +449,7 @@ void PruebaBarrido::erroresDeFichero() {
         QVERIFY(QDir().mkdir(NombreFicheroTemp));
         break;
     case Fallo::LeyendoTemporal: // the name of the second entry
-        LectorQueFalla::Instalar(2);
+        falla.emplace(LectorQueFalla::Abridor(2));
         break;
     case Fallo::GuardandoTrasExito:
     case Fallo::GuardandoTrasFallo:
@@ -496,7 +497,7 @@ void PruebaBarrido::erroresDeFichero() {
     // Nothing of the failed sweep is left behind to stop the next one.
     QFile::remove(NombreFicheroTemp + QStringLiteral("/dentro"));
     QDir().rmdir(NombreFicheroTemp);
-    LectorFicheroTemp::SetAbridor(nullptr);
+    falla.reset();
     a.fallarGuardado = 0;
     resolvedor_->alPreguntar = nullptr;
     resolvedor_->Contestar("c", "10.0.0.13");
@@ -507,7 +508,7 @@ void PruebaBarrido::erroresDeFichero() {
 }
 
 void PruebaBarrido::resolvedorDelSistema() {
-    TNMEcho::SetResolvedorPorDefecto(nullptr);
+    const TNMEcho::ResolvedorTemporal delSistema(nullptr);
     AnfitrionDePrueba a;
     a.lista.InsertarEntrada("localhost", "10.9.9.9", "Propio");
     a.lista.InsertarEntrada("nohay.invalid", "10.8.8.8", "Ninguno");

@@ -77,10 +77,7 @@ const std::vector<Entrada> Tres = {
 class PruebaMarcas : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() {
-        LectorFicheroTemp::SetAbridor(nullptr);
-        QCOMPARE(TNMEcho::EsperasActivas(), 0);
-    }
+    void cleanup() { QCOMPARE(TNMEcho::EsperasActivas(), 0); }
 
     void unaComprobacion_data();
     void unaComprobacion();
@@ -281,7 +278,8 @@ void PruebaMarcas::barridoFallido() {
     Ventana v(Tres);
     v.resolvedor->Contestar("gamma", "10.0.0.30");
     v.ComprobarEste("gamma");
-    LectorQueFalla::Instalar(2); // on its third line, the second entry's name
+    const LectorFicheroTemp::AbridorTemporal falla(
+        LectorQueFalla::Abridor(2)); // on its third line, the second entry's name
     v.resolvedor->Contestar("alfa", "10.9.0.1");
     v.resolvedor->Contestar("gamma", "10.0.0.3");
     QVERIFY(v.Barrido());

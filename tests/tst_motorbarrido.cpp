@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using Estado = MotorBarrido::Estado;
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<DirectorioTemporal> dir_;
     std::unique_ptr<RegistroMensajes> mensajes_;
     std::shared_ptr<ResolvedorDePrueba> resolvedor_;
+    std::unique_ptr<TNMEcho::ResolvedorTemporal> porDefecto_; // every lookup goes to resolvedor_
     std::unique_ptr<AnfitrionFalso> anfitrion_;
     std::unique_ptr<MotorBarrido> motor_;
     std::vector<ResultadoBarrido> finales_;
@@ -107,7 +109,7 @@ void PruebaMotorBarrido::init() {
     resolvedor_->Contestar("a", "10.0.0.11");
     resolvedor_->Contestar("b", "10.0.0.12");
     resolvedor_->Contestar("c", "10.0.0.13");
-    TNMEcho::SetResolvedorPorDefecto(resolvedor_);
+    porDefecto_ = std::make_unique<TNMEcho::ResolvedorTemporal>(resolvedor_);
     anfitrion_ = std::make_unique<AnfitrionFalso>();
     motor_ = std::make_unique<MotorBarrido>(*anfitrion_, nullptr);
     finales_.clear();
@@ -115,11 +117,9 @@ void PruebaMotorBarrido::init() {
 }
 
 void PruebaMotorBarrido::cleanup() {
-    Dialogos::SetObservador(nullptr);
     motor_.reset();
     anfitrion_.reset();
-    TNMEcho::SetResolvedorPorDefecto(nullptr);
-    LectorFicheroTemp::SetAbridor(nullptr);
+    porDefecto_.reset();
     resolvedor_.reset();
     mensajes_.reset();
     dir_.reset();
@@ -284,9 +284,8 @@ void PruebaMotorBarrido::unSoloFinal() {
     Preparar(final == Final::ListaVacia ? std::vector<Entrada>{} : Tres);
     MotorBarrido& m = *motor_;
     std::vector<Estado> alInformar;
-    mensajes_.reset(); // the test's own recorder, which pushes while a report is up
     std::vector<Dialogos::Mensaje> informes;
-    Dialogos::SetObservador([&](const Dialogos::Mensaje& msg) {
+    const Dialogos::ObservadorTemporal alInformarSePide([&](const Dialogos::Mensaje& msg) {
         informes.push_back(msg);
         alInformar.push_back(m.EstadoActual());
         m.Detener();
@@ -296,12 +295,13 @@ void PruebaMotorBarrido::unSoloFinal() {
         m.Detener();
         m.Iniciar();
     });
+    std::optional<LectorFicheroTemp::AbridorTemporal> falla;
     switch (final) {
     case Final::ErrorAlPreparar:
         QVERIFY(QDir().mkdir(NombreFicheroTemp));
         break;
     case Final::ErrorAlLeer:
-        LectorQueFalla::Instalar(2); // the second entry's name
+        falla.emplace(LectorQueFalla::Abridor(2)); // the second entry's name
         break;
     case Final::ParadoEntreDos:
         connect(&m, &MotorBarrido::EntradaComprobada, this, [&m](const QByteArray& nombre) {
@@ -317,7 +317,6 @@ void PruebaMotorBarrido::unSoloFinal() {
     const bool enIniciar = m.EstadoActual() == Estado::Terminado;
     QCOMPARE(enIniciar, final == Final::ListaVacia || final == Final::ErrorAlPreparar);
     QVERIFY(Terminado());
-    Dialogos::SetObservador(nullptr);
     QCOMPARE(finales_.size(), size_t(1));
     QVERIFY(!m.Temporizador()->isActive());
     QTEST(int(informes.size()), "informes");

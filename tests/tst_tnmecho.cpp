@@ -362,6 +362,34 @@ private slots:
         QCOMPARE(echo->RemoteIP(), QByteArray("127.0.0.1"));
         QVERIFY2(despertares < 20, QByteArray::number(despertares).constData());
     }
+
+    // A default resolver put in place while another is gives that one back when it goes, and the
+    // system's comes back after the outermost.
+    void resolvedoresPorDefectoAnidados() {
+        const auto nuevo = [] {
+            auto r = std::make_shared<ResolvedorDePrueba>();
+            r->otros = ResolvedorDePrueba::Regla{}; // fails at once
+            return r;
+        };
+        const auto exterior = nuevo();
+        const auto interior = nuevo();
+        const auto preguntar = [](const QByteArray& nombre) {
+            TNMEcho echo;
+            echo.Host = nombre;
+            QVERIFY_THROWS_EXCEPTION(ESockError, echo.ResolveRemoteHost());
+        };
+        {
+            const TNMEcho::ResolvedorTemporal fuera(exterior);
+            {
+                const TNMEcho::ResolvedorTemporal dentro(interior);
+                preguntar("uno");
+            }
+            preguntar("dos");
+        }
+        preguntar("tres.invalid");
+        QCOMPARE(interior->pedidos, std::vector<QByteArray>{"uno"});
+        QCOMPARE(exterior->pedidos, std::vector<QByteArray>{"dos"});
+    }
 };
 
 QTEST_GUILESS_MAIN(PruebaTNMEcho)

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // inet_addr's error value: a text that parses to it is looked up like a name.
@@ -99,8 +101,11 @@ TNMEcho::~TNMEcho() {
         espera_->bucle->quit();
 }
 
-void TNMEcho::SetResolvedorPorDefecto(std::shared_ptr<Resolvedor> resolvedor) {
-    ResolvedorPorDefecto() = std::move(resolvedor);
+TNMEcho::ResolvedorTemporal::ResolvedorTemporal(std::shared_ptr<Resolvedor> resolvedor)
+    : anterior_(std::exchange(ResolvedorPorDefecto(), std::move(resolvedor))) {}
+
+TNMEcho::ResolvedorTemporal::~ResolvedorTemporal() {
+    ResolvedorPorDefecto() = std::move(anterior_);
 }
 
 int TNMEcho::EsperasActivas() {

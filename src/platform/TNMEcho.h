@@ -34,8 +34,19 @@ public:
     QByteArray RemoteIP() const { return remoteIP_; }   // dotted decimal of the last lookup
     bool Ocupado() const { return espera_ != nullptr; } // a lookup of this component is under way
 
-    // The resolver new components use (tests install their own); null restores the system's.
-    static void SetResolvedorPorDefecto(std::shared_ptr<Resolvedor> resolvedor);
+    // While one of these lives, new components use its resolver (tests install their own; null: the
+    // system's). The one before it comes back when it goes, so a fixture inside another leaves the
+    // outer one's.
+    class ResolvedorTemporal {
+    public:
+        explicit ResolvedorTemporal(std::shared_ptr<Resolvedor> resolvedor);
+        ~ResolvedorTemporal();
+        ResolvedorTemporal(const ResolvedorTemporal&) = delete;
+        ResolvedorTemporal& operator=(const ResolvedorTemporal&) = delete;
+
+    private:
+        std::shared_ptr<Resolvedor> anterior_;
+    };
     void SetResolvedor(std::shared_ptr<Resolvedor> resolvedor) { resolvedor_ = std::move(resolvedor); }
     // Lookups waiting anywhere in the program (nested waits count each); a lookup counts until its
     // call returns, host-resolved handler included.

@@ -2,6 +2,7 @@
 
 #include "app/TForm1.h"
 #include "hostlist/Entrada.h"
+#include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
 #include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
@@ -32,6 +33,8 @@ public:
     // Creates the window over the directory as it stands (it loads the data file as it is created);
     // shown, it is also waited for until active. The result tells whether it became active.
     bool Abrir(bool mostrar = true);
+    // Shows the window opened unshown and waits until it is active; tells whether it became so.
+    bool Mostrar();
 
     TForm1* operator->() const { return f.get(); }
     Entrada En(int pos) const { return f->Lista().EntradaEn(pos); }
@@ -58,5 +61,5 @@ public:
     bool activa = false;
 
 private:
-    bool porDefecto_ = false;
+    std::unique_ptr<TNMEcho::ResolvedorTemporal> porDefecto_;
 };
