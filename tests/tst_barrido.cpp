@@ -123,6 +123,8 @@ private slots:
     void cierreDuranteUnaConsultaLenta();
     void anadirRechazadoDuranteElBarrido();
     void noEmpiezaMientrasEsperaLaVentana();
+    void cambioDuranteUnBarrido();
+    void barridoParadoConCambioDeFuera();
 
 private:
     QPointer<TfrmComprobarTodos> Empezar(AnfitrionDePrueba& anfitrion);
@@ -130,6 +132,8 @@ private:
     // Opens the main window over DatosIniciales; checking every entry again gives DatosComprobados,
     // unless `cambian` is false. Its own lookups go to resolvedor_, as the sweep's do.
     TForm1& Principal(bool cambian = true);
+    // The main window over a data file of these bytes.
+    TForm1& Principal(const QByteArray& datos);
 
     std::unique_ptr<DirectorioTemporal> dir_;
     std::unique_ptr<RegistroMensajes> mensajes_;
@@ -595,14 +599,18 @@ const QByteArray DatosComprobados =
 } // namespace
 
 TForm1& PruebaBarrido::Principal(bool cambian) {
-    v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{});
-    v_->resolvedor = resolvedor_;
-    EscribirBytes(NombreFicheroDatos, DatosIniciales);
     if (cambian) {
         resolvedor_->Contestar("alfa", "10.1.0.1");
         resolvedor_->Contestar("beta", "10.1.0.2");
         resolvedor_->Contestar("gamma", "10.1.0.3");
     }
+    return Principal(DatosIniciales);
+}
+
+TForm1& PruebaBarrido::Principal(const QByteArray& datos) {
+    v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{});
+    v_->resolvedor = resolvedor_;
+    EscribirBytes(NombreFicheroDatos, datos);
     v_->Abrir();
     return *v_->f;
 }
@@ -740,6 +748,64 @@ void PruebaBarrido::noEmpiezaMientrasEsperaLaVentana() {
     QVERIFY(intentado);
     QVERIFY(!ventana);
     QCOMPARE(f.Lista().Cuenta(), 3);
+}
+
+// While a sweep refills the list nothing is reloaded. Its last save takes the file as the others
+// left it, with the addresses the sweep found: their added entry, their removal and their type
+// stay, and so does every result of the sweep.
+void PruebaBarrido::cambioDuranteUnBarrido() {
+    const auto numerica = [](int i, const QByteArray& ip, const QByteArray& tipo = "Web") {
+        return Entrada{"10.0.0." + QByteArray::number(i), ip, tipo};
+    };
+    std::vector<Entrada> entradas;
+    for (int i = 1; i <= 20; ++i)
+        entradas.push_back(numerica(i, "<Host not found>"));
+    TForm1& f = Principal(Fichero(entradas));
+    QVERIFY(v_->activa);
+    f.ComprobarTodos->trigger();
+    QVERIFY(f.BarridoEnCurso());
+    std::vector<Entrada> deFuera(entradas.begin(), entradas.end() - 1); // 10.0.0.20 removed
+    deFuera[2].tipo = "Router";
+    deFuera.push_back({"ajeno", "10.1.1.1", "Web"});
+    EscribirDeFuera(Fichero(deFuera), true);
+    v_->MirarDatos();
+    if (f.BarridoEnCurso())
+        QCOMPARE(f.Lista().PosicionDe("ajeno"), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
+
+    std::vector<Entrada> esperadas;
+    for (int i = 1; i <= 19; ++i)
+        esperadas.push_back(numerica(i, "10.0.0." + QByteArray::number(i), i == 3 ? "Router" : "Web"));
+    esperadas.push_back({"ajeno", "10.1.1.1", "Web"});
+    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size()));
+    for (const Entrada& e : esperadas)
+        QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe(e.nombre)), e);
+    const QByteArray guardado = LeerBytes(NombreFicheroDatos);
+    QCOMPARE(guardado.count("\r\n"), 3 * int(esperadas.size()));
+    QVERIFY(guardado.contains("ajeno\r\n10.1.1.1\r\n"));
+    QVERIFY(guardado.contains("10.0.0.3\r\n10.0.0.3\r\nRouter\r\n"));
+    v_->MirarDatos();
+    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size())); // its own save: no reload after
+    // The sweep's own summary of the 19 new addresses, and no error.
+    QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
+}
+
+// A sweep stopped before it reached an entry that others changed meanwhile leaves their address.
+void PruebaBarrido::barridoParadoConCambioDeFuera() {
+    std::vector<Entrada> entradas;
+    for (int i = 1; i <= 20; ++i)
+        entradas.push_back({"10.0.0." + QByteArray::number(i), "<Host not found>", "Web"});
+    TForm1& f = Principal(Fichero(entradas));
+    QVERIFY(v_->activa);
+    f.ComprobarTodos->trigger();
+    QVERIFY(f.BarridoEnCurso());
+    std::vector<Entrada> deFuera = entradas;
+    deFuera[19].ip = "9.9.9.9";
+    EscribirDeFuera(Fichero(deFuera), true);
+    QTest::keyClick(f.frmComprobarTodos(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
+    QVERIFY(LeerBytes(NombreFicheroDatos).contains("10.0.0.20\r\n9.9.9.9\r\n"));
 }
 
 QTEST_MAIN(PruebaBarrido)

@@ -23,6 +23,8 @@ public:
     void Anotar();
     // A file stands there and is not the one last noted.
     bool CambiadoFuera() const;
+    // One look now, as the timer takes them (tests: no waiting for it).
+    void MirarAhora() { Mirar(); }
 
     // How often the file is looked at.
     static constexpr int IntervaloMs = 200;

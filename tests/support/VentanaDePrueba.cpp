@@ -1,5 +1,6 @@
 #include "support/VentanaDePrueba.h"
 
+#include "app/VigilanciaDatos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
@@ -75,6 +76,13 @@ void VentanaDePrueba::PulsarEncabezado(const QString& titulo) {
         }
     }
     QFAIL("no such column");
+}
+
+void VentanaDePrueba::MirarDatos() {
+    auto* vigilancia = f->findChild<VigilanciaDatos*>();
+    QVERIFY(vigilancia);
+    vigilancia->MirarAhora();
+    vigilancia->MirarAhora();
 }
 
 void VentanaDePrueba::Anadir(const QString& nombre) {

@@ -51,6 +51,9 @@ public:
     void PulsarEncabezado(const QString& titulo);
     // The name typed into the name field as it stands and the add button clicked.
     void Anadir(const QString& nombre);
+    // The watch on the data file looks as often as it takes to load a change made outside (a
+    // change is taken once it has held still for one look), with no waiting for its timer.
+    void MirarDatos();
 
     // Declared in this order so the window goes first, then the recorder, then the directory.
     DirectorioTemporal dir;
