@@ -6,7 +6,6 @@
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
 #include "platform/TGauge.h"
-#include "platform/TNMEcho.h"
 
 #include <QCloseEvent>
 #include <QFont>
@@ -14,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
