@@ -7,8 +7,9 @@
 // Records every message box instead of showing it, for as long as it lives.
 class RegistroMensajes {
 public:
+    RegistroMensajes();
     std::vector<Dialogos::Mensaje> mensajes;
 
 private:
-    Dialogos::ObservadorTemporal observador_{[this](const Dialogos::Mensaje& m) { mensajes.push_back(m); }};
+    Dialogos::ObservadorTemporal observador_;
 };

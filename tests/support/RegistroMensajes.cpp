@@ -1,0 +1,3 @@
+#include "support/RegistroMensajes.h"
+
+RegistroMensajes::RegistroMensajes() : observador_([this](const Dialogos::Mensaje& m) { mensajes.push_back(m); }) {}
