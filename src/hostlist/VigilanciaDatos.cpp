@@ -17,8 +17,9 @@ VigilanciaDatos::VigilanciaDatos(QString ruta, QObject* parent)
         Vigilar();
         Mirar();
     });
-    const QString carpeta = QFileInfo(ruta_).absolutePath();
-    avisos_->addPath(carpeta);
+    // A folder that may not be read sends no notices.
+    if (const QFileInfo carpeta(QFileInfo(ruta_).absolutePath()); carpeta.isReadable())
+        avisos_->addPath(carpeta.filePath());
     Vigilar();
     temporizador_.start(ConAvisos() ? IntervaloConAvisosMs : IntervaloMs);
 }
@@ -28,7 +29,7 @@ bool VigilanciaDatos::ConAvisos() const {
 }
 
 void VigilanciaDatos::Vigilar() {
-    if (avisos_->files().isEmpty() && QFileInfo::exists(ruta_))
+    if (avisos_->files().isEmpty() && QFileInfo(ruta_).isReadable())
         avisos_->addPath(ruta_);
 }
 
