@@ -147,19 +147,35 @@ private slots:
     // reading, and took the newcomer for what it had read).
     void reemplazoDuranteLaLectura() {
         DirectorioTemporal dir;
-        EscribirBytes(Datos, Fichero({{"v0", "10.0.0.1", "Web"}}));
+        // Big enough for a load to take a while; each version is told by its first name.
+        const auto version = [](int v) {
+            std::vector<Entrada> e{{"v" + QByteArray::number(v), "10.0.0.1", "Web"}};
+            for (int i = 0; i < 2000; ++i)
+                e.push_back({"servidor" + QByteArray::number(i) + ".example", "10.0.0.2", "Web"});
+            return Fichero(e);
+        };
+        const QByteArray versiones[2] = {version(1), version(2)};
+        EscribirBytes(Datos, versiones[0]);
         int mal = 0;
-        for (int i = 0; i < 200; ++i) {
-            std::unique_ptr<QThread> escritor(QThread::create([i] {
-                for (int v = 1; v <= 3; ++v)
-                    Reemplazar(Fichero({{"v" + QByteArray::number(i * 10 + v), "10.0.0.1", "Web"}}));
+        for (int i = 0; i < 100; ++i) {
+            // New versions put in place one after another until the load has ended.
+            std::atomic<bool> seguir{true};
+            std::atomic<int> puestas{0};
+            std::unique_ptr<QThread> escritor(QThread::create([&] {
+                for (int v = 0; seguir; ++v) {
+                    Reemplazar(versiones[v % 2]);
+                    ++puestas;
+                }
             }));
-            Documento d;
             escritor->start();
+            while (puestas == 0) {
+            }
+            Documento d;
             try {
                 d.CargarDatos();
             } catch (const EInOutError&) {
             }
+            seguir = false;
             escritor->wait();
             // Whatever the document read, it tells a file it did not read from the one it did.
             if (!d.Vigilancia().CambiadoFuera() && !(EntradasDe(d.Lista()) == EntradasDelFichero()))
