@@ -44,7 +44,7 @@ void Documento::CargarDatos() {
 }
 
 void Documento::GuardarDatos() {
-    Transaccion({});
+    Transaccion();
 }
 
 void Documento::Anadir(const Entrada& entrada) {
@@ -119,7 +119,7 @@ bool Documento::Aplicar(const Pendiente& p) {
     case Efecto::Direccion:
         if (pos < 0)
             return false;
-        lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, lista_->EntradaEn(pos).tipo);
+        lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, TipoDeLaComprobada(p.entrada.nombre, {}));
         return true;
     case Efecto::Marcador: {
         if (pos < 0)
@@ -250,14 +250,13 @@ bool Documento::TomarDeFuera() {
     return true;
 }
 
-void Documento::Transaccion(const std::function<void()>& efecto) {
+// The effects are in the list already, and pending: taken in, an outside version gets them again.
+void Documento::Transaccion() {
     EsperarQuieto();
     const BloqueoCarpeta::Cambio cambio(bloqueo_);
     const VigilanciaDatos::Pausa pausa(*vigilancia_);
     try {
         TomarDeFuera();
-        if (efecto)
-            efecto();
         Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
         pendientes_.clear();
     } catch (const EInOutError& e) {

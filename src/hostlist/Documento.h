@@ -11,7 +11,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class ListaEntradas;
@@ -105,7 +104,7 @@ private:
     bool Aplicar(const Pendiente& p); // false when it no longer applies, and is dropped
     void Reaplicar();
     void Anotar(const VersionFichero& version);
-    void Transaccion(const std::function<void()>& efecto);
+    void Transaccion();
     void EsperarQuieto();
     bool TomarDeFuera(); // throws EInOutError; true when the list was replaced
     qint64 QuietoDentroDeMs(const FirmaFichero& ahora) const; // 0: still, or not rewritten in place
