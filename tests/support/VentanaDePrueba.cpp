@@ -1,6 +1,6 @@
 #include "support/VentanaDePrueba.h"
 
-#include "app/VigilanciaDatos.h"
+#include "hostlist/VigilanciaDatos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
