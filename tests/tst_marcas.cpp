@@ -9,6 +9,8 @@
 #include "support/VentanaDePrueba.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -23,6 +25,7 @@
 namespace {
 
 const QByteArray NoEncontrado = QByteArrayLiteral("<Host not found>");
+const QByteArray Larga = QByteArrayLiteral("2001:db8:1234:5678:9abc:def0:1234:5678");
 
 // The main window over a given data file, every lookup (its own and the sweep's) answered by the
 // test's resolver.
@@ -84,6 +87,7 @@ private slots:
 
     void unaComprobacion_data();
     void unaComprobacion();
+    void direccionLarga();
     void siguenAlNombre();
     void resumen_data();
     void resumen();
@@ -106,6 +110,8 @@ void PruebaMarcas::unaComprobacion_data() {
     QTest::newRow("vuelve a resolver") << QByteArray("beta") << QByteArray("10.0.0.2") << QByteArray("10.0.0.2")
                                        << QString("Antes: <Host not found>");
     QTest::newRow("sigue sin resolver") << QByteArray("beta") << QByteArray("no") << NoEncontrado << QString();
+    // Too long for the cell: its whole text after the mark's line.
+    QTest::newRow("IPv6 larga") << QByteArray("alfa") << Larga << Larga << QString("Antes: 10.0.0.1\n" + Larga);
 }
 
 void PruebaMarcas::unaComprobacion() {
@@ -133,6 +139,32 @@ void PruebaMarcas::unaComprobacion() {
         if (e.nombre == nombre && ahora != NoEncontrado)
             e.ip = ahora;
     QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(guardadas));
+}
+
+// An address too long for its cell keeps the column's width, shows cut in the middle, and is whole in
+// the tool tip and on the clipboard; one that fits has no tool tip.
+void PruebaMarcas::direccionLarga() {
+    Ventana v({{"corta", "10.0.0.1", "Web"}, {"larga", Larga, "Web"}});
+    QCOMPARE(v.f->ListView->columnWidth(ListaEntradas::ColIP), 100);
+    const QModelIndex celda = v.CeldaIP("larga");
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(v.f->ListView);
+    opcion.widget = v.f->ListView;
+    opcion.rect = v.f->ListView->visualRect(celda);
+    auto* marcas = qobject_cast<MarcasCambio*>(v.f->ListView->itemDelegateForIndex(celda));
+    QVERIFY(marcas);
+    marcas->initStyleOption(&opcion, celda);
+    const QString dibujada = opcion.text;
+    const qsizetype corte = dibujada.indexOf(QChar(0x2026));
+    QVERIFY2(corte > 0 && corte < dibujada.size() - 1, qPrintable(dibujada));
+    QVERIFY(QString::fromLatin1(Larga).startsWith(dibujada.left(corte)));
+    QVERIFY(QString::fromLatin1(Larga).endsWith(dibujada.mid(corte + 1)));
+    QCOMPARE(v.AyudaMostrada(celda), QString::fromLatin1(Larga));
+    QCOMPARE(v.AyudaMostrada(v.CeldaIP("corta")), QString());
+
+    v.Seleccionar("larga");
+    v.f->CopiarIP->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(Larga));
 }
 
 // A mark follows its entry through a re-sort, goes with a later check that finds the address

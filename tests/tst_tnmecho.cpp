@@ -159,7 +159,7 @@ private slots:
         QFETCH(QByteArray, guardada);
         Resolvedor::Direcciones direcciones;
         for (const QByteArray& ip : respuesta)
-            direcciones.push_back(ResolvedorDePrueba::Direccion(ip));
+            direcciones.push_back(*ResolvedorDePrueba::Direccion(ip));
         resolvedor_->reglas["servidor"] = {direcciones, 0};
         QStringList registro;
         auto echo = NuevoEcho(&registro);

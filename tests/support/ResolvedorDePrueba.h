@@ -37,26 +37,30 @@ public:
     // Called with each name as it is asked for, after it is recorded in `pedidos`.
     std::function<void(const QByteArray&)> alPreguntar;
 
-    // A rule answering `nombre` with the address in dotted text (one that is no address: the lookup fails).
+    // A rule answering `nombre` with one address, dotted or IPv6 (a text that is neither: the lookup fails).
     void Contestar(const QByteArray& nombre, const QByteArray& ip, int demoraMs = 0) {
-        reglas[nombre] = {AnalizarDireccionIPv4(ip), demoraMs};
+        const std::optional<DireccionIP> direccion = Direccion(ip);
+        reglas[nombre] = {direccion ? Direcciones{*direccion} : Direcciones{}, demoraMs};
     }
-    // The same with a whole answer, in its order: each text dotted IPv4 or IPv6.
+    // The same with a whole answer, in its order.
     void Contestar(const QByteArray& nombre, std::initializer_list<QByteArray> ips, int demoraMs = 0) {
         reglas[nombre] = {DireccionesDe(ips), demoraMs};
     }
-    static DireccionIP Direccion(const QByteArray& ip) {
+    static std::optional<DireccionIP> Direccion(const QByteArray& ip) {
         if (const std::optional<quint32> v4 = AnalizarDireccionIPv4(ip))
             return *v4;
-        const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(ip);
-        if (!v6)
-            qFatal("not an address: %s", ip.constData());
-        return *v6;
+        if (const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(ip))
+            return *v6;
+        return std::nullopt;
     }
     static Direcciones DireccionesDe(std::initializer_list<QByteArray> ips) {
         Direcciones d;
-        for (const QByteArray& ip : ips)
-            d.push_back(Direccion(ip));
+        for (const QByteArray& ip : ips) {
+            const std::optional<DireccionIP> direccion = Direccion(ip);
+            if (!direccion)
+                qFatal("not an address: %s", ip.constData());
+            d.push_back(*direccion);
+        }
         return d;
     }
 
