@@ -93,6 +93,7 @@ private slots:
     void resumen();
     void barridoConCambios();
     void barridoSinCambios();
+    void barridoConIPv6();
     void barridoInterrumpido();
     void barridoFallido();
 };
@@ -284,6 +285,26 @@ void PruebaMarcas::barridoSinCambios() {
     QTest::qWait(20);
     QVERIFY(v.mensajes.mensajes.empty());
     QCOMPARE(v.f->Marcas->Cuenta(), 0);
+}
+
+// A name with only an IPv6 address gets it, is marked and summed up like any other; a dual-stack
+// name keeps its IPv4 address; a typed IPv6 address stays itself without asking anybody.
+void PruebaMarcas::barridoConIPv6() {
+    Ventana v({{"2001:DB8::9", "2001:db8::9", "Web"}, {"dual", "10.0.0.6", "Web"}, {"solo6", "10.0.0.5", "Web"}});
+    v.resolvedor->Contestar("dual", {"2001:db8::6", "10.0.0.6"});
+    v.resolvedor->Contestar("solo6", {"2001:db8::5", "2001:db8::50"});
+    QVERIFY(v.Barrido());
+    QCOMPARE(v.resolvedor->pedidos, (std::vector<QByteArray>{"dual", "solo6"}));
+    const std::vector<Entrada> despues = {
+        {"2001:DB8::9", "2001:db8::9", "Web"}, {"dual", "10.0.0.6", "Web"}, {"solo6", "2001:db8::5", "Web"}};
+    QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(despues));
+    QVERIFY(v.Negrita(v.CeldaIP("solo6")));
+    QCOMPARE(v.AyudaMostrada(v.CeldaIP("solo6")), QStringLiteral("Antes: 10.0.0.5"));
+    QVERIFY(!v.Negrita(v.CeldaIP("dual")));
+    QVERIFY(!v.Negrita(v.CeldaIP("2001:DB8::9")));
+    QTRY_COMPARE(v.mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v.mensajes.mensajes[0].texto, QStringLiteral("Entradas comprobadas: 3\nCon dirección nueva: 1\nYa no "
+                                                          "resuelven: 0\n\nsolo6 10.0.0.5 → 2001:db8::5"));
 }
 
 // Escape during a slow lookup: its result is kept and marked, the rest come back as they were, and
