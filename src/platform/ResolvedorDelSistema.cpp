@@ -37,8 +37,8 @@ std::optional<QByteArray> NombreParaConsulta(const QByteArray& nombre) {
     return ace;
 }
 
-// The zone as the system writes it (a link-local address's interface name), or its number where
-// that name is none a URL can carry.
+// An answer's IPv6 address. Its zone as the system writes it (a link-local address's interface
+// name), or its number where that name is none a URL can carry.
 DireccionIPv6 DireccionDe(const sockaddr_in6& s) {
     DireccionIPv6 d;
     std::copy_n(s.sin6_addr.s6_addr, d.bytes.size(), d.bytes.begin());
