@@ -1,5 +1,5 @@
 #include "app/TForm1.h"
-#include "app/VigilanciaDatos.h"
+#include "hostlist/VigilanciaDatos.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"

@@ -1,5 +1,5 @@
 #include "app/TForm1.h"
-#include "app/VigilanciaDatos.h"
+#include "hostlist/VigilanciaDatos.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"

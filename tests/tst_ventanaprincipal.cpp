@@ -1,7 +1,7 @@
 #include "app/Aplicacion.h"
 #include "app/CentradoEnPantalla.h"
 #include "app/TForm1.h"
-#include "app/VigilanciaDatos.h"
+#include "hostlist/VigilanciaDatos.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"

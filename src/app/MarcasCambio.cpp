@@ -36,6 +36,20 @@ void MarcasCambio::Quitar(const QByteArray& nombre) {
         Repintar();
 }
 
+void MarcasCambio::TrasRecargar() {
+    bool quitadas = false;
+    for (auto it = antes_.begin(); it != antes_.end();) {
+        const int pos = lista_.PosicionDe(it.key());
+        if (pos >= 0 && lista_.EntradaEn(pos).ip == it.value()) {
+            it = antes_.erase(it);
+            quitadas = true;
+        } else
+            ++it;
+    }
+    if (quitadas)
+        Repintar();
+}
+
 std::optional<QByteArray> MarcasCambio::Antes(const QByteArray& nombre) const {
     const auto it = antes_.constFind(nombre);
     if (it == antes_.constEnd())

@@ -27,6 +27,8 @@ public:
     // After a single re-check of `antes`: compared with what the list holds for it now.
     void Comprobada(const Entrada& antes);
     void Quitar(const QByteArray& nombre);
+    // After a reload: an entry whose address is again the one shown before its check is unmarked.
+    void TrasRecargar();
     // The address shown before the check that marked `nombre`; nothing when it is unmarked.
     std::optional<QByteArray> Antes(const QByteArray& nombre) const;
     int Cuenta() const { return static_cast<int>(antes_.size()); }

@@ -62,11 +62,7 @@ void TForm1::ListViewColumnClick(int columna) {
     const std::optional<Orden> modo = ModoDeColumna(columna);
     if (!modo || *modo == Lista().ModoOrden())
         return;
-    // Saved under the old mode first: a failed write leaves mode and list as they were.
-    GuardarDatos();
-    Lista().SetModoOrden(*modo);
-    VaciarLista();
-    CargarDatos();
+    Doc().Reordenar(*modo);
 }
 
 void TForm1::ListViewDblClick() {
@@ -90,9 +86,9 @@ void TForm1::EliminarClick() {
     const int pos = EntradaSeleccionada();
     if (pos < 0)
         return;
-    Marcas->Quitar(Lista().EntradaEn(pos).nombre);
-    Lista().Eliminar(pos);
-    GuardarDatos();
+    const QByteArray nombre = Lista().EntradaEn(pos).nombre;
+    Marcas->Quitar(nombre);
+    Doc().Quitar(nombre);
     if (Lista().Cuenta() > 0)
         MarcarEntrada(0);
 }
