@@ -12,8 +12,9 @@
 
 // The host-lookup component. ResolveRemoteHost returns only when the lookup has ended; while it
 // waits it keeps the event loop running (a nested QEventLoop, no polling).
-//  - a numeric host text (inet_aton's notation, not all-ones) resolves to itself at once;
-//  - a name is resolved by the resolver;
+//  - a numeric host text (inet_aton's notation, not all-ones), or an IPv6 address bare or in
+//    brackets, resolves to itself at once;
+//  - a name is resolved by the resolver, and its first IPv4 address kept, or else its first IPv6;
 //  - on success OnHostResolved runs inside the call as its last step; on failure (also: a host
 //    text longer than LongitudMaximaHost, a lookup that cannot start, a time limit run out, the
 //    component destroyed during the wait), or when OnHostResolved throws, the exception leaves
@@ -31,7 +32,7 @@ public:
     std::function<void(TNMEcho* sender)> OnHostResolved;
 
     void ResolveRemoteHost();                           // throws ESockError, or whatever OnHostResolved throws
-    QByteArray RemoteIP() const { return remoteIP_; }   // dotted decimal of the last lookup
+    QByteArray RemoteIP() const { return remoteIP_; }   // the last lookup's address as text
     bool Ocupado() const { return espera_ != nullptr; } // a lookup of this component is under way
 
     // While one of these lives, new components use its resolver (tests install their own; null: the
@@ -61,7 +62,7 @@ signals:
 private:
     struct Consulta;
     class EsperaEnCurso;
-    void Resuelto(quint32 direccion);
+    void Resuelto(const QByteArray& direccion);
 
     std::shared_ptr<Resolvedor> resolvedor_;
     QByteArray remoteIP_;
