@@ -40,7 +40,7 @@ void TForm1::btnBuscarClick() {
     }
     posBusqueda_ = 0;
     hayCoincidencia_ = false;
-    if (EscanearDesde(*lista_, posBusqueda_, texto, ComboBoxBuscar)) {
+    if (EscanearDesde(Lista(), posBusqueda_, texto, ComboBoxBuscar)) {
         hayCoincidencia_ = true;
         MarcarEntrada(posBusqueda_);
     } else {
@@ -71,7 +71,7 @@ void TForm1::btnSiguienteClick() {
     }
     ++posBusqueda_;
     hayCoincidencia_ = false;
-    if (EscanearDesde(*lista_, posBusqueda_, texto, ComboBoxBuscar)) {
+    if (EscanearDesde(Lista(), posBusqueda_, texto, ComboBoxBuscar)) {
         hayCoincidencia_ = true;
         btnSiguiente->setEnabled(true);
         MarcarEntrada(posBusqueda_);

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include <utility>
+
 namespace Dialogos {
 
 namespace {
@@ -11,8 +13,11 @@ Observador& ObservadorActual() {
 }
 } // namespace
 
-void SetObservador(Observador observador) {
-    ObservadorActual() = std::move(observador);
+ObservadorTemporal::ObservadorTemporal(Observador observador)
+    : anterior_(std::exchange(ObservadorActual(), std::move(observador))) {}
+
+ObservadorTemporal::~ObservadorTemporal() {
+    ObservadorActual() = std::move(anterior_);
 }
 
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono) {
