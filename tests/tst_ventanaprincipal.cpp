@@ -405,7 +405,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
     QCOMPARE(m.dueno, &f);
     QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
     QCOMPARE(m.icono, Dialogos::Icono::Error);
-    QCOMPARE(m.texto, QStringLiteral("File access denied."));
+    QCOMPARE(m.texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
 
     QVERIFY(Mostrar(f));
     QCOMPARE(f.Lista().Cuenta(), 0);
@@ -429,7 +429,7 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     QCOMPARE(v_->mensajes.mensajes.front().dueno, &f);
     QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
     QCOMPARE(v_->mensajes.mensajes.front().icono, Dialogos::Icono::Error);
-    QVERIFY(v_->mensajes.mensajes.front().texto.endsWith('.'));
+    QCOMPARE(v_->mensajes.mensajes.front().texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(f.Lista().Cuenta(), 3); // the program goes on with its list
 }
 
@@ -827,7 +827,7 @@ void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(5));
     QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::WriteOwner));
     QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
-    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("File access denied."));
+    QCOMPARE(v_->mensajes.mensajes.front().texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
     QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));

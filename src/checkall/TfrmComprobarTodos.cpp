@@ -33,7 +33,7 @@ namespace {
 
 void BorrarFicheroTemp() {
     if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0)
-        throw EInOutError(errno);
+        throw EInOutError(errno, NombreFicheroTemp);
 }
 
 bool ConBotonIzquierdo(Qt::MouseButtons estado) {

@@ -44,13 +44,13 @@ LectorTexto::LectorTexto(const QString& ruta) {
         const int capturado = errno;
         // Qt refuses a directory after opening it, so errno says nothing then.
         if (QFileInfo(ruta).isDir())
-            throw EInOutError(EISDIR);
-        throw EInOutError(CodigoDeFallo(f, capturado));
+            throw EInOutError(EISDIR, ruta);
+        throw EInOutError(CodigoDeFallo(f, capturado), ruta);
     }
     errno = 0;
     datos_ = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EInOutError(CodigoDeFallo(f, errno));
+        throw EInOutError(CodigoDeFallo(f, errno), ruta);
     f.close();
     fin_ = FinDeTexto(datos_);
 }
@@ -90,20 +90,20 @@ QByteArrayView LectorTexto::TomarResto() {
     return resto;
 }
 
-EscritorTexto::EscritorTexto(const QString& ruta) : fichero_(std::make_unique<QSaveFile>(ruta)) {
+EscritorTexto::EscritorTexto(const QString& ruta) : fichero_(std::make_unique<QSaveFile>(ruta)), ruta_(ruta) {
     // Where no new file can be made beside it (a directory that may not be written) a writable file
     // is still saved, in place, as the program always could.
     fichero_->setDirectWriteFallback(true);
     const QFileInfo destino(ruta);
     if (destino.isDir())
-        throw EInOutError(EISDIR);
+        throw EInOutError(EISDIR, ruta);
     // Replacing by rename would get past a read-only file; refuse it as writing in place would.
     if (destino.exists() && !destino.isWritable())
-        throw EInOutError(EACCES);
+        throw EInOutError(EACCES, ruta);
     // Unbuffered: our own buffer decides when bytes go out, so errno belongs to the failed write.
     errno = 0;
     if (!fichero_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EInOutError(CodigoDeFallo(*fichero_, errno));
+        throw EInOutError(CodigoDeFallo(*fichero_, errno), ruta);
     buffer_.reserve(TamBuffer + 2);
 }
 
@@ -111,7 +111,7 @@ EscritorTexto::~EscritorTexto() = default; // QSaveFile drops its new file unles
 
 void EscritorTexto::EscribirLinea(const QByteArray& linea) {
     if (!fichero_)
-        throw EInOutError(EBADF);
+        throw EInOutError(EBADF, ruta_);
     buffer_.append(linea);
     buffer_.append("\r\n", 2);
     if (buffer_.size() >= TamBuffer)
@@ -120,11 +120,11 @@ void EscritorTexto::EscribirLinea(const QByteArray& linea) {
 
 void EscritorTexto::EscribirBytes(QByteArrayView bytes) {
     if (!fichero_)
-        throw EInOutError(EBADF);
+        throw EInOutError(EBADF, ruta_);
     Volcar();
     errno = 0;
     if (fichero_->write(bytes.data(), bytes.size()) != bytes.size())
-        throw EInOutError(CodigoDeFallo(*fichero_, errno));
+        throw EInOutError(CodigoDeFallo(*fichero_, errno), ruta_);
 }
 
 void EscritorTexto::Volcar() {
@@ -132,13 +132,13 @@ void EscritorTexto::Volcar() {
         return;
     errno = 0;
     if (fichero_->write(buffer_) != buffer_.size())
-        throw EInOutError(CodigoDeFallo(*fichero_, errno));
+        throw EInOutError(CodigoDeFallo(*fichero_, errno), ruta_);
     buffer_.resize(0);
 }
 
 void EscritorTexto::Cerrar() {
     if (!fichero_)
-        throw EInOutError(EBADF);
+        throw EInOutError(EBADF, ruta_);
     Volcar();
     errno = 0;
     const bool hecho = fichero_->commit();
@@ -146,7 +146,7 @@ void EscritorTexto::Cerrar() {
     if (!hecho) {
         const int codigo = CodigoDeFallo(*fichero_, capturado);
         fichero_.reset();
-        throw EInOutError(codigo);
+        throw EInOutError(codigo, ruta_);
     }
     fichero_.reset();
 }

@@ -47,5 +47,6 @@ private:
     void Volcar(); // throws EInOutError
 
     std::unique_ptr<QSaveFile> fichero_;
+    QString ruta_;
     QByteArray buffer_;
 };

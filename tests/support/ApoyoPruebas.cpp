@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <csignal>
 #include <cstdlib>
@@ -67,6 +68,10 @@ QByteArray Fichero(const std::vector<Entrada>& entradas) {
         lineas.push_back(e.tipo);
     }
     return LineasCRLF(lineas);
+}
+
+QString ConFichero(const QString& mensaje, const QString& fichero) {
+    return mensaje + QStringLiteral("\nFichero: ") + QFileInfo(fichero).absoluteFilePath();
 }
 
 QString MensajeDe(const std::function<void()>& f) {
