@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QtTest>
@@ -88,6 +89,8 @@ private slots:
     void enterPulsaElBoton_data();
     void enterPulsaElBoton();
     void cierreAplazadoMientrasEsperaUnaBusqueda();
+    void controlQCierra_data();
+    void controlQCierra();
     void cambioDeFueraSeRecarga_data();
     void cambioDeFueraSeRecarga();
     void ficheroIlegibleSeInformaUnaVez();
@@ -429,7 +432,8 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     QCOMPARE(v_->mensajes.mensajes.front().dueno, &f);
     QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
     QCOMPARE(v_->mensajes.mensajes.front().icono, Dialogos::Icono::Error);
-    QCOMPARE(v_->mensajes.mensajes.front().texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
+    QCOMPARE(v_->mensajes.mensajes.front().texto,
+             ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(f.Lista().Cuenta(), 3); // the program goes on with its list
 }
 
@@ -752,6 +756,49 @@ void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     QTRY_VERIFY(!f.isVisible());
 }
 
+// Ctrl+Q closes the window wherever the focus is, by the window manager's path: during a lookup's
+// wait too, once the wait is over. It is the window's one shortcut.
+void PruebaVentanaPrincipal::controlQCierra_data() {
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<bool>("duranteUnaConsulta");
+    QTest::newRow("en el nombre") << "editNombreServidor" << false;
+    QTest::newRow("en la lista") << "ListView" << false;
+    QTest::newRow("en la búsqueda") << "EditBuscar" << false;
+    QTest::newRow("durante una consulta") << "editNombreServidor" << true;
+}
+
+void PruebaVentanaPrincipal::controlQCierra() {
+    QFETCH(QString, foco);
+    QFETCH(bool, duranteUnaConsulta);
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1& f = Abrir();
+    QVERIFY(Mostrar(f));
+    QCOMPARE(f.findChildren<QShortcut*>().size(), qsizetype(1));
+    auto* destino = f.findChild<QWidget*>(foco);
+    QVERIFY(destino);
+    destino->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), destino);
+    if (!duranteUnaConsulta) {
+        QTest::keyClick(destino, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(LeerBytes(NombreFicheroDatos), FicheroDe(3)); // nothing written on closing
+    } else {
+        const auto lento = std::make_shared<ResolvedorDePrueba>();
+        lento->Contestar("srv.example", "127.0.0.1", 100);
+        f.Echo->SetResolvedor(lento);
+        f.Echo->Host = "srv.example";
+        bool visibleTrasPedir = false;
+        QTimer::singleShot(10, &f, [&] {
+            QTest::keyClick(destino, Qt::Key_Q, Qt::ControlModifier);
+            visibleTrasPedir = f.isVisible();
+        });
+        f.Echo->ResolveRemoteHost();
+        QVERIFY(visibleTrasPedir);
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(LeerBytes(NombreFicheroDatos).startsWith("srv.example\r\n127.0.0.1\r\n")); // the wait was waited for
+    }
+}
+
 namespace {
 // Writes the data file as editors do: in place, or as a new file renamed over the old one.
 void EscribirDeFuera(const QByteArray& bytes, bool renombrando) {
@@ -827,7 +874,8 @@ void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(5));
     QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::WriteOwner));
     QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
-    QCOMPARE(v_->mensajes.mensajes.front().texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
+    QCOMPARE(v_->mensajes.mensajes.front().texto,
+             ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
     QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
