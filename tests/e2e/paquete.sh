@@ -19,7 +19,7 @@ echo "package: $(basename "$deb")"
 dpkg-deb -f "$deb" Depends Recommends
 
 # The control file: qt6-wayland recommended; the long description's lines start with one space.
-dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland || fail "qt6-wayland is not recommended"
+grep -qw qt6-wayland <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "qt6-wayland is not recommended"
 dpkg-deb -e "$deb" "$work/control"
 sed -n '/^Description:/,/^[^ ]/p' "$work/control/control" | sed '1d;$d' >"$work/descripcion"
 [ -s "$work/descripcion" ] || fail "the Description has no long part"
@@ -44,14 +44,14 @@ appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
 # Every size is the SVG drawn at that size, as a fresh render draws it.
 for lado in "${lados[@]}"; do
     png="$root/usr/share/icons/hicolor/${lado}x${lado}/apps/$id.png"
-    file "$png" | grep -q "$lado x $lado" || fail "the ${lado}x${lado} icon has another size"
+    grep -q "$lado x $lado" <<<"$(file "$png")" || fail "the ${lado}x${lado} icon has another size"
     rsvg-convert -w "$lado" -h "$lado" -o "$work/fresco.png" "$root/usr/share/icons/hicolor/scalable/apps/$id.svg"
     cmp -s "$png" "$work/fresco.png" || fail "the ${lado}x${lado} icon is not the SVG drawn at that size"
 done
 
 # The manual in English, and in Spanish under es/.
-zcat "$root/usr/share/man/man1/tolvena.1.gz" | grep -qx '\.SH NAME' || fail "no English manual page"
-zcat "$root/usr/share/man/es/man1/tolvena.1.gz" | grep -qx '\.SH NOMBRE' || fail "no Spanish manual page"
+grep -qx '\.SH NAME' <<<"$(zcat "$root/usr/share/man/man1/tolvena.1.gz")" || fail "no English manual page"
+grep -qx '\.SH NOMBRE' <<<"$(zcat "$root/usr/share/man/es/man1/tolvena.1.gz")" || fail "no Spanish manual page"
 
 # The licence, as a distribution ships it.
 grep -qx 'License: GPL-3.0-or-later' "$root/usr/share/doc/tolvena/copyright" || fail "copyright names another licence"
@@ -63,9 +63,10 @@ cmp -s "$fuente/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is no
 
 # Hardened as Debian builds: stack protector and fortified functions linked, no compiler comment.
 exe="$root/usr/bin/tolvena"
-readelf --dyn-syms -W "$exe" | grep -q ' __stack_chk_fail' || fail "no __stack_chk_fail: no stack protector"
-readelf --dyn-syms -W "$exe" | grep -qE ' __[a-z_]+_chk(@| )' || fail "no fortified function"
-! readelf -S -W "$exe" | grep -q ' \.comment ' || fail "the binary keeps its .comment section"
+simbolos=$(readelf --dyn-syms -W "$exe") secciones=$(readelf -S -W "$exe")
+grep -q ' __stack_chk_fail' <<<"$simbolos" || fail "no __stack_chk_fail: no stack protector"
+grep -qE ' __[a-z0-9_]+_chk(@| |$)' <<<"$simbolos" || fail "no fortified function"
+! grep -q ' \.comment ' <<<"$secciones" || fail "the binary keeps its .comment section"
 
 # No display: --version needs none.
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" --version)
