@@ -2,7 +2,8 @@
 # A termination signal is a close: the built program under a private X server, sent SIGTERM in the
 # middle of a sweep (started from the list's pop-up menu), ends with status 0 having kept the
 # sweep's results and the rest of the list, removed its work file, and left its runtime folder
-# empty; SIGINT and SIGHUP close an idle program the same way.
+# empty; SIGINT and SIGHUP close an idle program the same way, and SIGTERM one that shows an error
+# box.
 # Usage: senal.sh path/to/tolvena
 set -euo pipefail
 
@@ -91,6 +92,14 @@ for i in $(seq 1 "$n"); do
     grep -q "^127\\.0\\.0\\.$i"$'\r$' IP_Data.dat || fail "entry 127.0.0.$i is missing"
 done
 echo "SIGTERM mid-sweep: status 0, $nuevas of $n results kept, the rest as they were, no work file"
+
+# With an error box open (the list replaced by a folder, which the watch tries to reload).
+start caja 3
+rm "$work/caja/IP_Data.dat"
+mkdir "$work/caja/IP_Data.dat"
+wait_for 100 xdotool search --pid "$app_pid" --name '^Tolvena$' >/dev/null || fail "no error box"
+close_by TERM
+echo "SIGTERM with an error box open: status 0"
 
 for senal in INT HUP; do
     start "reposo-$senal" 3
