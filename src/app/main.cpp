@@ -32,7 +32,8 @@ Arranque AntesDeLaPantalla(int argc, char** argv) {
 // Brought to the front by a later start. On Wayland only the launcher's token lets a window take
 // the focus: Qt reads it from the environment when the window asks to be activated.
 void AlFrente(TForm1& ventana, const QByteArray& tokenActivacion) {
-    if (!tokenActivacion.isEmpty())
+    // Qt takes it out again once used; elsewhere it would only reach the programs this one starts.
+    if (!tokenActivacion.isEmpty() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         qputenv("XDG_ACTIVATION_TOKEN", tokenActivacion);
     ventana.setWindowState(ventana.windowState() & ~Qt::WindowMinimized);
     ventana.show();
