@@ -137,6 +137,20 @@ private slots:
         QCOMPARE(quedan, despues);
         QCOMPARE(argv[argc], nullptr);
     }
+
+    // A recorder made while another records gives that one back when it goes.
+    void registrosAnidados() {
+        RegistroMensajes fuera;
+        {
+            RegistroMensajes dentro;
+            Dialogos::MessageBox(nullptr, QStringLiteral("uno"), QStringLiteral("Tolvena"),
+                                 Dialogos::Icono::Informacion);
+            QCOMPARE(dentro.mensajes.size(), size_t(1));
+        }
+        Dialogos::MessageBox(nullptr, QStringLiteral("dos"), QStringLiteral("Tolvena"), Dialogos::Icono::Informacion);
+        QCOMPARE(fuera.mensajes.size(), size_t(1));
+        QCOMPARE(fuera.mensajes[0].texto, QStringLiteral("dos"));
+    }
 };
 
 // The program's own application object, so its error net and its command line are the ones under

@@ -270,8 +270,8 @@ void PruebaInstanciaUnica::runtimeDeSoloLectura() {
     QCOMPARE(llamadas, 1);
 }
 
-// A folder is entered by the bytes it is given as, whatever they are: the start takes that folder,
-// and a later start there finds it taken.
+// A folder is entered by the bytes it is given as, whatever they are: the start takes that folder and
+// makes its list there, and a later start there finds it taken.
 void PruebaInstanciaUnica::nombreQueNoEsUtf8() {
     QTemporaryDir base;
     QVERIFY(QDir(base.path()).mkdir(QStringLiteral("runtime")));
@@ -293,9 +293,9 @@ void PruebaInstanciaUnica::nombreQueNoEsUtf8() {
         return p;
     };
     const auto primera = conBytes();
-    const QDir runtime(base.filePath(QStringLiteral("runtime")));
-    QVERIFY(QTest::qWaitFor([&] { return !runtime.entryList({QStringLiteral("*.socket")}, QDir::System).isEmpty(); },
-                            20000));
+    // The list is made there at start, once the folder is this program's.
+    const QByteArray datos = nombre + "/IP_Data.dat";
+    QVERIFY(QTest::qWaitFor([&] { return ::access(datos.constData(), F_OK) == 0; }, 20000));
     QCOMPARE(primera->state(), QProcess::Running);
     const auto segunda = conBytes();
     QCOMPARE(Estado(*segunda), 0);
@@ -303,7 +303,8 @@ void PruebaInstanciaUnica::nombreQueNoEsUtf8() {
     primera->kill();
     primera->waitForFinished();
     // QTemporaryDir cannot name it.
-    ::unlink((nombre + "/IP_Data.dat").constData());
+    QCOMPARE(::unlink(datos.constData()), 0);
+    ::unlink((nombre + "/.IP_Data.dat.lock").constData());
     QCOMPARE(::rmdir(nombre.constData()), 0);
 }
 

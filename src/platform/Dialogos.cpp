@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace Dialogos {
 
 namespace {
@@ -14,8 +16,11 @@ Observador& ObservadorActual() {
 }
 } // namespace
 
-void SetObservador(Observador observador) {
-    ObservadorActual() = std::move(observador);
+ObservadorTemporal::ObservadorTemporal(Observador observador)
+    : anterior_(std::exchange(ObservadorActual(), std::move(observador))) {}
+
+ObservadorTemporal::~ObservadorTemporal() {
+    ObservadorActual() = std::move(anterior_);
 }
 
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono) {

@@ -23,9 +23,19 @@ struct Mensaje {
 // A modal box with an OK button, owned by `dueno`.
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono);
 
-// Tests: when set, no box is shown; the observer gets each message instead.
+// Tests: while one of these lives, no box is shown; its observer gets each message instead. The
+// observer before it comes back when it goes, so a fixture inside another leaves the outer one's.
 using Observador = std::function<void(const Mensaje&)>;
-void SetObservador(Observador observador);
+class ObservadorTemporal {
+public:
+    explicit ObservadorTemporal(Observador observador);
+    ~ObservadorTemporal();
+    ObservadorTemporal(const ObservadorTemporal&) = delete;
+    ObservadorTemporal& operator=(const ObservadorTemporal&) = delete;
+
+private:
+    Observador anterior_;
+};
 
 // The default error report: title "Tolvena", error icon, the message with a full stop added.
 void ShowException(QWidget* dueno, const std::exception& e);

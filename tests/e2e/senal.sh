@@ -83,7 +83,8 @@ sleep 1
 [ -f "$work/barrido/IP_Temp.tmp" ] || fail "the sweep ended before the signal"
 close_by TERM
 cd "$work/barrido"
-[ "$(ls -A)" = IP_Data.dat ] || fail "left in the folder: $(ls -A | tr '\n' ' ')"
+# The list, and the hidden lock the programs sharing it meet at, which stays.
+[ "$(ls -A | grep -vx '\.IP_Data\.dat\.lock')" = IP_Data.dat ] || fail "left in the folder: $(ls -A | tr '\n' ' ')"
 [ "$(grep -c $'\r$' IP_Data.dat)" -eq $((3 * n)) ] || fail "IP_Data.dat does not hold $n entries"
 nuevas=$(grep -c $'^127\\.0\\.0\\.[0-9]*\r$' <(sed -n '2~3p' IP_Data.dat) || true)
 [ "$nuevas" -gt 0 ] || fail "no result of the sweep was kept"

@@ -1,6 +1,7 @@
 #include "support/ApoyoPruebas.h"
 
 #include "hostlist/Ansi.h"
+#include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
@@ -8,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -33,6 +36,16 @@ void EscribirBytes(const QString& ruta, const QByteArray& bytes) {
     QFile f(ruta);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+void EscribirDeFuera(const QByteArray& bytes, bool renombrando) {
+    if (!renombrando) {
+        EscribirBytes(NombreFicheroDatos, bytes);
+        return;
+    }
+    const QString nuevo = NombreFicheroDatos + QStringLiteral(".nuevo");
+    EscribirBytes(nuevo, bytes);
+    QVERIFY(std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(NombreFicheroDatos).constData()) == 0);
 }
 
 QByteArray LineasCRLF(const std::vector<QByteArray>& lineas) {

@@ -30,6 +30,8 @@ private:
 
 QByteArray LeerBytes(const QString& ruta);
 void EscribirBytes(const QString& ruta, const QByteArray& bytes);
+// Writes the data file as editors do: in place, or as a new file renamed over the old one.
+void EscribirDeFuera(const QByteArray& bytes, bool renombrando);
 // Joins lines with CR LF after each, as the program writes them.
 QByteArray LineasCRLF(const std::vector<QByteArray>& lineas);
 

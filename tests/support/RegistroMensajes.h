@@ -8,6 +8,8 @@
 class RegistroMensajes {
 public:
     RegistroMensajes();
-    ~RegistroMensajes();
     std::vector<Dialogos::Mensaje> mensajes;
+
+private:
+    Dialogos::ObservadorTemporal observador_;
 };
