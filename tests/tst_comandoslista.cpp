@@ -169,7 +169,7 @@ void PruebaComandosLista::reordenarConEscrituraFallida() {
     a.PulsarEncabezado(QString::fromUtf8("Dirección IP"));
     QCOMPARE(a.mensajes.mensajes.size(), size_t(1));
     QCOMPARE(a.mensajes.mensajes[0].icono, Dialogos::Icono::Error);
-    QCOMPARE(a.mensajes.mensajes[0].texto, QStringLiteral("File access denied."));
+    QCOMPARE(a.mensajes.mensajes[0].texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(a->Lista().ModoOrden(), Orden::PorNombre);
     QCOMPARE(a.NombresDeLaLista(), PorNombre);
 }
@@ -295,7 +295,7 @@ void PruebaComandosLista::eliminarConEscrituraFallida() {
     QVERIFY(QDir().mkdir(NombreFicheroDatos));
     a->Eliminar->trigger();
     QCOMPARE(a.mensajes.mensajes.size(), size_t(1));
-    QCOMPARE(a.mensajes.mensajes[0].texto, QStringLiteral("File access denied."));
+    QCOMPARE(a.mensajes.mensajes[0].texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(a->Lista().Cuenta(), 3);
     QCOMPARE(a->Lista().PosicionDe(quitada), -1);
     QCOMPARE(a->EntradaSeleccionada(), -1);

@@ -82,9 +82,24 @@ QString PorQueNoSeEntra(const QString& carpeta, int error) {
     }
 }
 
+// The bytes of the positional argument `n`: our options take no value, so positional arguments are
+// those that are no option, and all that follow "--".
+QByteArray PosicionalEnBytes(const QList<QByteArray>& crudos, qsizetype n) {
+    bool tras = false;
+    for (const QByteArray& a : crudos.mid(1)) {
+        if (!tras && a == "--") {
+            tras = true;
+            continue;
+        }
+        if ((tras || !a.startsWith('-') || a == "-") && n-- == 0)
+            return a;
+    }
+    return {};
+}
+
 // Enters the folder as a start there would find it.
-Arranque Entrar(const QString& carpeta) {
-    if (::chdir(QFile::encodeName(carpeta).constData()) != 0)
+Arranque Entrar(const QString& carpeta, const QByteArray& bytes = {}) {
+    if (::chdir(bytes.isEmpty() ? QFile::encodeName(carpeta).constData() : bytes.constData()) != 0)
         return Terminar(LineaDeOrdenes::EstadoUso, PorQueNoSeEntra(carpeta, errno));
     Arranque r;
     r.carpeta = QDir::current().canonicalPath();
@@ -109,7 +124,7 @@ bool EsInformativa(const QStringList& argumentos, Arranque& respuesta) {
     return false;
 }
 
-Arranque Analizar(const QStringList& argumentos) {
+Arranque Analizar(const QStringList& argumentos, const QList<QByteArray>& crudos) {
     Arranque informativa;
     if (EsInformativa(argumentos, informativa))
         return informativa;
@@ -138,7 +153,7 @@ Arranque Analizar(const QStringList& argumentos) {
         return Entrar(QDir::currentPath());
     if (carpetas.first().isEmpty())
         return Terminar(EstadoUso, QStringLiteral("el nombre de la carpeta está vacío."));
-    return Entrar(carpetas.first());
+    return Entrar(carpetas.first(), PosicionalEnBytes(crudos, 0));
 }
 
 int Responder(const Arranque& respuesta) {

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
@@ -274,6 +275,9 @@ void TForm1::Conectar() {
     connect(CopiarNombre, &QAction::triggered, this, protegido(&TForm1::CopiarNombreClick));
     connect(ComprobarEste, &QAction::triggered, this, protegido(&TForm1::ComprobarEsteClick));
     connect(ComprobarTodos, &QAction::triggered, this, protegido(&TForm1::ComprobarTodosClick));
+    // As the desktop's programs close: the same path as the window manager's close.
+    auto* salir = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
+    salir->setObjectName(QStringLiteral("Salir"));
 
     // Runs inside the lookup call: what it throws must leave that call, not be reported here.
     Echo->OnHostResolved = [this](TNMEcho*) { EchoHostResolved(); };

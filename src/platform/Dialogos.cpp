@@ -1,5 +1,8 @@
 #include "platform/Dialogos.h"
 
+#include "hostlist/EInOutError.h"
+
+#include <QDir>
 #include <QMessageBox>
 
 #include <utility>
@@ -36,6 +39,9 @@ void ShowException(QWidget* dueno, const std::exception& e) {
     QString texto = QString::fromUtf8(e.what());
     if (!texto.endsWith(QLatin1Char('.')))
         texto += QLatin1Char('.');
+    // The message as it always was; a file error says on a line of its own which file it was.
+    if (const auto* es = dynamic_cast<const EInOutError*>(&e); es && !es->Ruta().isEmpty())
+        texto += QStringLiteral("\nFichero: ") + QDir::toNativeSeparators(es->Ruta());
     MessageBox(dueno, texto, QStringLiteral("Tolvena"), Icono::Error);
 }
 
