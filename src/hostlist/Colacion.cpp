@@ -3,11 +3,44 @@
 #include "hostlist/Ansi.h"
 
 #include <unicode/ucol.h>
+#include <unicode/uiter.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+
+namespace {
+
+// The text widened to UTF-16, on the stack when it fits; hyphens and apostrophes left out when asked.
+class Ancho {
+public:
+    Ancho(const QByteArray& texto, bool sinGuiones) {
+        if (texto.size() > qsizetype(std::size(local_))) {
+            largo_.resize(static_cast<size_t>(texto.size()));
+            u_ = largo_.data();
+        }
+        for (char ch : texto) {
+            if (sinGuiones && (ch == '-' || ch == '\''))
+                continue;
+            u_[n_++] = CaracterAnsi(ch);
+        }
+    }
+    Ancho(const Ancho&) = delete;
+    Ancho& operator=(const Ancho&) = delete;
+    const UChar* Datos() const { return reinterpret_cast<const UChar*>(u_); }
+    const char16_t* Texto() const { return u_; }
+    int32_t Largo() const { return n_; }
+
+private:
+    char16_t local_[256];
+    std::u16string largo_;
+    char16_t* u_ = local_;
+    int32_t n_ = 0;
+};
+
+} // namespace
 
 Colacion::Colacion(const QByteArray& locale, Nivel nivel) {
     UErrorCode estado = U_ZERO_ERROR;
@@ -43,22 +76,41 @@ QByteArray Colacion::ClaveOrden(const QByteArray& texto) const {
     return QByteArray(clave.data(), static_cast<qsizetype>(clave.size()));
 }
 
+quint64 Colacion::PrefijoOrden(const QByteArray& texto) const {
+    quint64 r = 0;
+    PrefijoOrden(texto, &r, 1);
+    return r;
+}
+
+void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas) const {
+    const Ancho u(texto, true);
+    UCharIterator it;
+    uiter_setString(&it, u.Datos(), u.Largo());
+    uint32_t estado[2] = {0, 0};
+    uint8_t parte[64] = {};
+    cuantas = std::min(cuantas, sizeof parte / 8);
+    UErrorCode error = U_ZERO_ERROR;
+    int32_t n = ucol_nextSortKeyPart(colador_, &it, estado, parte, static_cast<int32_t>(cuantas * 8), &error);
+    if (U_FAILURE(error))
+        n = 0;
+    for (size_t w = 0; w < cuantas; ++w) {
+        quint64 r = 0;
+        for (size_t i = w * 8; i < w * 8 + 8; ++i)
+            r = (r << 8) | (i < static_cast<size_t>(n) ? parte[i] : 0u);
+        palabras[w] = r;
+    }
+}
+
+int Colacion::CompararOrden(const QByteArray& a, const QByteArray& b) const {
+    const Ancho ua(a, true);
+    const Ancho ub(b, true);
+    return CompararUtf16(ua.Texto(), ua.Largo(), ub.Texto(), ub.Largo());
+}
+
 size_t Colacion::ClaveOrdenEn(const QByteArray& texto, std::string& destino) const {
-    // Most keys fit the stack; hyphens and apostrophes are left out as the text is widened.
-    char16_t local[256];
-    std::u16string largo;
-    char16_t* u = local;
-    if (texto.size() > qsizetype(std::size(local))) {
-        largo.resize(static_cast<size_t>(texto.size()));
-        u = largo.data();
-    }
-    int32_t n = 0;
-    for (char ch : texto) {
-        if (ch == '-' || ch == '\'')
-            continue;
-        u[n++] = CaracterAnsi(ch);
-    }
-    const auto* fuente = reinterpret_cast<const UChar*>(u);
+    const Ancho u(texto, true);
+    const UChar* fuente = u.Datos();
+    const int32_t n = u.Largo();
     const size_t inicio = destino.size();
     uint8_t pila[512];
     const int32_t tam = ucol_getSortKey(colador_, fuente, n, pila, sizeof pila);
@@ -91,13 +143,16 @@ QByteArray Colacion::ClaveUtf16(const char16_t* texto, int32_t largo) const {
     return clave;
 }
 
-int Colacion::CompararUtf16(const QString& a, const QString& b) const {
-    return ucol_strcoll(colador_, reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),
-                        reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size()));
+int Colacion::CompararUtf16(const char16_t* a, int32_t largoA, const char16_t* b, int32_t largoB) const {
+    const UCollationResult r =
+        ucol_strcoll(colador_, reinterpret_cast<const UChar*>(a), largoA, reinterpret_cast<const UChar*>(b), largoB);
+    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 
 int Colacion::Comparar(const QByteArray& a, const QByteArray& b) const {
-    return CompararUtf16(AnsiAUnicode(a), AnsiAUnicode(b));
+    const Ancho ua(a, false);
+    const Ancho ub(b, false);
+    return CompararUtf16(ua.Texto(), ua.Largo(), ub.Texto(), ub.Largo());
 }
 
 QByteArray Colacion::LocaleDelEntorno() {

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +30,13 @@ public:
     QByteArray ClaveOrden(const QByteArray& texto) const;
     // The same key appended to `destino`; returns its length.
     size_t ClaveOrdenEn(const QByteArray& texto, std::string& destino) const;
+    // The first eight bytes of ClaveOrden's key, big-endian, zeros past its end, computed without
+    // the rest of it: its order is the keys' order as far as they reach.
+    quint64 PrefijoOrden(const QByteArray& texto) const;
+    // The first 8 × `cuantas` bytes the same way, a word of eight at a time.
+    void PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas) const;
+    // The order of ClaveOrden's keys, found without building them.
+    int CompararOrden(const QByteArray& a, const QByteArray& b) const;
     // Sort key of the whole text: the byte order of these keys is the order of Comparar.
     QByteArray ClaveCompleta(const QByteArray& texto) const;
     // Full collation of the whole texts, hyphens and apostrophes included.
@@ -38,7 +47,7 @@ public:
 
 private:
     explicit Colacion(UCollator* colador) : colador_(colador) {}
-    int CompararUtf16(const QString& a, const QString& b) const;
+    int CompararUtf16(const char16_t* a, int32_t largoA, const char16_t* b, int32_t largoB) const;
     QByteArray ClaveUtf16(const char16_t* texto, int32_t largo) const;
 
     UCollator* colador_ = nullptr;

@@ -7,8 +7,8 @@
 
 #include <cstddef>
 
-// One row of the server list. The key and its collation sort key are rebuilt when wanted (ties of
-// the first eight bytes, the hidden column), which keeps a big list small in memory.
+// One row of the server list. The key is rebuilt when wanted (ties of the first eight bytes of its
+// sort key, the hidden column) and its sort key never whole, which keeps a big list small in memory.
 struct FilaLista {
     Entrada entrada;
     quint64 prefijo; // the first eight bytes of the sort key, big-endian: most comparisons end there

@@ -8,30 +8,28 @@
 #include "hostlist/IndiceNombres.h"
 #include "hostlist/MezclaParalela.h"
 #include "hostlist/Paralelo.h"
-#include "hostlist/PrefijoClave.h"
 #include "hostlist/Recientes.h"
 
 #include <QSet>
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <string>
-#include <string_view>
 #include <utility>
 
 namespace {
 
-// A collation key costs about a microsecond: a share of 8,192 of them, some milliseconds of work,
-// is worth handing to a worker. A smaller load is keyed and sorted here.
+// A row's prefix and its share of the sort's comparisons cost some tenths of a microsecond: a
+// share of 8,192 rows, some milliseconds of work, is worth handing to a worker. A smaller load is
+// sorted here.
 constexpr size_t FilasPorHilo = 8192;
 // Filling the name index costs a look-up a row: fewer rows than this fill it here.
 constexpr size_t FilasParaIndexarEnParalelo = 16384;
-// Room for each sort key of a share, reserved at once: a plausible entry's key is some 70 to 80
-// bytes, and the block regrows only for shares of longer names.
-constexpr size_t BytesPorClave = 96;
+// Words of sort key a load holds for each row beyond the row's own, while it sorts.
+constexpr size_t PalabrasDeCarga = 2;
 
 size_t HashDe(const QByteArray& nombre) {
     return IndiceNombres::HashDe(nombre);
@@ -44,26 +42,25 @@ ListaEntradas::ListaEntradas(ListaTipos& tipos, QObject* parent)
 
 ListaEntradas::~ListaEntradas() = default;
 
-QByteArray ListaEntradas::OrdenDe(const Fila& f, const Colacion& colacion) {
-    thread_local QByteArray clave;
-    ConstruirClaveEn(f.modo, f.entrada, clave);
-    return colacion.ClaveOrden(clave);
-}
-
 // Collation without hyphens and apostrophes, then with them, then the bytes, then the name: a total
-// order, so equal keys still sort the same way every time and a save is reproducible.
+// order, so equal keys still sort the same way every time and a save is reproducible. The first
+// eight bytes of the first stage's sort key settle most comparisons; the rest compare the keys'
+// texts under the collator, so no sort key is built whole.
 bool ListaEntradas::Antes(const Fila& a, const Fila& b, const Colacion& colacion) {
     if (a.prefijo != b.prefijo)
         return a.prefijo < b.prefijo;
-    if (const int c = OrdenDe(a, colacion).compare(OrdenDe(b, colacion)); c != 0)
-        return c < 0;
     return Desempate(a, b, colacion);
 }
 
-// Rows whose sort keys are equal.
+// Rows whose first eight bytes of sort key are equal.
 bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& colacion) {
-    const QByteArray claveA = a.Clave();
-    const QByteArray claveB = b.Clave();
+    // One pair of buffers per thread: a big load compares a million rows.
+    thread_local QByteArray claveA;
+    thread_local QByteArray claveB;
+    ConstruirClaveEn(a.modo, a.entrada, claveA);
+    ConstruirClaveEn(b.modo, b.entrada, claveB);
+    if (const int c = colacion.CompararOrden(claveA, claveB); c != 0)
+        return c < 0;
     if (claveA != claveB) {
         if (const int c = colacion.Comparar(claveA, claveB); c != 0)
             return c < 0;
@@ -73,42 +70,48 @@ bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& cola
 }
 
 std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(Entrada e, const Colacion& colacion,
-                                                              std::string& claves) const {
+                                                              quint64* siguientes) const {
     auto f = std::make_unique<Fila>();
     f->entrada = std::move(e);
     f->modo = modoOrden_;
     // One buffer per thread for the key: a big load builds a million of them.
     thread_local QByteArray clave;
     ConstruirClaveEn(modoOrden_, f->entrada, clave);
-    const size_t inicio = claves.size();
-    const size_t largo = colacion.ClaveOrdenEn(clave, claves);
-    f->prefijo = PrefijoClave(std::string_view(claves).substr(inicio, largo));
+    if (siguientes == nullptr) {
+        f->prefijo = colacion.PrefijoOrden(clave);
+    } else {
+        quint64 palabras[1 + PalabrasDeCarga] = {};
+        colacion.PrefijoOrden(clave, palabras, std::size(palabras));
+        f->prefijo = palabras[0];
+        std::copy(palabras + 1, std::end(palabras), siguientes);
+    }
     f->hash = HashDe(f->entrada.nombre);
     return f;
 }
 
 namespace {
 
-// A row with its sort key beside it (the first eight bytes as a number), so sorting and merging
-// seldom look at the row.
+// A row with the first bytes of its sort key beside it, so sorting and merging seldom look at the
+// row: eight bytes hold only a few characters' weights, and names sharing their first characters
+// would leave most comparisons to the collator.
 struct Par {
     quint64 prefijo;
-    const char* clave;
-    size_t largo;
+    std::array<quint64, PalabrasDeCarga> siguientes;
     void* fila;
 };
 
 } // namespace
 
-// Collation keys cost about a microsecond each, so a big load shares the rows out among the cores:
-// each thread builds and sorts its share, and the shares are merged, in parallel too.
+// A big load shares the rows out among the cores: each thread builds and sorts its share, and the
+// shares are merged, in parallel too.
 std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada>& entradas,
                                                              std::vector<std::unique_ptr<Fila>>& duenas) const {
     duenas.resize(entradas.size());
     std::vector<Par> pares(entradas.size());
     // A collator for each thread: ICU's are not to be shared.
-    std::vector<std::unique_ptr<Colacion>> copias(
-        PartesParalelas(entradas.size(), FilasPorHilo) > 1 ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
+    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(entradas.size(), FilasPorHilo) > 1
+                                                      ? PartesParalelas(std::numeric_limits<size_t>::max(), 1)
+                                                      : 1);
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacion_.Clonar();
     const auto menorEn = [&](size_t h) {
@@ -116,30 +119,20 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
         return [colacion](const Par& a, const Par& b) {
             if (a.prefijo != b.prefijo)
                 return a.prefijo < b.prefijo;
-            if (const int c = std::string_view(a.clave, a.largo).compare(std::string_view(b.clave, b.largo)); c != 0)
-                return c < 0;
+            if (a.siguientes != b.siguientes)
+                return a.siguientes < b.siguientes;
             return Desempate(*static_cast<const Fila*>(a.fila), *static_cast<const Fila*>(b.fila), *colacion);
         };
     };
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
-    // The sort keys of each thread's share in one block, freed once the rows are in order.
-    std::vector<std::string> claves(copias.size());
     EnParalelo(entradas.size(), FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
-        std::string& bloque = claves[h];
-        bloque.reserve((hasta - desde) * BytesPorClave);
-        std::vector<size_t> finales(hasta - desde);
         for (size_t i = desde; i < hasta; ++i) {
-            duenas[i] = NuevaFila(std::move(entradas[i]), colacion, bloque);
-            finales[i - desde] = bloque.size();
-        }
-        // The block has stopped growing: its addresses hold from here on.
-        size_t inicio = 0;
-        for (size_t i = desde; i < hasta; ++i) {
-            const size_t fin = finales[i - desde];
-            pares[i] = {duenas[i]->prefijo, bloque.data() + inicio, fin - inicio, duenas[i].get()};
-            inicio = fin;
+            Par& p = pares[i];
+            duenas[i] = NuevaFila(std::move(entradas[i]), colacion, p.siguientes.data());
+            p.prefijo = duenas[i]->prefijo;
+            p.fila = duenas[i].get();
         }
         // A file the program saved is in list order already: one look at each neighbouring pair
         // finds that, and the first pair out of order sends the share to be sorted.
@@ -166,18 +159,8 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
 }
 
 int ListaEntradas::PosicionDeFila(const Fila& f) const {
-    // The sought row's own sort key, built once for the whole search.
-    QByteArray orden;
-    const auto antes = [&](const Fila* a, const Fila*) {
-        if (a->prefijo != f.prefijo)
-            return a->prefijo < f.prefijo;
-        if (orden.isNull())
-            orden = OrdenDe(f, colacion_);
-        if (const int c = OrdenDe(*a, colacion_).compare(orden); c != 0)
-            return c < 0;
-        return Desempate(*a, f, colacion_);
-    };
-    const auto it = std::lower_bound(filas_.begin(), filas_.end(), &f, antes);
+    const auto it = std::lower_bound(filas_.begin(), filas_.end(), &f,
+                                     [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
     return static_cast<int>(it - filas_.begin());
 }
 
@@ -189,8 +172,7 @@ void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray
         Eliminar(pos);
     }
 
-    std::string clave;
-    std::unique_ptr<Fila> f = NuevaFila(Entrada{nombre, ip, tipo}, colacion_, clave);
+    std::unique_ptr<Fila> f = NuevaFila(Entrada{nombre, ip, tipo}, colacion_);
     const auto sitio = std::upper_bound(filas_.begin(), filas_.end(), f.get(),
                                         [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
     const int pos = static_cast<int>(sitio - filas_.begin());
@@ -240,16 +222,15 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     // already listed under it, is replaced, as one insertion after another would leave it. Each
     // thread fills tables of its own.
     beginResetModel();
-    EnParalelo(IndiceNombres::NumTablas,
-               enOrden.size() < FilasParaIndexarEnParalelo ? IndiceNombres::NumTablas : 1,
+    EnParalelo(IndiceNombres::NumTablas, enOrden.size() < FilasParaIndexarEnParalelo ? IndiceNombres::NumTablas : 1,
                [&](size_t, size_t desde, size_t hasta) {
-        for (size_t i = 0; i < enOrden.size(); ++i)
-            if (tablas[i] >= desde && tablas[i] < hasta)
-                if (Fila* anterior = porNombre_->Poner(enOrden[i])) {
-                    anterior->sustituida = true;
-                    sustituidas[tablas[i]].emplace_back(anterior);
-                }
-    });
+                   for (size_t i = 0; i < enOrden.size(); ++i)
+                       if (tablas[i] >= desde && tablas[i] < hasta)
+                           if (Fila* anterior = porNombre_->Poner(enOrden[i])) {
+                               anterior->sustituida = true;
+                               sustituidas[tablas[i]].emplace_back(anterior);
+                           }
+               });
     const bool haySustituidas =
         std::any_of(sustituidas.begin(), sustituidas.end(), [](const auto& v) { return !v.empty(); });
     if (haySustituidas) {

@@ -60,16 +60,15 @@ private:
     bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
     static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
     static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
-    static QByteArray OrdenDe(const Fila& f, const Colacion& colacion);
-    // The row, with its sort key appended to `claves`.
-    std::unique_ptr<Fila> NuevaFila(Entrada e, const Colacion& colacion, std::string& claves) const;
+    // With `siguientes`, the words of sort key after the row's own go there.
+    std::unique_ptr<Fila> NuevaFila(Entrada e, const Colacion& colacion, quint64* siguientes = nullptr) const;
     std::vector<Fila*> NuevasFilas(std::vector<Entrada>& entradas, std::vector<std::unique_ptr<Fila>>& duenas) const;
     int PosicionDeFila(const Fila& f) const;
 
     ListaTipos& tipos_;
     Colacion colacion_;
     Orden modoOrden_ = Orden::PorNombre;
-    std::vector<Fila*> filas_;          // display order; plain pointers so an insertion is one memmove
+    std::vector<Fila*> filas_;                 // display order; plain pointers so an insertion is one memmove
     std::unique_ptr<IndiceNombres> porNombre_; // owns the rows
     std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
 };

@@ -1,4 +1,5 @@
 #include "hostlist/Claves.h"
+#include "hostlist/Colacion.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "support/ApoyoPruebas.h"
@@ -6,6 +7,9 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <algorithm>
+#include <vector>
 
 class PruebaListaEntradas : public QObject {
     Q_OBJECT
@@ -200,6 +204,69 @@ private slots:
         QVERIFY(antes("Ébano", "O'NEIL"));
         QCOMPARE(qAbs(orden.indexOf("O'NEIL") - orden.indexOf("ONEIL")), 1);
         QVERIFY(antes("WEB3", "zeta"));
+    }
+
+    // The order comes from the first bytes of the sort key and the collator's comparisons, never
+    // from whole sort keys: it must be the order the whole keys give, texts past the stack's
+    // buffer, ignorable controls, ligatures and names sharing long beginnings included.
+    void ordenComoElDeLasClavesEnteras_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("es_ES") << QByteArray("es_ES.UTF-8");
+        QTest::newRow("raíz") << QByteArray("C");
+        QTest::newRow("th_TH") << QByteArray("th_TH.UTF-8");
+    }
+    void ordenComoElDeLasClavesEnteras() {
+        QFETCH(QByteArray, locale);
+        qputenv("LC_ALL", locale);
+        QList<QByteArray> textos{"",          "a",         "A",          "-",           "'",          "a-b",
+                                 "ab",        "A'B",       "\x01x",       "x\x01",       "\x9c",       "OE",
+                                 "\xdf",      "SS",        "\xe9",       "E",           "\xc9" "bano",   "ebano",
+                                 "9",         "_",         "\x80",       "\xa0",        "\xf1o",      "NO",
+                                 "SRV12345678", "SRV12345679", "SRV-12345678", "SRV1234567", "\xd1" "O\xd1" "O"};
+        textos << QByteArray(300, 'Z') << QByteArray(300, 'Z') + "-" << QByteArray(299, 'Z') + "\xe1";
+        const Colacion colacion;
+        const auto signo = [](int c) { return (c > 0) - (c < 0); };
+        for (const QByteArray& a : textos) {
+            const QByteArray claveA = colacion.ClaveOrden(a);
+            quint64 palabras[3];
+            colacion.PrefijoOrden(a, palabras, 3);
+            for (int w = 0; w < 3; ++w) {
+                quint64 esperada = 0;
+                for (int i = w * 8; i < w * 8 + 8; ++i)
+                    esperada = (esperada << 8) | (i < claveA.size() ? static_cast<unsigned char>(claveA[i]) : 0u);
+                QCOMPARE(palabras[w], esperada);
+            }
+            QCOMPARE(colacion.PrefijoOrden(a), palabras[0]);
+            for (const QByteArray& b : textos)
+                QCOMPARE(signo(colacion.CompararOrden(a, b)), signo(claveA.compare(colacion.ClaveOrden(b))));
+        }
+
+        // The list, in bulk and one by one, against the whole keys' order.
+        std::vector<Entrada> entradas;
+        for (qsizetype i = 0; i < textos.size(); ++i)
+            entradas.push_back({textos[(i * 7) % textos.size()], "1.1.1.1", i % 2 ? "t" : "T"});
+        std::vector<Entrada> esperadas = entradas;
+        std::sort(esperadas.begin(), esperadas.end(), [&](const Entrada& x, const Entrada& y) {
+            const QByteArray kx = ConstruirClave(Orden::PorNombre, x);
+            const QByteArray ky = ConstruirClave(Orden::PorNombre, y);
+            if (const int c = colacion.ClaveOrden(kx).compare(colacion.ClaveOrden(ky)); c != 0)
+                return c < 0;
+            if (const int c = colacion.ClaveCompleta(kx).compare(colacion.ClaveCompleta(ky)); c != 0)
+                return c < 0;
+            return kx != ky ? kx < ky : x.nombre < y.nombre;
+        });
+        QList<QByteArray> nombres;
+        for (const Entrada& e : esperadas)
+            nombres << e.nombre;
+        ListaTipos tiposA;
+        ListaEntradas enBloque(tiposA);
+        enBloque.InsertarVarias(entradas);
+        QCOMPARE(Nombres(enBloque), nombres);
+        ListaTipos tiposB;
+        ListaEntradas unaAUna(tiposB);
+        for (const Entrada& e : entradas)
+            unaAUna.InsertarEntrada(e.nombre, e.ip, e.tipo);
+        QCOMPARE(Nombres(unaAUna), nombres);
     }
 
     void guionJuntoASuGemelo() {
