@@ -208,8 +208,8 @@ void BM_RefBuscar(benchmark::State& state) {
     for (auto _ : state) {
         int hallados = 0;
         for (int i = 0; i < lista.Cuenta(); ++i) {
-            const QByteArray& n = lista.EntradaEn(i).nombre;
-            hallados += memmem(n.constData(), static_cast<size_t>(n.size()), aguja.constData(),
+            const QByteArrayView n = lista.NombreEn(i);
+            hallados += memmem(n.data(), static_cast<size_t>(n.size()), aguja.constData(),
                                static_cast<size_t>(aguja.size())) != nullptr;
         }
         benchmark::DoNotOptimize(hallados);

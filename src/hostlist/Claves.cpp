@@ -56,7 +56,7 @@ const std::array<unsigned char, 256>& TablaNormalizar() {
 
 namespace {
 
-void AnadirNormalizado(QByteArray& destino, const QByteArray& texto) {
+void AnadirNormalizado(QByteArray& destino, QByteArrayView texto) {
     const std::array<unsigned char, 256>& pliegue = TablaNormalizar();
     const qsizetype inicio = destino.size();
     destino.resize(inicio + texto.size());
@@ -84,14 +84,15 @@ void AnadirClaveIPv6(QByteArray& destino, const DireccionIPv6& d) {
     destino.append(' ');
 }
 
-void AnadirClaveIP(QByteArray& destino, const QByteArray& ip) {
+void AnadirClaveIP(QByteArray& destino, QByteArrayView ip) {
     if (!ip.isEmpty() && ip.front() == '<') {
         destino.append("000.000.000.000", 15);
         return;
     }
     // Only a text with a colon can be an IPv6 address; dotted ones never pay for the parse.
     if (ip.contains(':')) {
-        if (const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(ip)) {
+        if (const std::optional<DireccionIPv6> v6 =
+                AnalizarDireccionIPv6(QByteArray::fromRawData(ip.data(), ip.size()))) {
             AnadirClaveIPv6(destino, *v6);
             return;
         }
@@ -127,23 +128,28 @@ QByteArray ClaveIP(const QByteArray& ip) {
 }
 
 void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino) {
+    ConstruirClaveEn(modoOrden, e.nombre, e.ip, e.tipo, destino);
+}
+
+void ConstruirClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                      QByteArray& destino) {
     destino.resize(0);
     switch (modoOrden) {
     case Orden::PorIP:
-        AnadirClaveIP(destino, e.ip);
-        AnadirNormalizado(destino, e.nombre);
-        AnadirNormalizado(destino, e.tipo);
+        AnadirClaveIP(destino, ip);
+        AnadirNormalizado(destino, nombre);
+        AnadirNormalizado(destino, tipo);
         break;
     case Orden::PorTipo:
-        AnadirNormalizado(destino, e.tipo);
-        AnadirNormalizado(destino, e.nombre);
-        AnadirClaveIP(destino, e.ip);
+        AnadirNormalizado(destino, tipo);
+        AnadirNormalizado(destino, nombre);
+        AnadirClaveIP(destino, ip);
         break;
     case Orden::PorNombre:
     default:
-        AnadirNormalizado(destino, e.nombre);
-        AnadirNormalizado(destino, e.tipo);
-        AnadirClaveIP(destino, e.ip);
+        AnadirNormalizado(destino, nombre);
+        AnadirNormalizado(destino, tipo);
+        AnadirClaveIP(destino, ip);
     }
 }
 

@@ -3,11 +3,13 @@
 #include "hostlist/Entrada.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QtGlobal>
 
 #include <array>
 
 // Sort modes: 1 by address, 2 by server name, 3 by type.
-enum class Orden { PorIP = 1, PorNombre = 2, PorTipo = 3 };
+enum class Orden : quint8 { PorIP = 1, PorNombre = 2, PorTipo = 3 };
 
 // Folds to capitals: a-z and the six small Spanish letters á é í ñ ó ú; nothing else changes.
 QByteArray Normalizar(const QByteArray& texto);
@@ -21,3 +23,6 @@ QByteArray ClaveIP(const QByteArray& ip);
 QByteArray ConstruirClave(Orden modoOrden, const Entrada& e);
 // The same key into `destino`, whose room is reused.
 void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino);
+// The same from the three texts.
+void ConstruirClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                      QByteArray& destino);

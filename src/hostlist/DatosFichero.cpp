@@ -27,15 +27,11 @@ VersionFichero CargarDatos(ListaEntradas& lista, const QString& ruta) {
         nuevo.Cerrar();
         return {nuevo.Firma(), HashContenido(nullptr, 0)};
     }
-    // The file's bytes go before the list is built: a big file would otherwise be held twice.
-    std::vector<Entrada> registros;
-    VersionFichero version;
-    {
-        LectorTexto lector(ruta);
-        version = {lector.Firma(), lector.Hash()};
-        registros = LeerRegistros(lector);
-    }
-    lista.InsertarVarias(std::move(registros));
+    // The file's bytes become the entries' storage: the list keeps them, nothing is copied.
+    LectorTexto lector(ruta);
+    const VersionFichero version{lector.Firma(), lector.Hash()};
+    std::vector<RegistroVista> registros = LeerVistas(lector);
+    lista.InsertarVarias(lector.Bytes(), std::move(registros));
     return version;
 }
 
@@ -49,8 +45,9 @@ VersionFichero GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const
     EnParalelo(cuenta, EntradasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         size_t largo = 0;
         for (size_t i = desde; i < hasta; ++i) {
-            const Entrada& e = lista.EntradaEn(static_cast<int>(i));
-            largo += static_cast<size_t>(e.nombre.size() + e.ip.size() + e.tipo.size()) + 6;
+            const int pos = static_cast<int>(i);
+            largo +=
+                static_cast<size_t>(lista.NombreEn(pos).size() + lista.IpEn(pos).size() + lista.TipoEn(pos).size()) + 6;
         }
         inicio[h + 1] = largo;
     });
@@ -58,22 +55,23 @@ VersionFichero GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const
         inicio[h + 1] += inicio[h];
     // Rebuilt before anything is written, so a write that fails leaves the types of the list shown.
     tipos.Reconstruir(static_cast<qsizetype>(cuenta),
-                      [&lista](qsizetype i) -> const QByteArray& { return lista.EntradaEn(static_cast<int>(i)).tipo; });
+                      [&lista](qsizetype i) -> const QByteArray& { return lista.TipoEn(static_cast<int>(i)); });
 
     QByteArray bytes(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
     EnParalelo(cuenta, EntradasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         char* p = bytes.data() + inicio[h];
-        const auto linea = [&p](const QByteArray& texto) {
-            std::memcpy(p, texto.constData(), static_cast<size_t>(texto.size()));
+        const auto linea = [&p](QByteArrayView texto) {
+            if (!texto.isEmpty())
+                std::memcpy(p, texto.data(), static_cast<size_t>(texto.size()));
             p += texto.size();
             *p++ = '\r';
             *p++ = '\n';
         };
         for (size_t i = desde; i < hasta; ++i) {
-            const Entrada& e = lista.EntradaEn(static_cast<int>(i));
-            linea(e.nombre);
-            linea(e.ip);
-            linea(e.tipo);
+            const int pos = static_cast<int>(i);
+            linea(lista.NombreEn(pos));
+            linea(lista.IpEn(pos));
+            linea(lista.TipoEn(pos));
         }
     });
     escritor.EscribirBytes(bytes);

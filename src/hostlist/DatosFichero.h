@@ -19,6 +19,8 @@ Entrada LeerRegistro(LectorTexto& lector);
 // Every record left, as LeerRegistro until the end would read them. Big texts are cut at line ends
 // into parts of at least `minimoPorHilo` bytes read on several threads.
 std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo = size_t{1} << 20);
+// The same records as views into the reader's bytes (LectorTexto::Bytes), which nothing copies.
+std::vector<RegistroVista> LeerVistas(LectorTexto& lector, size_t minimoPorHilo = size_t{1} << 20);
 
 // One version of the file, as this program read or wrote it: the file itself and its bytes' hash.
 struct VersionFichero {

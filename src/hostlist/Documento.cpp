@@ -239,11 +239,12 @@ bool Documento::TomarDeFuera() {
         Anotar({leida.firma, version_.hash});
         return false;
     }
-    std::vector<Entrada> registros = LeerRegistros(*lector);
+    std::vector<RegistroVista> registros = LeerVistas(*lector);
+    const QByteArray bytes = lector->Bytes();
     lector.reset();
     emit Recargando();
     lista_->Vaciar();
-    lista_->InsertarVarias(std::move(registros));
+    lista_->InsertarVarias(bytes, std::move(registros));
     Anotar(leida);
     Reaplicar();
     emit Recargada();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 // The address of an entry whose name did not resolve when it was looked up again.
 inline const QByteArray SinResolver = QByteArrayLiteral("<Host not found>");
@@ -12,4 +13,11 @@ struct Entrada {
     QByteArray tipo;
 
     bool operator==(const Entrada& o) const { return nombre == o.nombre && ip == o.ip && tipo == o.tipo; }
+};
+
+// A record as read, its texts still in the bytes it was read from.
+struct RegistroVista {
+    QByteArrayView nombre;
+    QByteArrayView ip;
+    QByteArrayView tipo;
 };

@@ -19,6 +19,8 @@ public:
     // Everything not read yet, up to the end of the text; the reader is then at its end. The bytes
     // live as long as the reader.
     QByteArrayView TomarResto();
+    // Every byte read, shared: what TomarResto gave lives as long as this does.
+    QByteArray Bytes() const { return datos_; }
 
     // The file the bytes came from, as it stood when they had been read.
     const FirmaFichero& Firma() const { return firma_; }

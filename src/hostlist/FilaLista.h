@@ -1,20 +1,34 @@
 #pragma once
 
 #include "hostlist/Claves.h"
-#include "hostlist/Entrada.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 
 #include <cstddef>
 
-// One row of the server list. The key is rebuilt when wanted (ties of the first eight bytes of its
-// sort key, the hidden column) and its sort key never whole, which keeps a big list small in memory.
+// One row of the server list, in a block of rows the list holds. Its name and address are bytes of
+// the file it was loaded from (or of a copy the list keeps for an entry inserted since): the name,
+// then `salto` bytes of line end, then the address. Its type is the one copy the list keeps of that
+// text. The key is rebuilt when wanted (ties of the first eight bytes of its sort key, the hidden
+// column) and its sort key never whole, which keeps a big list small in memory.
 struct FilaLista {
-    Entrada entrada;
+    const char* nombre;
+    const QByteArray* tipo;
     quint64 prefijo; // the first eight bytes of the sort key, big-endian: most comparisons end there
     size_t hash;     // of the name
-    Orden modo;      // the sort mode the key was built under
+    quint32 largoNombre;
+    quint32 largoIp;
+    quint8 salto;
+    Orden modo; // the sort mode the key was built under
     bool sustituida = false;
 
-    QByteArray Clave() const { return ConstruirClave(modo, entrada); }
+    QByteArrayView Nombre() const { return {nombre, largoNombre}; }
+    QByteArrayView Ip() const { return {nombre + largoNombre + salto, largoIp}; }
+    QByteArray Clave() const {
+        QByteArray r;
+        ConstruirClaveEn(modo, Nombre(), Ip(), *tipo, r);
+        return r;
+    }
 };

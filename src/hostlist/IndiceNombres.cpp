@@ -7,24 +7,11 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// A list this big is freed on the workers: freeing its rows takes a reload's worth of milliseconds.
-// A smaller one is freed here, at once.
-constexpr size_t FilasParaLiberarAparte = 65536;
-
-} // namespace
-
-size_t IndiceNombres::HashDe(const QByteArray& nombre) {
+size_t IndiceNombres::HashDe(QByteArrayView nombre) {
     return qHash(nombre, size_t{0});
 }
 
-IndiceNombres::~IndiceNombres() {
-    Vaciar();
-    liberador_.Esperar();
-}
-
-FilaLista* IndiceNombres::Buscar(const QByteArray& nombre, size_t hash) const {
+FilaLista* IndiceNombres::Buscar(QByteArrayView nombre, size_t hash) const {
     const Tabla& t = tablas_[TablaDe(hash)];
     if (t.huecos.empty())
         return nullptr;
@@ -33,7 +20,7 @@ FilaLista* IndiceNombres::Buscar(const QByteArray& nombre, size_t hash) const {
         FilaLista* f = t.huecos[i];
         if (f == nullptr)
             return nullptr;
-        if (f->hash == hash && f->entrada.nombre == nombre)
+        if (f->hash == hash && f->Nombre() == nombre)
             return f;
     }
 }
@@ -49,12 +36,12 @@ FilaLista* IndiceNombres::Poner(FilaLista* f) {
             ++t.usados;
             return nullptr;
         }
-        if (hueco->hash == f->hash && hueco->entrada.nombre == f->entrada.nombre)
+        if (hueco->hash == f->hash && hueco->Nombre() == f->Nombre())
             return std::exchange(hueco, f);
     }
 }
 
-std::unique_ptr<FilaLista> IndiceNombres::Quitar(const QByteArray& nombre, size_t hash) {
+FilaLista* IndiceNombres::Quitar(QByteArrayView nombre, size_t hash) {
     Tabla& t = tablas_[TablaDe(hash)];
     if (t.huecos.empty())
         return nullptr;
@@ -63,10 +50,10 @@ std::unique_ptr<FilaLista> IndiceNombres::Quitar(const QByteArray& nombre, size_
     for (;; i = (i + 1) & mascara) {
         if (t.huecos[i] == nullptr)
             return nullptr;
-        if (t.huecos[i]->hash == hash && t.huecos[i]->entrada.nombre == nombre)
+        if (t.huecos[i]->hash == hash && t.huecos[i]->Nombre() == nombre)
             break;
     }
-    std::unique_ptr<FilaLista> quitada(t.huecos[i]);
+    FilaLista* const quitada = t.huecos[i];
     t.huecos[i] = nullptr;
     --t.usados;
     // Rows further on in the run move back into the gap unless their own place lies after it.
@@ -87,22 +74,7 @@ void IndiceNombres::Reservar(size_t tabla, size_t n) {
 }
 
 void IndiceNombres::Vaciar() {
-    liberador_.Esperar();
-    size_t filas = 0;
-    for (const Tabla& t : tablas_)
-        filas += t.usados;
-    auto viejas = std::make_shared<Tablas>();
-    viejas->swap(tablas_);
-    if (filas < FilasParaLiberarAparte) {
-        Liberar(*viejas, false);
-        return;
-    }
-    // With no worker to be had the rows are freed here, before this returns.
-    liberador_ = Encargo([viejas] {
-        Liberar(*viejas, true);
-        for (Tabla& t : *viejas)
-            std::vector<FilaLista*>().swap(t.huecos);
-    });
+    Tablas().swap(tablas_);
 }
 
 void IndiceNombres::Reservar(Tabla& t, size_t n) {
@@ -120,12 +92,4 @@ void IndiceNombres::Reservar(Tabla& t, size_t n) {
             huecos[i] = f;
         }
     t.huecos = std::move(huecos);
-}
-
-void IndiceNombres::Liberar(Tablas& tablas, bool enParalelo) {
-    EnParalelo(NumTablas, enParalelo ? 1 : NumTablas, [&tablas](size_t, size_t desde, size_t hasta) {
-        for (size_t k = desde; k < hasta; ++k)
-            for (FilaLista* f : tablas[k].huecos)
-                delete f;
-    });
 }

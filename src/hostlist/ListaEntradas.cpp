@@ -8,12 +8,12 @@
 #include "hostlist/IndiceNombres.h"
 #include "hostlist/MezclaParalela.h"
 #include "hostlist/Paralelo.h"
-#include "hostlist/Recientes.h"
 
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -30,10 +30,51 @@ constexpr size_t FilasPorHilo = 8192;
 constexpr size_t FilasParaIndexarEnParalelo = 16384;
 // Words of sort key a load holds for each row beyond the row's own, while it sorts.
 constexpr size_t PalabrasDeCarga = 2;
+// Rows of a block for insertions one at a time.
+constexpr size_t FilasPorBloqueSuelto = 1024;
+// A part's types are first looked for among the last ones it met: a big list has few types.
+constexpr size_t TiposRecientes = 16;
 
-size_t HashDe(const QByteArray& nombre) {
+size_t HashDe(QByteArrayView nombre) {
     return IndiceNombres::HashDe(nombre);
 }
+
+// The byte order QByteArray's operator< gives.
+bool MenorEnBytes(QByteArrayView a, QByteArrayView b) {
+    const size_t n = static_cast<size_t>(std::min(a.size(), b.size()));
+    if (const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n); c != 0)
+        return c < 0;
+    return a.size() < b.size();
+}
+
+// Bytes that need no owner of their own: views into a block the list holds.
+QByteArray Prestado(QByteArrayView v) {
+    return QByteArray::fromRawData(v.data(), v.size());
+}
+
+// One copy of each type a part meets, for its rows to point to.
+class TiposDeParte {
+public:
+    explicit TiposDeParte(std::deque<QByteArray>& copias) : copias_(copias) {}
+    const QByteArray* Tipo(QByteArrayView texto) {
+        for (const QByteArray* t : recientes_)
+            if (t != nullptr && *t == texto)
+                return t;
+        const QByteArray*& visto = vistos_[texto];
+        if (visto == nullptr) {
+            copias_.push_back(texto.toByteArray());
+            visto = &copias_.back();
+        }
+        recientes_[siguiente_++ % TiposRecientes] = visto;
+        return visto;
+    }
+
+private:
+    std::deque<QByteArray>& copias_;
+    QHash<QByteArrayView, const QByteArray*> vistos_; // views into copias_
+    std::array<const QByteArray*, TiposRecientes> recientes_{};
+    size_t siguiente_ = 0;
+};
 
 } // namespace
 
@@ -57,8 +98,8 @@ bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& cola
     // One pair of buffers per thread: a big load compares a million rows.
     thread_local QByteArray claveA;
     thread_local QByteArray claveB;
-    ConstruirClaveEn(a.modo, a.entrada, claveA);
-    ConstruirClaveEn(b.modo, b.entrada, claveB);
+    ConstruirClaveEn(a.modo, a.Nombre(), a.Ip(), *a.tipo, claveA);
+    ConstruirClaveEn(b.modo, b.Nombre(), b.Ip(), *b.tipo, claveB);
     if (const int c = colacion.CompararOrden(claveA, claveB); c != 0)
         return c < 0;
     if (claveA != claveB) {
@@ -66,27 +107,30 @@ bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& cola
             return c < 0;
         return claveA < claveB;
     }
-    return a.entrada.nombre < b.entrada.nombre;
+    return MenorEnBytes(a.Nombre(), b.Nombre());
 }
 
-std::unique_ptr<ListaEntradas::Fila> ListaEntradas::NuevaFila(Entrada e, const Colacion& colacion,
-                                                              quint64* siguientes) const {
-    auto f = std::make_unique<Fila>();
-    f->entrada = std::move(e);
-    f->modo = modoOrden_;
+void ListaEntradas::LlenarFila(Fila& f, QByteArrayView nombre, quint8 salto, QByteArrayView ip, const QByteArray* tipo,
+                               const Colacion& colacion, quint64* siguientes) const {
+    f.nombre = nombre.data();
+    f.largoNombre = static_cast<quint32>(nombre.size());
+    f.salto = salto;
+    f.largoIp = static_cast<quint32>(ip.size());
+    f.tipo = tipo;
+    f.modo = modoOrden_;
+    f.sustituida = false;
     // One buffer per thread for the key: a big load builds a million of them.
     thread_local QByteArray clave;
-    ConstruirClaveEn(modoOrden_, f->entrada, clave);
+    ConstruirClaveEn(modoOrden_, nombre, ip, *tipo, clave);
     if (siguientes == nullptr) {
-        f->prefijo = colacion.PrefijoOrden(clave);
+        f.prefijo = colacion.PrefijoOrden(clave);
     } else {
         quint64 palabras[1 + PalabrasDeCarga] = {};
         colacion.PrefijoOrden(clave, palabras, std::size(palabras));
-        f->prefijo = palabras[0];
+        f.prefijo = palabras[0];
         std::copy(palabras + 1, std::end(palabras), siguientes);
     }
-    f->hash = HashDe(f->entrada.nombre);
-    return f;
+    f.hash = HashDe(nombre);
 }
 
 namespace {
@@ -100,20 +144,32 @@ struct Par {
     void* fila;
 };
 
+// Bytes from a name's end to its address's start; -1 when the address does not follow within reach.
+int SaltoHastaIp(const RegistroVista& r) {
+    if (r.ip.isEmpty())
+        return 0;
+    const std::ptrdiff_t d = r.ip.data() - (r.nombre.data() + r.nombre.size());
+    return d >= 0 && d <= 255 ? static_cast<int>(d) : -1;
+}
+
 } // namespace
 
 // A big load shares the rows out among the cores: each thread builds and sorts its share, and the
 // shares are merged, in parallel too.
-std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada>& entradas,
-                                                             std::vector<std::unique_ptr<Fila>>& duenas) const {
-    duenas.resize(entradas.size());
-    std::vector<Par> pares(entradas.size());
-    // A collator for each thread: ICU's are not to be shared.
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(entradas.size(), FilasPorHilo) > 1
-                                                      ? PartesParalelas(std::numeric_limits<size_t>::max(), 1)
-                                                      : 1);
+std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros) {
+    const size_t n = registros.size();
+    bloques_.emplace_back(new Fila[n]);
+    Fila* const filas = bloques_.back().get();
+    std::vector<Par> pares(n);
+    const size_t partes = PartesParalelas(n, FilasPorHilo);
+    // A collator for each thread, the merge's too: ICU's are not to be shared.
+    std::vector<std::unique_ptr<Colacion>> copias(partes > 1 ? PartesParalelas(std::numeric_limits<size_t>::max(), 1)
+                                                             : 1);
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacion_.Clonar();
+    std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos(partes);
+    for (auto& t : tipos)
+        t = std::make_unique<std::deque<QByteArray>>();
     const auto menorEn = [&](size_t h) {
         const Colacion* colacion = h == 0 ? &colacion_ : copias[h].get();
         return [colacion](const Par& a, const Par& b) {
@@ -126,13 +182,16 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
     };
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
-    EnParalelo(entradas.size(), FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
+        TiposDeParte tiposDeParte(*tipos[h]);
         for (size_t i = desde; i < hasta; ++i) {
+            const RegistroVista& r = registros[i];
             Par& p = pares[i];
-            duenas[i] = NuevaFila(std::move(entradas[i]), colacion, p.siguientes.data());
-            p.prefijo = duenas[i]->prefijo;
-            p.fila = duenas[i].get();
+            LlenarFila(filas[i], r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip, tiposDeParte.Tipo(r.tipo),
+                       colacion, p.siguientes.data());
+            p.prefijo = filas[i].prefijo;
+            p.fila = &filas[i];
         }
         // A file the program saved is in list order already: one look at each neighbouring pair
         // finds that, and the first pair out of order sends the share to be sorted.
@@ -143,7 +202,8 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(std::vector<Entrada
         const std::lock_guard<std::mutex> cerrojo(cortesMutex);
         cortes.push_back(hasta);
     });
-    std::vector<Entrada>().swap(entradas); // emptied into the rows; its room goes before the merge needs more
+    for (auto& t : tipos)
+        tiposGuardados_.push_back(std::move(t));
     std::sort(cortes.begin(), cortes.end());
     // Shares in order among themselves too need no merge: each one's last row is its greatest.
     const auto menor = menorEn(0);
@@ -172,13 +232,25 @@ void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray
         Eliminar(pos);
     }
 
-    std::unique_ptr<Fila> f = NuevaFila(Entrada{nombre, ip, tipo}, colacion_);
-    const auto sitio = std::upper_bound(filas_.begin(), filas_.end(), f.get(),
+    if (libresEnBloque_ == 0) {
+        bloques_.emplace_back(new Fila[FilasPorBloqueSuelto]);
+        libresEnBloque_ = FilasPorBloqueSuelto;
+    }
+    Fila* const f = bloques_.back().get() + (FilasPorBloqueSuelto - libresEnBloque_--);
+    textos_.push_back(nombre + ip);
+    if (tiposGuardados_.empty())
+        tiposGuardados_.push_back(std::make_unique<std::deque<QByteArray>>());
+    std::deque<QByteArray>& sueltos = *tiposGuardados_.front();
+    sueltos.push_back(tipo);
+    const QByteArray& texto = textos_.back();
+    LlenarFila(*f, QByteArrayView(texto.constData(), nombre.size()), 0,
+               QByteArrayView(texto.constData() + nombre.size(), ip.size()), &sueltos.back(), colacion_);
+    const auto sitio = std::upper_bound(filas_.begin(), filas_.end(), f,
                                         [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
     const int pos = static_cast<int>(sitio - filas_.begin());
     beginInsertRows(QModelIndex(), pos, pos);
-    filas_.insert(sitio, f.get());
-    porNombre_->Poner(f.release());
+    filas_.insert(sitio, f);
+    porNombre_->Poner(f);
     endInsertRows();
 
     emit EntradaInsertada(Cuenta());
@@ -188,52 +260,82 @@ void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray
 void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     if (entradas.empty())
         return;
-    // A big list has few types: one copy of each serves every entry. Copies already shared (as
-    // the reader leaves them) are recognised by their address.
-    {
-        QSet<QByteArray> tiposVistos;
-        Recientes compartidos;
-        for (Entrada& e : entradas) {
-            if (compartidos.Contiene(e.tipo))
-                continue;
-            e.tipo = *tiposVistos.insert(e.tipo);
-            compartidos.Anotar(e.tipo);
-        }
+    // The texts laid out one record after another, as in a file without line ends.
+    size_t largo = 0;
+    for (const Entrada& e : entradas)
+        largo += static_cast<size_t>(e.nombre.size() + e.ip.size() + e.tipo.size());
+    QByteArray bytes(static_cast<qsizetype>(largo), Qt::Uninitialized);
+    std::vector<RegistroVista> registros(entradas.size());
+    char* p = bytes.data();
+    const auto poner = [&p](const QByteArray& texto) {
+        if (!texto.isEmpty())
+            std::memcpy(p, texto.constData(), static_cast<size_t>(texto.size()));
+        const QByteArrayView v(p, texto.size());
+        p += texto.size();
+        return v;
+    };
+    for (size_t i = 0; i < entradas.size(); ++i) {
+        registros[i].nombre = poner(entradas[i].nombre);
+        registros[i].ip = poner(entradas[i].ip);
+        registros[i].tipo = poner(entradas[i].tipo);
     }
-    std::vector<std::unique_ptr<Fila>> duenas;
-    std::vector<Fila*> nuevas = NuevasFilas(entradas, duenas);
-    std::vector<unsigned char> tablas(duenas.size());
+    std::vector<Entrada>().swap(entradas);
+    InsertarVarias(std::move(bytes), std::move(registros));
+}
+
+void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros) {
+    if (registros.empty())
+        return;
+    // Records not within bytes of the list's own, or with an address away from its name, are
+    // copied first.
+    const bool propios = bytes.isEmpty() || bytes.data_ptr().d_ptr() != nullptr;
+    const char* const inicio = bytes.constData();
+    const char* const fin = inicio + bytes.size();
+    const auto dentro = [&](QByteArrayView v) {
+        return v.isEmpty() || (v.data() >= inicio && v.data() + v.size() <= fin);
+    };
+    for (const RegistroVista& r : registros)
+        if (!propios || !dentro(r.nombre) || !dentro(r.ip) || !dentro(r.tipo) || SaltoHastaIp(r) < 0) {
+            std::vector<Entrada> copias(registros.size());
+            for (size_t i = 0; i < registros.size(); ++i)
+                copias[i] = {registros[i].nombre.toByteArray(), registros[i].ip.toByteArray(),
+                             registros[i].tipo.toByteArray()};
+            InsertarVarias(std::move(copias));
+            return;
+        }
+    textos_.push_back(std::move(bytes));
+    libresEnBloque_ = 0;
+
+    std::vector<Fila*> enOrden(registros.size());
+    std::vector<Fila*> nuevas = NuevasFilas(registros);
+    Fila* const bloque = bloques_.back().get();
+    for (size_t i = 0; i < registros.size(); ++i)
+        enOrden[i] = bloque + i;
+    std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
+    std::vector<unsigned char> tablas(enOrden.size());
     std::array<size_t, IndiceNombres::NumTablas> porTabla{};
-    for (size_t i = 0; i < duenas.size(); ++i) {
-        tablas[i] = static_cast<unsigned char>(IndiceNombres::TablaDe(duenas[i]->hash));
+    for (size_t i = 0; i < enOrden.size(); ++i) {
+        tablas[i] = static_cast<unsigned char>(IndiceNombres::TablaDe(enOrden[i]->hash));
         ++porTabla[tablas[i]];
     }
     for (size_t t = 0; t < IndiceNombres::NumTablas; ++t)
         porNombre_->Reservar(t, porTabla[t]);
-    std::vector<std::vector<std::unique_ptr<Fila>>> sustituidas(IndiceNombres::NumTablas);
-    for (size_t t = 0; t < IndiceNombres::NumTablas; ++t)
-        sustituidas[t].reserve(porTabla[t]);
-    // From here the index owns the rows, and nothing below allocates until they are all in it.
-    std::vector<Fila*> enOrden(duenas.size());
-    for (size_t i = 0; i < duenas.size(); ++i)
-        enOrden[i] = duenas[i].release();
 
     // In record order, each row takes over its name: a later record of a name, like an entry
     // already listed under it, is replaced, as one insertion after another would leave it. Each
     // thread fills tables of its own.
     beginResetModel();
+    std::array<bool, IndiceNombres::NumTablas> sustituidas{};
     EnParalelo(IndiceNombres::NumTablas, enOrden.size() < FilasParaIndexarEnParalelo ? IndiceNombres::NumTablas : 1,
                [&](size_t, size_t desde, size_t hasta) {
                    for (size_t i = 0; i < enOrden.size(); ++i)
                        if (tablas[i] >= desde && tablas[i] < hasta)
                            if (Fila* anterior = porNombre_->Poner(enOrden[i])) {
                                anterior->sustituida = true;
-                               sustituidas[tablas[i]].emplace_back(anterior);
+                               sustituidas[tablas[i]] = true;
                            }
                });
-    const bool haySustituidas =
-        std::any_of(sustituidas.begin(), sustituidas.end(), [](const auto& v) { return !v.empty(); });
-    if (haySustituidas) {
+    if (std::find(sustituidas.begin(), sustituidas.end(), true) != sustituidas.end()) {
         const auto fuera = [](const Fila* f) { return f->sustituida; };
         filas_.erase(std::remove_if(filas_.begin(), filas_.end(), fuera), filas_.end());
         nuevas.erase(std::remove_if(nuevas.begin(), nuevas.end(), fuera), nuevas.end());
@@ -250,13 +352,39 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
 
     emit EntradaInsertada(Cuenta());
     // Every record offers its type, the replaced ones too.
-    tipos_.AnadirTipos(static_cast<qsizetype>(enOrden.size()), [&enOrden](qsizetype i) -> const QByteArray& {
-        return enOrden[static_cast<size_t>(i)]->entrada.tipo;
-    });
+    tipos_.AnadirTipos(static_cast<qsizetype>(enOrden.size()),
+                       [&enOrden](qsizetype i) -> const QByteArray& { return *enOrden[static_cast<size_t>(i)]->tipo; });
 }
 
-const Entrada& ListaEntradas::EntradaEn(int pos) const {
-    return filas_.at(static_cast<size_t>(pos))->entrada;
+Entrada ListaEntradas::EntradaEn(int pos) const {
+    const Fila& f = *filas_.at(static_cast<size_t>(pos));
+    return {f.Nombre().toByteArray(), f.Ip().toByteArray(), *f.tipo};
+}
+
+QByteArrayView ListaEntradas::NombreEn(int pos) const {
+    return filas_.at(static_cast<size_t>(pos))->Nombre();
+}
+
+QByteArrayView ListaEntradas::IpEn(int pos) const {
+    return filas_.at(static_cast<size_t>(pos))->Ip();
+}
+
+const QByteArray& ListaEntradas::TipoEn(int pos) const {
+    return *filas_.at(static_cast<size_t>(pos))->tipo;
+}
+
+QByteArrayView ListaEntradas::TextoEn(int pos, int columna) const {
+    const Fila& f = *filas_[static_cast<size_t>(pos)];
+    switch (columna) {
+    case ColIP:
+        return f.Ip();
+    case ColServidor:
+        return f.Nombre();
+    case ColTipo:
+        return *f.tipo;
+    default:
+        return {};
+    }
 }
 
 int ListaEntradas::PosicionDe(const QByteArray& nombre) const {
@@ -270,14 +398,19 @@ void ListaEntradas::Eliminar(int pos) {
     beginRemoveRows(QModelIndex(), pos, pos);
     const Fila* f = filas_[static_cast<size_t>(pos)];
     filas_.erase(filas_.begin() + pos);
-    const std::unique_ptr<Fila> quitada = porNombre_->Quitar(f->entrada.nombre, f->hash);
+    porNombre_->Quitar(f->Nombre(), f->hash);
     endRemoveRows();
 }
 
+// The rows and every block their texts lie in go together, each block given back whole.
 void ListaEntradas::Vaciar() {
     beginResetModel();
-    filas_.clear();
+    std::vector<Fila*>().swap(filas_);
     porNombre_->Vaciar();
+    bloques_.clear();
+    libresEnBloque_ = 0;
+    textos_.clear();
+    tiposGuardados_.clear();
     endResetModel();
 }
 
@@ -298,11 +431,11 @@ QVariant ListaEntradas::data(const QModelIndex& index, int role) const {
         case ColOrden:
             return AnsiAUnicode(f.Clave());
         case ColIP:
-            return AnsiAUnicode(f.entrada.ip);
+            return AnsiAUnicode(Prestado(f.Ip()));
         case ColServidor:
-            return AnsiAUnicode(f.entrada.nombre);
+            return AnsiAUnicode(Prestado(f.Nombre()));
         case ColTipo:
-            return AnsiAUnicode(f.entrada.tipo);
+            return AnsiAUnicode(*f.tipo);
         default:
             return {};
         }

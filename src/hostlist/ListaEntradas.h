@@ -9,10 +9,11 @@
 #include <QHash>
 #include <QVariant>
 
-#include <array>
+#include <QByteArrayView>
 
+#include <array>
+#include <deque>
 #include <memory>
-#include <string>
 #include <vector>
 
 class IndiceNombres;
@@ -20,6 +21,13 @@ class ListaTipos;
 struct FilaLista;
 
 // The server list: the one copy of the entries, in ascending key order. Position = row.
+//
+// The rows and their texts live in blocks the list owns: the bytes of a loaded file (its entries
+// are views into them, nothing copied), copies of texts inserted since, blocks of rows, one copy of
+// each type. Nothing but the list's own rows points into those blocks, and they are let go only
+// when the list is emptied (a reload), all at once and together with every row, so no row can see
+// a block that has gone. What leaves the list is a copy (EntradaEn) or a view that holds until the
+// list next changes (NombreEn, IpEn, TextoEn), as a container's references do.
 class ListaEntradas : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -37,9 +45,17 @@ public:
     void InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray tipo);
     // Inserting many at once, in this order: the same list and type list as one call each.
     void InsertarVarias(std::vector<Entrada> entradas);
+    // The same for records whose texts lie in `bytes`, each address right after its name's line
+    // end (as LeerVistas leaves them); the list keeps the bytes instead of copying the texts.
+    void InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros);
 
     int Cuenta() const { return static_cast<int>(filas_.size()); }
-    const Entrada& EntradaEn(int pos) const;
+    Entrada EntradaEn(int pos) const; // a copy
+    QByteArrayView NombreEn(int pos) const;
+    QByteArrayView IpEn(int pos) const;
+    const QByteArray& TipoEn(int pos) const;
+    // The text of column ColIP, ColServidor or ColTipo; empty for another.
+    QByteArrayView TextoEn(int pos, int columna) const;
     int PosicionDe(const QByteArray& nombre) const; // -1 when no entry has that name
     void Eliminar(int pos);
     void Vaciar();
@@ -60,15 +76,23 @@ private:
     bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
     static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
     static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
-    // With `siguientes`, the words of sort key after the row's own go there.
-    std::unique_ptr<Fila> NuevaFila(Entrada e, const Colacion& colacion, quint64* siguientes = nullptr) const;
-    std::vector<Fila*> NuevasFilas(std::vector<Entrada>& entradas, std::vector<std::unique_ptr<Fila>>& duenas) const;
+    // Fills the row for a name whose address follows it after `salto` bytes; with `siguientes`,
+    // the words of sort key after the row's own go there.
+    void LlenarFila(Fila& f, QByteArrayView nombre, quint8 salto, QByteArrayView ip, const QByteArray* tipo,
+                    const Colacion& colacion, quint64* siguientes = nullptr) const;
+    // The rows of the records, in list order, in a block the list now holds.
+    std::vector<Fila*> NuevasFilas(const std::vector<RegistroVista>& registros);
     int PosicionDeFila(const Fila& f) const;
 
     ListaTipos& tipos_;
     Colacion colacion_;
     Orden modoOrden_ = Orden::PorNombre;
     std::vector<Fila*> filas_;                 // display order; plain pointers so an insertion is one memmove
-    std::unique_ptr<IndiceNombres> porNombre_; // owns the rows
+    std::unique_ptr<IndiceNombres> porNombre_;
+    // Where the rows and their texts live until the list is emptied.
+    std::vector<QByteArray> textos_;               // files' bytes, copies of inserted texts
+    std::vector<std::unique_ptr<Fila[]>> bloques_; // rows
+    size_t libresEnBloque_ = 0; // rows left in the last block, for one insertion after another
+    std::vector<std::unique_ptr<std::deque<QByteArray>>> tiposGuardados_; // one copy of each type per block
     std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
 };

@@ -10,8 +10,9 @@ namespace {
 // A text shorter than this is read here even when cut into parts: reading it takes less than
 // waking a worker.
 constexpr size_t BytesParaLeerEnHilos = 64 * 1024;
-// The types met first in a part are shared rather than copied: a big list has few types, and
-// looking through more of them for each entry would cost more than the copies it saves.
+// Copying a record's texts is a few small allocations: a share of 16,384, about a millisecond of
+// work, is worth handing to a worker.
+constexpr size_t RegistrosPorHilo = 16384;
 constexpr size_t TiposCompartidos = 16;
 
 } // namespace
@@ -24,7 +25,7 @@ Entrada LeerRegistro(LectorTexto& lector) {
     return e;
 }
 
-std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo) {
+std::vector<RegistroVista> LeerVistas(LectorTexto& lector, size_t minimoPorHilo) {
     const QByteArrayView texto = lector.TomarResto();
     const char* const base = texto.data();
     const size_t largo = static_cast<size_t>(texto.size());
@@ -62,35 +63,44 @@ std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo) {
     });
     for (size_t h = 0; h < partes; ++h)
         lineas[h + 1] += lineas[h];
-    std::vector<Entrada> entradas((lineas[partes] + 2) / 3);
-    QByteArray Entrada::*const campos[] = {&Entrada::nombre, &Entrada::ip, &Entrada::tipo};
+    std::vector<RegistroVista> registros((lineas[partes] + 2) / 3);
+    QByteArrayView RegistroVista::*const campos[] = {&RegistroVista::nombre, &RegistroVista::ip, &RegistroVista::tipo};
     EnParalelo(partes, minimo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
-            std::vector<QByteArray> tiposVistos;
             size_t linea = lineas[h];
             const char* p = base + cortes[h];
             const char* const fin = base + cortes[h + 1];
             while (p < fin) {
                 const auto* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(fin - p)));
                 const char* const finLinea = cr ? cr : fin;
-                const QByteArrayView texto(p, finLinea - p);
-                QByteArray& destino = entradas[linea / 3].*campos[linea % 3];
-                if (linea % 3 != 2) {
-                    destino = texto.toByteArray();
-                } else {
-                    const auto visto = std::find(tiposVistos.begin(), tiposVistos.end(), texto);
-                    if (visto != tiposVistos.end()) {
-                        destino = *visto;
-                    } else {
-                        destino = texto.toByteArray();
-                        if (tiposVistos.size() < TiposCompartidos)
-                            tiposVistos.push_back(destino);
-                    }
-                }
+                registros[linea / 3].*campos[linea % 3] = QByteArrayView(p, finLinea - p);
                 ++linea;
                 p = cr ? cr + 1 : fin;
                 if (cr && p < fin && *p == '\n')
                     ++p;
+            }
+        }
+    });
+    return registros;
+}
+
+std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo) {
+    const std::vector<RegistroVista> vistas = LeerVistas(lector, minimoPorHilo);
+    std::vector<Entrada> entradas(vistas.size());
+    EnParalelo(vistas.size(), RegistrosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        // The types met first in a part are shared rather than copied: a big list has few types,
+        // and looking through more of them for each entry would cost more than the copies it saves.
+        std::vector<QByteArray> tiposVistos;
+        for (size_t i = desde; i < hasta; ++i) {
+            entradas[i].nombre = vistas[i].nombre.toByteArray();
+            entradas[i].ip = vistas[i].ip.toByteArray();
+            const auto visto = std::find(tiposVistos.begin(), tiposVistos.end(), vistas[i].tipo);
+            if (visto != tiposVistos.end()) {
+                entradas[i].tipo = *visto;
+            } else {
+                entradas[i].tipo = vistas[i].tipo.toByteArray();
+                if (tiposVistos.size() < TiposCompartidos)
+                    tiposVistos.push_back(entradas[i].tipo);
             }
         }
     });
