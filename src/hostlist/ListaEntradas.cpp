@@ -20,6 +20,10 @@
 #include <mutex>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // A row's prefix and its share of the sort's comparisons cost some tenths of a microsecond: a
@@ -30,6 +34,8 @@ constexpr size_t FilasPorHilo = 8192;
 constexpr size_t FilasParaIndexarEnParalelo = 16384;
 // Words of sort key a load holds for each row beyond the row's own, while it sorts.
 constexpr size_t PalabrasDeCarga = 2;
+// Blocks this big or bigger are mapped on their own.
+constexpr int UmbralDeBloqueAparte = 256 * 1024;
 // Rows of a block for insertions one at a time.
 constexpr size_t FilasPorBloqueSuelto = 1024;
 // A part's types are first looked for among the last ones it met: a big list has few types.
@@ -79,7 +85,16 @@ private:
 } // namespace
 
 ListaEntradas::ListaEntradas(ListaTipos& tipos, QObject* parent)
-    : QAbstractTableModel(parent), tipos_(tipos), porNombre_(std::make_unique<IndiceNombres>()) {}
+    : QAbstractTableModel(parent), tipos_(tipos), porNombre_(std::make_unique<IndiceNombres>()) {
+#ifdef __GLIBC__
+    // A list's big blocks (rows, file bytes, the index's tables, a load's work) must go back to the
+    // system whole when a reload lets them go. glibc would raise its mapping threshold each time
+    // such a block is freed, and the next load's blocks of up to 32 MiB would then stay in its heap
+    // once freed: a fixed threshold keeps every one of them a mapping of its own.
+    static const bool umbralFijo = mallopt(M_MMAP_THRESHOLD, UmbralDeBloqueAparte) != 0;
+    Q_UNUSED(umbralFijo);
+#endif
+}
 
 ListaEntradas::~ListaEntradas() = default;
 
