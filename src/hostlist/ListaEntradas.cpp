@@ -233,6 +233,54 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<R
     return orden;
 }
 
+// A scan reads the rows in list order: rows and texts sorted out of file order are laid out again in
+// list order, and the file's bytes let go.
+void ListaEntradas::ColocarEnOrden(std::vector<Fila*>& nuevas, std::vector<Fila*>& enOrden) {
+    const size_t n = nuevas.size();
+    Fila* const viejo = bloques_.back().get();
+    bool enSuSitio = true;
+    for (size_t i = 0; i < n && enSuSitio; ++i)
+        enSuSitio = nuevas[i] == viejo + i;
+    if (enSuSitio)
+        return;
+    const size_t partes = PartesParalelas(n, FilasPorHilo);
+    std::vector<size_t> inicio(partes + 1, 0);
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        size_t largo = 0;
+        for (size_t i = desde; i < hasta; ++i)
+            largo += nuevas[i]->largoNombre + nuevas[i]->largoIp;
+        inicio[h + 1] = largo;
+    });
+    for (size_t h = 0; h < partes; ++h)
+        inicio[h + 1] += inicio[h];
+    QByteArray textos(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
+    std::unique_ptr<Fila[]> bloque(new Fila[n]);
+    std::vector<quint32> posicion(n); // by record
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        char* p = textos.data() + inicio[h];
+        for (size_t i = desde; i < hasta; ++i) {
+            const Fila& antes = *nuevas[i];
+            Fila& f = bloque[i];
+            f = antes;
+            const size_t largo = antes.largoNombre + antes.largoIp;
+            if (antes.largoNombre > 0)
+                std::memcpy(p, antes.nombre, antes.largoNombre);
+            if (antes.largoIp > 0)
+                std::memcpy(p + antes.largoNombre, antes.Ip().data(), antes.largoIp);
+            f.nombre = p;
+            f.salto = 0;
+            p += largo;
+            posicion[static_cast<size_t>(nuevas[i] - viejo)] = static_cast<quint32>(i);
+            nuevas[i] = &f;
+        }
+    });
+    for (size_t r = 0; r < n; ++r)
+        enOrden[r] = &bloque[posicion[r]];
+    // The old rows and the file's bytes were this load's alone: the list held nothing before it.
+    bloques_.back() = std::move(bloque);
+    textos_.back() = std::move(textos);
+}
+
 int ListaEntradas::PosicionDeFila(const Fila& f) const {
     const auto it = std::lower_bound(filas_.begin(), filas_.end(), &f,
                                      [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
@@ -327,6 +375,8 @@ void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> 
     for (size_t i = 0; i < registros.size(); ++i)
         enOrden[i] = bloque + i;
     std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
+    if (filas_.empty())
+        ColocarEnOrden(nuevas, enOrden);
     std::vector<unsigned char> tablas(enOrden.size());
     std::array<size_t, IndiceNombres::NumTablas> porTabla{};
     for (size_t i = 0; i < enOrden.size(); ++i) {

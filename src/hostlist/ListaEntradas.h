@@ -82,6 +82,7 @@ private:
                     const Colacion& colacion, quint64* siguientes = nullptr) const;
     // The rows of the records, in list order, in a block the list now holds.
     std::vector<Fila*> NuevasFilas(const std::vector<RegistroVista>& registros);
+    void ColocarEnOrden(std::vector<Fila*>& nuevas, std::vector<Fila*>& enOrden);
     int PosicionDeFila(const Fila& f) const;
 
     ListaTipos& tipos_;
