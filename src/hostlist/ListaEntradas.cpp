@@ -197,8 +197,10 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<R
     };
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
+    std::vector<std::pair<size_t, size_t>> tramos(partes); // each part's records
     EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
+        tramos[h] = {desde, hasta};
         TiposDeParte tiposDeParte(*tipos[h]);
         for (size_t i = desde; i < hasta; ++i) {
             const RegistroVista& r = registros[i];
@@ -217,9 +219,30 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<R
         const std::lock_guard<std::mutex> cerrojo(cortesMutex);
         cortes.push_back(hasta);
     });
+    std::sort(cortes.begin(), cortes.end());
+    // One copy of each type for the whole load, the first part's: the type list knows a type it
+    // holds by its bytes' address.
+    if (tipos.size() > 1) {
+        QHash<QByteArrayView, const QByteArray*> unicos;
+        std::vector<QHash<const QByteArray*, const QByteArray*>> cambios(tipos.size());
+        for (size_t h = 0; h < tipos.size(); ++h)
+            for (const QByteArray& t : *tipos[h]) {
+                const QByteArray*& unico = unicos[t];
+                if (unico == nullptr)
+                    unico = &t;
+                else
+                    cambios[h].insert(&t, unico);
+            }
+        EnParalelo(tipos.size(), 1, [&](size_t, size_t desde, size_t hasta) {
+            for (size_t h = desde; h < hasta; ++h)
+                if (!cambios[h].isEmpty())
+                    for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
+                        if (const auto it = cambios[h].constFind(filas[i].tipo); it != cambios[h].constEnd())
+                            filas[i].tipo = *it;
+        });
+    }
     for (auto& t : tipos)
         tiposGuardados_.push_back(std::move(t));
-    std::sort(cortes.begin(), cortes.end());
     // Shares in order among themselves too need no merge: each one's last row is its greatest.
     const auto menor = menorEn(0);
     for (size_t k = 1; k + 1 < cortes.size(); ++k)
