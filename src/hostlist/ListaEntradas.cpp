@@ -6,6 +6,7 @@
 
 #include "hostlist/FilaLista.h"
 #include "hostlist/IndiceNombres.h"
+#include "hostlist/ListaPreparada.h"
 #include "hostlist/MezclaParalela.h"
 #include "hostlist/Paralelo.h"
 
@@ -125,18 +126,18 @@ bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& cola
     return MenorEnBytes(a.Nombre(), b.Nombre());
 }
 
-void ListaEntradas::LlenarFila(Fila& f, QByteArrayView nombre, quint8 salto, QByteArrayView ip, const QByteArray* tipo,
-                               const Colacion& colacion, quint64* siguientes) const {
+void ListaEntradas::LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
+                               const QByteArray* tipo, const Colacion& colacion, quint64* siguientes) {
     f.nombre = nombre.data();
     f.largoNombre = static_cast<quint32>(nombre.size());
     f.salto = salto;
     f.largoIp = static_cast<quint32>(ip.size());
     f.tipo = tipo;
-    f.modo = modoOrden_;
+    f.modo = modo;
     f.sustituida = false;
     // One buffer per thread for the key: a big load builds a million of them.
     thread_local QByteArray clave;
-    ConstruirClaveEn(modoOrden_, nombre, ip, *tipo, clave);
+    ConstruirClaveEn(modo, nombre, ip, *tipo, clave);
     if (siguientes == nullptr) {
         f.prefijo = colacion.PrefijoOrden(clave);
     } else {
@@ -171,22 +172,23 @@ int SaltoHastaIp(const RegistroVista& r) {
 
 // A big load shares the rows out among the cores: each thread builds and sorts its share, and the
 // shares are merged, in parallel too.
-std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros) {
+void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, const Colacion& colacionPropia,
+                                ListaPreparada& lista) {
     const size_t n = registros.size();
-    bloques_.emplace_back(new Fila[n]);
-    Fila* const filas = bloques_.back().get();
+    lista.bloques.emplace_back(new Fila[n]);
+    Fila* const filas = lista.bloques.back().get();
     std::vector<Par> pares(n);
     const size_t partes = PartesParalelas(n, FilasPorHilo);
     // A collator for each thread, the merge's too: ICU's are not to be shared.
     std::vector<std::unique_ptr<Colacion>> copias(partes > 1 ? PartesParalelas(std::numeric_limits<size_t>::max(), 1)
                                                              : 1);
     for (size_t h = 1; h < copias.size(); ++h)
-        copias[h] = colacion_.Clonar();
+        copias[h] = colacionPropia.Clonar();
     std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos(partes);
     for (auto& t : tipos)
         t = std::make_unique<std::deque<QByteArray>>();
     const auto menorEn = [&](size_t h) {
-        const Colacion* colacion = h == 0 ? &colacion_ : copias[h].get();
+        const Colacion* colacion = h == 0 ? &colacionPropia : copias[h].get();
         return [colacion](const Par& a, const Par& b) {
             if (a.prefijo != b.prefijo)
                 return a.prefijo < b.prefijo;
@@ -199,14 +201,14 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<R
     std::mutex cortesMutex;
     std::vector<std::pair<size_t, size_t>> tramos(partes); // each part's records
     EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
+        const Colacion& colacion = h == 0 ? colacionPropia : *copias[h];
         tramos[h] = {desde, hasta};
         TiposDeParte tiposDeParte(*tipos[h]);
         for (size_t i = desde; i < hasta; ++i) {
             const RegistroVista& r = registros[i];
             Par& p = pares[i];
-            LlenarFila(filas[i], r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip, tiposDeParte.Tipo(r.tipo),
-                       colacion, p.siguientes.data());
+            LlenarFila(filas[i], lista.modo, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip,
+                       tiposDeParte.Tipo(r.tipo), colacion, p.siguientes.data());
             p.prefijo = filas[i].prefijo;
             p.fila = &filas[i];
         }
@@ -242,7 +244,7 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<R
         });
     }
     for (auto& t : tipos)
-        tiposGuardados_.push_back(std::move(t));
+        lista.tipos.push_back(std::move(t));
     // Shares in order among themselves too need no merge: each one's last row is its greatest.
     const auto menor = menorEn(0);
     for (size_t k = 1; k + 1 < cortes.size(); ++k)
@@ -250,17 +252,20 @@ std::vector<ListaEntradas::Fila*> ListaEntradas::NuevasFilas(const std::vector<R
             MezclarTramos(pares, cortes, menorEn);
             break;
         }
-    std::vector<Fila*> orden(pares.size());
-    for (size_t i = 0; i < pares.size(); ++i)
-        orden[i] = static_cast<Fila*>(pares[i].fila);
-    return orden;
+    lista.filas.resize(n);
+    lista.porRegistro.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        lista.filas[i] = static_cast<Fila*>(pares[i].fila);
+        lista.porRegistro[i] = filas + i;
+    }
 }
 
 // A scan reads the rows in list order: rows and texts sorted out of file order are laid out again in
 // list order, and the file's bytes let go.
-void ListaEntradas::ColocarEnOrden(std::vector<Fila*>& nuevas, std::vector<Fila*>& enOrden) {
+void ListaEntradas::ColocarEnOrden(ListaPreparada& lista) {
+    std::vector<Fila*>& nuevas = lista.filas;
     const size_t n = nuevas.size();
-    Fila* const viejo = bloques_.back().get();
+    Fila* const viejo = lista.bloques.back().get();
     bool enSuSitio = true;
     for (size_t i = 0; i < n && enSuSitio; ++i)
         enSuSitio = nuevas[i] == viejo + i;
@@ -298,10 +303,10 @@ void ListaEntradas::ColocarEnOrden(std::vector<Fila*>& nuevas, std::vector<Fila*
         }
     });
     for (size_t r = 0; r < n; ++r)
-        enOrden[r] = &bloque[posicion[r]];
-    // The old rows and the file's bytes were this load's alone: the list held nothing before it.
-    bloques_.back() = std::move(bloque);
-    textos_.back() = std::move(textos);
+        lista.porRegistro[r] = &bloque[posicion[r]];
+    // The old rows and the file's bytes held nothing else.
+    lista.bloques.back() = std::move(bloque);
+    lista.textos.back() = std::move(textos);
 }
 
 int ListaEntradas::PosicionDeFila(const Fila& f) const {
@@ -329,7 +334,7 @@ void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray
     std::deque<QByteArray>& sueltos = *tiposGuardados_.front();
     sueltos.push_back(tipo);
     const QByteArray& texto = textos_.back();
-    LlenarFila(*f, QByteArrayView(texto.constData(), nombre.size()), 0,
+    LlenarFila(*f, modoOrden_, QByteArrayView(texto.constData(), nombre.size()), 0,
                QByteArrayView(texto.constData() + nombre.size(), ip.size()), &sueltos.back(), colacion_);
     const auto sitio = std::upper_bound(filas_.begin(), filas_.end(), f,
                                         [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
@@ -346,12 +351,21 @@ void ListaEntradas::InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray
 void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
     if (entradas.empty())
         return;
-    // The texts laid out one record after another, as in a file without line ends.
+    QByteArray bytes;
+    std::vector<RegistroVista> registros;
+    Juntar(entradas, bytes, registros);
+    std::vector<Entrada>().swap(entradas);
+    InsertarVarias(std::move(bytes), std::move(registros));
+}
+
+// The texts laid out one record after another, as in a file without line ends.
+void ListaEntradas::Juntar(const std::vector<Entrada>& entradas, QByteArray& bytes,
+                           std::vector<RegistroVista>& registros) {
     size_t largo = 0;
     for (const Entrada& e : entradas)
         largo += static_cast<size_t>(e.nombre.size() + e.ip.size() + e.tipo.size());
-    QByteArray bytes(static_cast<qsizetype>(largo), Qt::Uninitialized);
-    std::vector<RegistroVista> registros(entradas.size());
+    bytes = QByteArray(static_cast<qsizetype>(largo), Qt::Uninitialized);
+    registros.assign(entradas.size(), {});
     char* p = bytes.data();
     const auto poner = [&p](const QByteArray& texto) {
         if (!texto.isEmpty())
@@ -365,15 +379,22 @@ void ListaEntradas::InsertarVarias(std::vector<Entrada> entradas) {
         registros[i].ip = poner(entradas[i].ip);
         registros[i].tipo = poner(entradas[i].tipo);
     }
-    std::vector<Entrada>().swap(entradas);
-    InsertarVarias(std::move(bytes), std::move(registros));
 }
 
 void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros) {
     if (registros.empty())
         return;
-    // Records not within bytes of the list's own, or with an address away from its name, are
-    // copied first.
+    Incorporar(Preparar(std::move(bytes), std::move(registros), colacion_));
+}
+
+std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
+                                                        const Colacion& colacion) const {
+    auto lista = std::make_unique<ListaPreparada>();
+    lista->modo = modoOrden_;
+    if (registros.empty())
+        return lista;
+    // Records not within bytes of their own, or with an address away from its name, are copied
+    // first.
     const bool propios = bytes.isEmpty() || bytes.data_ptr().d_ptr() != nullptr;
     const char* const inicio = bytes.constData();
     const char* const fin = inicio + bytes.size();
@@ -386,20 +407,21 @@ void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> 
             for (size_t i = 0; i < registros.size(); ++i)
                 copias[i] = {registros[i].nombre.toByteArray(), registros[i].ip.toByteArray(),
                              registros[i].tipo.toByteArray()};
-            InsertarVarias(std::move(copias));
-            return;
+            Juntar(copias, bytes, registros);
+            break;
         }
-    textos_.push_back(std::move(bytes));
-    libresEnBloque_ = 0;
-
-    std::vector<Fila*> enOrden(registros.size());
-    std::vector<Fila*> nuevas = NuevasFilas(registros);
-    Fila* const bloque = bloques_.back().get();
-    for (size_t i = 0; i < registros.size(); ++i)
-        enOrden[i] = bloque + i;
+    lista->textos.push_back(std::move(bytes));
+    NuevasFilas(registros, colacion, *lista);
     std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
-    if (filas_.empty())
-        ColocarEnOrden(nuevas, enOrden);
+    ColocarEnOrden(*lista);
+    Indexar(*lista);
+    return lista;
+}
+
+// In record order, each row takes over its name: a later record of a name is replaced, as one
+// insertion after another would leave it. Each thread fills tables of its own.
+void ListaEntradas::Indexar(ListaPreparada& lista) {
+    const std::vector<Fila*>& enOrden = lista.porRegistro;
     std::vector<unsigned char> tablas(enOrden.size());
     std::array<size_t, IndiceNombres::NumTablas> porTabla{};
     for (size_t i = 0; i < enOrden.size(); ++i) {
@@ -407,39 +429,67 @@ void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> 
         ++porTabla[tablas[i]];
     }
     for (size_t t = 0; t < IndiceNombres::NumTablas; ++t)
-        porNombre_->Reservar(t, porTabla[t]);
-
-    // In record order, each row takes over its name: a later record of a name, like an entry
-    // already listed under it, is replaced, as one insertion after another would leave it. Each
-    // thread fills tables of its own.
-    beginResetModel();
+        lista.indice.Reservar(t, porTabla[t]);
     std::array<bool, IndiceNombres::NumTablas> sustituidas{};
     EnParalelo(IndiceNombres::NumTablas, enOrden.size() < FilasParaIndexarEnParalelo ? IndiceNombres::NumTablas : 1,
                [&](size_t, size_t desde, size_t hasta) {
                    for (size_t i = 0; i < enOrden.size(); ++i)
                        if (tablas[i] >= desde && tablas[i] < hasta)
-                           if (Fila* anterior = porNombre_->Poner(enOrden[i])) {
+                           if (Fila* anterior = lista.indice.Poner(enOrden[i])) {
                                anterior->sustituida = true;
                                sustituidas[tablas[i]] = true;
                            }
                });
     if (std::find(sustituidas.begin(), sustituidas.end(), true) != sustituidas.end()) {
         const auto fuera = [](const Fila* f) { return f->sustituida; };
-        filas_.erase(std::remove_if(filas_.begin(), filas_.end(), fuera), filas_.end());
-        nuevas.erase(std::remove_if(nuevas.begin(), nuevas.end(), fuera), nuevas.end());
+        lista.filas.erase(std::remove_if(lista.filas.begin(), lista.filas.end(), fuera), lista.filas.end());
     }
+}
+
+void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
+    Vaciar();
+    if (!nueva->porRegistro.empty())
+        Incorporar(std::move(nueva));
+}
+
+void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
+    Q_ASSERT(nueva->modo == modoOrden_);
+    beginResetModel();
+    libresEnBloque_ = 0;
     if (filas_.empty()) {
-        filas_ = std::move(nuevas);
+        // Nothing is listed: what the list held goes with `nueva`.
+        filas_.swap(nueva->filas);
+        std::swap(*porNombre_, nueva->indice);
+        textos_.swap(nueva->textos);
+        bloques_.swap(nueva->bloques);
+        tiposGuardados_.swap(nueva->tipos);
     } else {
+        // An entry already listed under a name of the new rows is replaced.
+        bool haySustituidas = false;
+        for (Fila* f : nueva->filas)
+            if (Fila* anterior = porNombre_->Poner(f)) {
+                anterior->sustituida = true;
+                haySustituidas = true;
+            }
+        if (haySustituidas)
+            filas_.erase(std::remove_if(filas_.begin(), filas_.end(), [](const Fila* f) { return f->sustituida; }),
+                         filas_.end());
         const size_t medio = filas_.size();
-        filas_.insert(filas_.end(), nuevas.begin(), nuevas.end());
+        filas_.insert(filas_.end(), nueva->filas.begin(), nueva->filas.end());
         std::inplace_merge(filas_.begin(), filas_.begin() + static_cast<std::ptrdiff_t>(medio), filas_.end(),
                            [this](const Fila* a, const Fila* b) { return Antes(*a, *b); });
+        for (QByteArray& t : nueva->textos)
+            textos_.push_back(std::move(t));
+        for (auto& b : nueva->bloques)
+            bloques_.push_back(std::move(b));
+        for (auto& t : nueva->tipos)
+            tiposGuardados_.push_back(std::move(t));
     }
     endResetModel();
 
     emit EntradaInsertada(Cuenta());
     // Every record offers its type, the replaced ones too.
+    const std::vector<Fila*>& enOrden = nueva->porRegistro;
     tipos_.AnadirTipos(static_cast<qsizetype>(enOrden.size()),
                        [&enOrden](qsizetype i) -> const QByteArray& { return *enOrden[static_cast<size_t>(i)]->tipo; });
 }

@@ -19,6 +19,7 @@
 class IndiceNombres;
 class ListaTipos;
 struct FilaLista;
+struct ListaPreparada;
 
 // The server list: the one copy of the entries, in ascending key order. Position = row.
 //
@@ -49,6 +50,15 @@ public:
     // end (as LeerVistas leaves them); the list keeps the bytes instead of copying the texts.
     void InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros);
 
+    // What InsertarVarias(bytes, registros) would put into an empty list, built apart, on any
+    // thread: `colacion` is the caller's own copy of ColacionDeOrden(). Nothing of the list is used
+    // but its sort mode.
+    std::unique_ptr<ListaPreparada> Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
+                                             const Colacion& colacion) const;
+    // Vaciar, then the prepared rows as InsertarVarias would have put them.
+    void Sustituir(std::unique_ptr<ListaPreparada> nueva);
+    const Colacion& ColacionDeOrden() const { return colacion_; }
+
     int Cuenta() const { return static_cast<int>(filas_.size()); }
     Entrada EntradaEn(int pos) const; // a copy
     QByteArrayView NombreEn(int pos) const;
@@ -78,22 +88,26 @@ private:
     static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
     // Fills the row for a name whose address follows it after `salto` bytes; with `siguientes`,
     // the words of sort key after the row's own go there.
-    void LlenarFila(Fila& f, QByteArrayView nombre, quint8 salto, QByteArrayView ip, const QByteArray* tipo,
-                    const Colacion& colacion, quint64* siguientes = nullptr) const;
-    // The rows of the records, in list order, in a block the list now holds.
-    std::vector<Fila*> NuevasFilas(const std::vector<RegistroVista>& registros);
-    void ColocarEnOrden(std::vector<Fila*>& nuevas, std::vector<Fila*>& enOrden);
+    static void LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
+                           const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr);
+    // The rows of the records in a new block of `p`, in record order in p.porRegistro and in list
+    // order in p.filas.
+    static void NuevasFilas(const std::vector<RegistroVista>& registros, const Colacion& colacion, ListaPreparada& p);
+    static void ColocarEnOrden(ListaPreparada& p);
+    static void Juntar(const std::vector<Entrada>& entradas, QByteArray& bytes, std::vector<RegistroVista>& registros);
+    static void Indexar(ListaPreparada& p);
+    void Incorporar(std::unique_ptr<ListaPreparada> p);
     int PosicionDeFila(const Fila& f) const;
 
     ListaTipos& tipos_;
     Colacion colacion_;
     Orden modoOrden_ = Orden::PorNombre;
-    std::vector<Fila*> filas_;                 // display order; plain pointers so an insertion is one memmove
+    std::vector<Fila*> filas_; // display order; plain pointers so an insertion is one memmove
     std::unique_ptr<IndiceNombres> porNombre_;
     // Where the rows and their texts live until the list is emptied.
     std::vector<QByteArray> textos_;               // files' bytes, copies of inserted texts
     std::vector<std::unique_ptr<Fila[]>> bloques_; // rows
-    size_t libresEnBloque_ = 0; // rows left in the last block, for one insertion after another
+    size_t libresEnBloque_ = 0;                    // rows left in the last block, for one insertion after another
     std::vector<std::unique_ptr<std::deque<QByteArray>>> tiposGuardados_; // one copy of each type per block
-    std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
+    std::array<QHash<int, QVariant>, NumColumnas> cabeceras_;             // by role
 };
