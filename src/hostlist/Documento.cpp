@@ -73,13 +73,7 @@ void Documento::Reordenar(Orden modo) {
         return;
     GuardarDatos();
     // The entries just written, under the new order's keys.
-    std::vector<Entrada> entradas;
-    entradas.reserve(static_cast<size_t>(lista_->Cuenta()));
-    for (int i = 0; i < lista_->Cuenta(); ++i)
-        entradas.push_back(lista_->EntradaEn(i));
-    lista_->SetModoOrden(modo);
-    lista_->Vaciar();
-    lista_->InsertarVarias(std::move(entradas));
+    lista_->Reordenar(modo);
 }
 
 void Documento::Recomprobada(const QByteArray& nombre, const QByteArray& ip) {

@@ -446,6 +446,39 @@ void ListaEntradas::Indexar(ListaPreparada& lista) {
     }
 }
 
+void ListaEntradas::Reordenar(Orden modo) {
+    const size_t n = filas_.size();
+    const size_t partes = PartesParalelas(n, FilasPorHilo);
+    std::vector<size_t> inicio(partes + 1, 0);
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        size_t largo = 0;
+        for (size_t i = desde; i < hasta; ++i)
+            largo += filas_[i]->largoNombre + filas_[i]->largoIp + static_cast<size_t>(filas_[i]->tipo->size());
+        inicio[h + 1] = largo;
+    });
+    for (size_t h = 0; h < partes; ++h)
+        inicio[h + 1] += inicio[h];
+    QByteArray bytes(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
+    std::vector<RegistroVista> registros(n);
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        char* p = bytes.data() + inicio[h];
+        const auto poner = [&p](QByteArrayView texto) {
+            if (!texto.isEmpty())
+                std::memcpy(p, texto.data(), static_cast<size_t>(texto.size()));
+            const QByteArrayView v(p, texto.size());
+            p += texto.size();
+            return v;
+        };
+        for (size_t i = desde; i < hasta; ++i) {
+            registros[i].nombre = poner(filas_[i]->Nombre());
+            registros[i].ip = poner(filas_[i]->Ip());
+            registros[i].tipo = poner(*filas_[i]->tipo);
+        }
+    });
+    modoOrden_ = modo;
+    Sustituir(Preparar(std::move(bytes), std::move(registros), colacion_));
+}
+
 void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
     Vaciar();
     if (!nueva->porRegistro.empty())

@@ -40,6 +40,9 @@ public:
     Orden ModoOrden() const { return modoOrden_; }
     // Only the key of entries inserted later changes; callers empty and reload the list.
     void SetModoOrden(Orden modo) { modoOrden_ = modo; }
+    // The entries listed, under another sort mode: what SetModoOrden, then Vaciar and InsertarVarias
+    // of the entries in list order leave, their texts laid out anew in the new order.
+    void Reordenar(Orden modo);
 
     // Replaces the entry of the same name (exact bytes), places the new one by its key and adds
     // its type to the type list.

@@ -269,6 +269,50 @@ private slots:
         QCOMPARE(Nombres(unaAUna), nombres);
     }
 
+    // A re-sort lays the entries out anew under the new mode: the list must be the one emptying
+    // and loading them again in list order gives, small and big enough to take the parallel paths.
+    void reordenarComoVaciarYCargar_data() {
+        QTest::addColumn<int>("cuantos");
+        QTest::newRow("pocas") << 40;
+        QTest::newRow("muchas") << 40000;
+    }
+    void reordenarComoVaciarYCargar() {
+        QFETCH(int, cuantos);
+        std::vector<Entrada> entradas;
+        for (int i = 0; i < cuantos; ++i)
+            entradas.push_back({"h" + QByteArray::number((i * 7919) % cuantos) + (i % 3 ? "" : "-x"),
+                                i % 11 ? "10.0." + QByteArray::number(i % 7) + "." + QByteArray::number(i % 250)
+                                       : QByteArray("<Host not found>"),
+                                i % 3 ? "Web" : A("Cámara")});
+        const auto filas = [](const ListaEntradas& l) {
+            QList<QByteArray> r;
+            for (int i = 0; i < l.Cuenta(); ++i)
+                r << l.EntradaEn(i).nombre << l.EntradaEn(i).ip << l.EntradaEn(i).tipo;
+            return r;
+        };
+        for (const Orden antes : {Orden::PorIP, Orden::PorNombre, Orden::PorTipo})
+            for (const Orden despues : {Orden::PorIP, Orden::PorNombre, Orden::PorTipo}) {
+                ListaTipos tiposA;
+                ListaEntradas reordenada(tiposA);
+                reordenada.SetModoOrden(antes);
+                reordenada.InsertarVarias(entradas);
+                std::vector<Entrada> enOrden;
+                for (int i = 0; i < reordenada.Cuenta(); ++i)
+                    enOrden.push_back(reordenada.EntradaEn(i));
+                reordenada.Reordenar(despues);
+
+                ListaTipos tiposB;
+                ListaEntradas cargada(tiposB);
+                cargada.SetModoOrden(despues);
+                cargada.InsertarVarias(enOrden);
+                QCOMPARE(reordenada.ModoOrden(), despues);
+                QCOMPARE(filas(reordenada), filas(cargada));
+                QCOMPARE(Tipos(tiposA), Tipos(tiposB));
+                for (int i = 0; i < cargada.Cuenta(); i += 97)
+                    QCOMPARE(reordenada.PosicionDe(cargada.EntradaEn(i).nombre), i);
+            }
+    }
+
     void guionJuntoASuGemelo() {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
