@@ -1,8 +1,11 @@
 #include "hostlist/Documento.h"
 
+#include "hostlist/Colacion.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/Paralelo.h"
 #include "hostlist/VigilanciaDatos.h"
 
 #include <QDateTime>
@@ -10,9 +13,34 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <exception>
 #include <optional>
 #include <utility>
+
+namespace {
+
+// A file this big takes tens of milliseconds to read, parse and order: an outside change to it is
+// taken in on a worker, the window redrawn meanwhile. A smaller one is taken in at once.
+constexpr qint64 BytesParaRecargarAparte = 4 * 1024 * 1024;
+
+} // namespace
+
+// The worker's part of a reload: its result, and what the list and the file were when it began.
+struct Documento::Recarga {
+    FirmaFichero ahora;                 // the file as the watch saw it
+    VersionFichero conocida;            // version_ when it began
+    quint64 cambios = 0;                // cambiosLista_ when it began
+    bool otraVez = false;               // the watch saw another change meanwhile
+    std::unique_ptr<Colacion> colacion; // the worker's own
+    VersionFichero leida;
+    bool mismosBytes = false;
+    std::unique_ptr<ListaPreparada> lista;
+    std::exception_ptr fallo; // the EInOutError of reading
+    Encargo tarea;
+};
 
 Documento::Documento(QString ruta, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
@@ -20,9 +48,17 @@ Documento::Documento(QString ruta, QObject* parent)
     reintento_->setSingleShot(true);
     connect(vigilancia_, &VigilanciaDatos::Cambiado, this, &Documento::CambioDeFuera);
     connect(reintento_, &QTimer::timeout, this, &Documento::CambioDeFuera);
+    const auto contar = [this] { ++cambiosLista_; };
+    connect(lista_, &ListaEntradas::rowsInserted, this, contar);
+    connect(lista_, &ListaEntradas::rowsRemoved, this, contar);
+    connect(lista_, &ListaEntradas::modelReset, this, contar);
 }
 
-Documento::~Documento() = default;
+// A reload still under way ends first: its worker writes into it.
+Documento::~Documento() {
+    if (recarga_)
+        recarga_->tarea.Esperar();
+}
 
 void Documento::Anotar(const VersionFichero& version) {
     version_ = version;
@@ -247,6 +283,11 @@ bool Documento::TomarDeFuera() {
 
 // The effects are in the list already, and pending: taken in, an outside version gets them again.
 void Documento::Transaccion() {
+    // A reload under way is of no use now: the transaction takes the file in itself.
+    if (recarga_) {
+        recarga_->tarea.Esperar();
+        recarga_.reset();
+    }
     EsperarQuieto();
     const BloqueoCarpeta::Cambio cambio(bloqueo_);
     const VigilanciaDatos::Pausa pausa(*vigilancia_);
@@ -262,6 +303,10 @@ void Documento::Transaccion() {
 }
 
 void Documento::RecargarSiCambiado() {
+    if (recarga_) {
+        recarga_->otraVez = true;
+        return;
+    }
     const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
     if (!ahora.existe || (conocida_ && ahora == version_.firma) || ahora == fallida_)
         return;
@@ -270,9 +315,73 @@ void Documento::RecargarSiCambiado() {
         reintento_->start(static_cast<int>(falta) + 1);
         return;
     }
+    if (QFileInfo(ruta_).size() >= BytesParaRecargarAparte) {
+        EmpezarRecarga(ahora);
+        return;
+    }
     try {
         TomarDeFuera();
     } catch (const EInOutError& e) {
         emit FalloAlCargar(e);
     }
+}
+
+void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
+    recarga_ = std::make_unique<Recarga>();
+    Recarga* const r = recarga_.get();
+    r->ahora = ahora;
+    r->conocida = version_;
+    r->cambios = cambiosLista_;
+    r->colacion = lista_->ColacionDeOrden().Clonar();
+    const bool conocida = conocida_;
+    r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_] {
+        try {
+            LectorTexto lector(ruta);
+            r->leida = {lector.Firma(), lector.Hash()};
+            // Touched, or written again with the same bytes: nothing to take in.
+            r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
+            if (!r->mismosBytes) {
+                std::vector<RegistroVista> registros = LeerVistas(lector);
+                r->lista = lista->Preparar(lector.Bytes(), std::move(registros), *r->colacion);
+            }
+        } catch (...) {
+            r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
+        }
+        QMetaObject::invokeMethod(this, &Documento::TerminarRecarga, Qt::QueuedConnection);
+    });
+}
+
+// On the owner's thread, once the worker is done.
+void Documento::TerminarRecarga() {
+    if (!recarga_)
+        return;
+    const std::unique_ptr<Recarga> r = std::move(recarga_);
+    r->tarea.Esperar();
+    // Changed here meanwhile (a command, a sweep, a save): what the worker made may be out of date,
+    // and the file is looked at again.
+    if (r->cambios != cambiosLista_ || r->conocida.hash != version_.hash || r->conocida.firma != version_.firma) {
+        emit CambioDeFuera();
+        return;
+    }
+    if (r->otraVez)
+        QMetaObject::invokeMethod(this, &Documento::CambioDeFuera, Qt::QueuedConnection);
+    if (r->fallo) {
+        try {
+            std::rethrow_exception(r->fallo);
+        } catch (const EInOutError& e) {
+            fallida_ = r->ahora;
+            vigilancia_->Anotar(r->ahora);
+            emit FalloAlCargar(e);
+        }
+        return;
+    }
+    if (r->mismosBytes) {
+        Anotar({r->leida.firma, version_.hash});
+        return;
+    }
+    emit Recargando();
+    lista_->Sustituir(std::move(r->lista));
+    Anotar(r->leida);
+    Reaplicar();
+    emit Recargada();
 }

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class ListaEntradas;
@@ -75,8 +76,13 @@ public:
     void EntradaComprobada(const QByteArray& nombre, const QByteArray& ip);
     void TerminarBarrido();
 
-    // Takes in a change others made to the file, when there is one and it has held still.
+    // Takes in a change others made to the file, when there is one and it has held still. A big
+    // file is read, parsed and ordered on a worker while the event loop runs on, and put in place
+    // when that is done, unless the list or the file was changed here meanwhile: then it is looked
+    // at again.
     void RecargarSiCambiado();
+    // A big file's reload is under way on a worker.
+    bool RecargaEnCurso() const { return recarga_ != nullptr; }
     // Effects applied to the list that the file does not hold yet.
     int Pendientes() const { return static_cast<int>(pendientes_.size()); }
 
@@ -107,6 +113,9 @@ private:
     void Transaccion();
     void EsperarQuieto();
     bool TomarDeFuera(); // throws EInOutError; true when the list was replaced
+    struct Recarga;
+    void EmpezarRecarga(const FirmaFichero& ahora);
+    void TerminarRecarga();
     qint64 QuietoDentroDeMs(const FirmaFichero& ahora) const; // 0: still, or not rewritten in place
 
     QString ruta_;
@@ -120,4 +129,6 @@ private:
     FirmaFichero fallida_; // a state of the file that could not be read, told of once
     std::vector<Pendiente> pendientes_;
     bool barrido_ = false;
+    std::unique_ptr<Recarga> recarga_; // a big file's reload, on a worker
+    quint64 cambiosLista_ = 0;         // every change to the list, counted
 };

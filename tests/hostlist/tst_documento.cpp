@@ -129,6 +129,58 @@ private slots:
         QVERIFY(!d->Vigilancia().CambiadoFuera()); // the watch has nothing more to tell
     }
 
+    // A big file changed outside is read and ordered on a worker: the list stays as it was until
+    // the event loop puts the new one in place. A command meanwhile takes the change in itself; a
+    // change to the list meanwhile (a sweep's) drops the worker's list and has the file looked at
+    // again.
+    void recargaGrandeAparte() {
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(Tres()));
+        auto d = Abrir();
+        QSignalSpy recargas(d.get(), &Documento::Recargada);
+        QSignalSpy avisos(d.get(), &Documento::CambioDeFuera);
+        std::vector<Entrada> muchas;
+        for (int i = 0; i < 100000; ++i)
+            muchas.push_back({"servidor-" + QByteArray::number((i * 7919) % 100000) + ".ejemplo.es",
+                              "10.0." + QByteArray::number(i % 250) + ".1", i % 3 ? "Web" : "Base"});
+        const QByteArray grande = Fichero(muchas);
+        QVERIFY(grande.size() >= 4 * 1024 * 1024);
+        QVERIFY(Reemplazar(grande));
+        d->RecargarSiCambiado();
+        QVERIFY(d->RecargaEnCurso());
+        QCOMPARE(d->Lista().Cuenta(), 3);
+        QTRY_COMPARE(recargas.count(), 1);
+        QVERIFY(!d->RecargaEnCurso());
+        QCOMPARE(EntradasDe(d->Lista()), EntradasDelFichero());
+
+        muchas[0].ip = "10.9.9.9";
+        QVERIFY(Reemplazar(Fichero(muchas)));
+        d->RecargarSiCambiado();
+        QVERIFY(d->RecargaEnCurso());
+        d->Anadir({"nuevo", "10.0.0.5", "Web"});
+        QVERIFY(!d->RecargaEnCurso());
+        QCOMPARE(recargas.count(), 2);
+        QCOMPARE(d->Lista().Cuenta(), 100001);
+        QCOMPARE(d->Lista().EntradaEn(d->Lista().PosicionDe(muchas[0].nombre)).ip, QByteArray("10.9.9.9"));
+        QCOMPARE(EntradasDe(d->Lista()), EntradasDelFichero());
+
+        muchas[1].ip = "10.8.8.8";
+        QVERIFY(Reemplazar(Fichero(muchas)));
+        const int antes = static_cast<int>(avisos.count());
+        d->RecargarSiCambiado();
+        QVERIFY(d->RecargaEnCurso());
+        d->InsertarEntrada("del barrido", "10.0.0.6", "Web");
+        QTRY_VERIFY(!d->RecargaEnCurso());
+        QVERIFY(avisos.count() > antes);
+        QCOMPARE(recargas.count(), 2);
+        QCOMPARE(d->Lista().Cuenta(), 100002);
+        d->RecargarSiCambiado();
+        QTRY_COMPARE(recargas.count(), 3);
+        QCOMPARE(EntradasDe(d->Lista()), EntradasDelFichero());
+        QTest::qWait(50);
+        QCOMPARE(recargas.count(), 3);
+    }
+
     // The watch tells of a change by itself, and not of the document's own saves.
     void laVigilanciaAvisa() {
         DirectorioTemporal dir;
