@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Time from start to the main window shown, and resident memory, with N stored entries (default
-# 100,000), for the real program under Xvfb. Usage: bench/arranque.sh [N] [runs] [display]
+# 100,000), for the real program under Xvfb. Usage: bench/arranque.sh [N] [runs] [display] [ordenado]
+# ("ordenado": the file in list order, as the program saves it; otherwise as generated).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-100000}
@@ -9,7 +10,9 @@ runs=${2:-5}
 exe="$root/build/src/app/tolvena"
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-"$root/build/bench/bench_tolvena" --generar "$n" "$work/IP_Data.dat"
+generar=--generar
+[ "${4:-}" = ordenado ] && generar=--generar-ordenado
+"$root/build/bench/bench_tolvena" "$generar" "$n" "$work/IP_Data.dat"
 
 display=${3:-:$((100 + RANDOM % 800))}
 # -noreset: a server that resets when its last client leaves refuses the next one for a moment.

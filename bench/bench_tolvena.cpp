@@ -9,8 +9,11 @@
 #include "hostlist/Ansi.h"
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
+#include "hostlist/Colacion.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 
 #include <QDir>
@@ -234,6 +237,44 @@ void BM_Reordenar(benchmark::State& state) {
     }
 }
 
+// A click on another header as the window's document does it: save, then the listed entries laid
+// out anew under the new order.
+void BM_ReordenarEnVentana(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("IP_Data.dat");
+    QFile::copy(Fichero(static_cast<int>(state.range(0)), 0, true), ruta);
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista, ruta);
+    const Orden modos[] = {Orden::PorIP, Orden::PorTipo, Orden::PorNombre};
+    int i = 0;
+    for (auto _ : state) {
+        GuardarDatos(lista, tipos, ruta);
+        lista.Reordenar(modos[i++ % 3]);
+    }
+}
+
+// What an outside change holds the window for: the list a worker prepared put in the old one's
+// place, the old one let go. The reading, parsing and ordering before it are not timed.
+void BM_PonerRecarga(benchmark::State& state) {
+    const QString ruta = Fichero(static_cast<int>(state.range(0)), 0, true);
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista, ruta);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<ListaPreparada> nueva;
+        {
+            LectorTexto lector(ruta);
+            std::vector<RegistroVista> registros = LeerVistas(lector);
+            const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
+            nueva = lista.Preparar(lector.Bytes(), std::move(registros), *colacion);
+        }
+        state.ResumeTiming();
+        lista.Sustituir(std::move(nueva));
+    }
+}
+
 bool grande = false;
 
 void Tamanos(benchmark::internal::Benchmark* b, std::vector<int64_t> resto = {}) {
@@ -268,6 +309,8 @@ void Registrar() {
     Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscar", BM_RefBuscar)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscarFichero", BM_RefBuscarFichero)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_Reordenar", BM_Reordenar)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_ReordenarEnVentana", BM_ReordenarEnVentana)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_PonerRecarga", BM_PonerRecarga)));
 }
 
 } // namespace

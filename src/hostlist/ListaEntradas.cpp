@@ -430,14 +430,25 @@ void ListaEntradas::Indexar(ListaPreparada& lista) {
     }
     for (size_t t = 0; t < IndiceNombres::NumTablas; ++t)
         lista.indice.Reservar(t, porTabla[t]);
+    // The records by table, in record order within each: a thread walks its own tables' alone.
+    std::array<size_t, IndiceNombres::NumTablas + 1> desdeTabla{};
+    for (size_t t = 0; t < IndiceNombres::NumTablas; ++t)
+        desdeTabla[t + 1] = desdeTabla[t] + porTabla[t];
+    std::vector<Fila*> porTablas(enOrden.size());
+    {
+        std::array<size_t, IndiceNombres::NumTablas> siguiente{};
+        std::copy(desdeTabla.begin(), desdeTabla.end() - 1, siguiente.begin());
+        for (size_t i = 0; i < enOrden.size(); ++i)
+            porTablas[siguiente[tablas[i]]++] = enOrden[i];
+    }
     std::array<bool, IndiceNombres::NumTablas> sustituidas{};
     EnParalelo(IndiceNombres::NumTablas, enOrden.size() < FilasParaIndexarEnParalelo ? IndiceNombres::NumTablas : 1,
                [&](size_t, size_t desde, size_t hasta) {
-                   for (size_t i = 0; i < enOrden.size(); ++i)
-                       if (tablas[i] >= desde && tablas[i] < hasta)
-                           if (Fila* anterior = lista.indice.Poner(enOrden[i])) {
+                   for (size_t t = desde; t < hasta; ++t)
+                       for (size_t k = desdeTabla[t]; k < desdeTabla[t + 1]; ++k)
+                           if (Fila* anterior = lista.indice.Poner(porTablas[k])) {
                                anterior->sustituida = true;
-                               sustituidas[tablas[i]] = true;
+                               sustituidas[t] = true;
                            }
                });
     if (std::find(sustituidas.begin(), sustituidas.end(), true) != sustituidas.end()) {
