@@ -1,5 +1,12 @@
 #include "app/LineaDeOrdenes.h"
 
+#include "hostlist/DatosFichero.h"
+#include "hostlist/EInOutError.h"
+#include "hostlist/Exportacion.h"
+#include "hostlist/FicheroTexto.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +34,11 @@ struct Opciones {
         QStringLiteral("Trabaja en la carpeta de datos del usuario (%1), que se crea si "
                        "falta. Así arranca el programa desde el menú del escritorio.")
             .arg(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))};
+    QCommandLineOption exportar{
+        QStringLiteral("exportar"),
+        QStringLiteral("Escribe la lista de la carpeta en la salida estándar en el FORMATO dado (csv, hosts o "
+                       "tolvena) y termina, sin abrir ninguna ventana ni tocar ningún fichero."),
+        QStringLiteral("FORMATO")};
 
     Opciones() {
         analizador.setApplicationDescription(
@@ -35,6 +47,7 @@ struct Opciones {
         analizador.addOption(ayuda);
         analizador.addOption(version);
         analizador.addOption(usuario);
+        analizador.addOption(exportar);
         analizador.addPositionalArgument(
             QStringLiteral("CARPETA"),
             QStringLiteral("La carpeta en que trabajar, donde están IP_Data.dat e IP_Temp.tmp; sin ella, la "
@@ -91,6 +104,64 @@ Arranque Entrar(const QString& carpeta) {
     return r;
 }
 
+
+Arranque ErrorDeAnalisis(const Opciones& o, const QStringList& argumentos) {
+    const QStringList desconocidas = o.analizador.unknownOptionNames();
+    if (!desconocidas.isEmpty())
+        return ErrorDeUso(
+            QStringLiteral("opción desconocida «%1».").arg(ComoSeEscribio(argumentos, desconocidas.first())));
+    return ErrorDeUso(o.analizador.errorText());
+}
+
+// The folder the command line names, entered. The user's data folder is made when missing only when
+// `crearDatos`; otherwise a missing one is given as it would be, not entered.
+Arranque Carpeta(const Opciones& o, bool crearDatos) {
+    const QStringList carpetas = o.analizador.positionalArguments();
+    if (carpetas.size() > 1)
+        return ErrorDeUso(QStringLiteral("sobra «%1»: se trabaja en una sola carpeta.").arg(carpetas.at(1)));
+    if (o.analizador.isSet(o.usuario)) {
+        if (!carpetas.isEmpty())
+            return ErrorDeUso(
+                QStringLiteral("«%1» y --carpeta-de-usuario son dos carpetas: escoja una.").arg(carpetas.first()));
+        const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        if (!crearDatos && !datos.isEmpty() && !QFileInfo::exists(datos)) {
+            Arranque r;
+            r.carpeta = datos;
+            return r;
+        }
+        if (datos.isEmpty() || !QDir().mkpath(datos))
+            return Terminar(LineaDeOrdenes::EstadoUso, QStringLiteral("no se puede crear la carpeta de datos del usuario «%1».")
+                                           .arg(QDir::toNativeSeparators(datos)));
+        return Entrar(datos);
+    }
+    if (carpetas.isEmpty())
+        return Entrar(QDir::currentPath());
+    if (carpetas.first().isEmpty())
+        return Terminar(LineaDeOrdenes::EstadoUso, QStringLiteral("el nombre de la carpeta está vacío."));
+    return Entrar(carpetas.first());
+}
+
+// The folder's list in list order, as the window would show it at start; a folder without a data
+// file has an empty list. Read only: the file is not created, nor the folder's lock taken.
+Arranque ListaExportada(const QString& carpeta, FormatoExportacion formato) {
+    const QString ruta = QDir(carpeta).filePath(NombreFicheroDatos);
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    try {
+        if (QFileInfo::exists(ruta)) {
+            LectorTexto lector(ruta);
+            lista.InsertarVarias(LeerRegistros(lector));
+        }
+    } catch (const EInOutError& e) {
+        return Terminar(1, QStringLiteral("no se puede leer «%1»: %2.")
+                               .arg(QDir::toNativeSeparators(ruta), QString::fromUtf8(e.what())));
+    }
+    Arranque r;
+    r.terminar = true;
+    r.datos = Exportar(lista, formato);
+    return r;
+}
+
 } // namespace
 
 namespace LineaDeOrdenes {
@@ -99,11 +170,11 @@ bool EsInformativa(const QStringList& argumentos, Arranque& respuesta) {
     Opciones o;
     o.analizador.parse(argumentos); // unknown options are told later, once Qt has taken its own
     if (o.analizador.isSet(o.ayuda)) {
-        respuesta = Arranque{true, 0, o.analizador.helpText(), {}, {}};
+        respuesta = Arranque{true, 0, o.analizador.helpText(), {}, {}, {}};
         return true;
     }
     if (o.analizador.isSet(o.version)) {
-        respuesta = Arranque{true, 0, QStringLiteral("Tolvena %1\n").arg(QStringLiteral(TOLVENA_VERSION)), {}, {}};
+        respuesta = Arranque{true, 0, QStringLiteral("Tolvena %1\n").arg(QStringLiteral(TOLVENA_VERSION)), {}, {}, {}};
         return true;
     }
     return false;
@@ -114,37 +185,45 @@ Arranque Analizar(const QStringList& argumentos) {
     if (EsInformativa(argumentos, informativa))
         return informativa;
     Opciones o;
+    if (!o.analizador.parse(argumentos))
+        return ErrorDeAnalisis(o, argumentos);
+    return Carpeta(o, true);
+}
+
+bool EsExportacion(const QStringList& argumentos, Arranque& respuesta) {
+    Opciones o;
+    o.analizador.parse(argumentos);
+    if (!o.analizador.isSet(o.exportar))
+        return false;
     if (!o.analizador.parse(argumentos)) {
-        const QStringList desconocidas = o.analizador.unknownOptionNames();
-        if (!desconocidas.isEmpty())
-            return ErrorDeUso(
-                QStringLiteral("opción desconocida «%1».").arg(ComoSeEscribio(argumentos, desconocidas.first())));
-        return ErrorDeUso(o.analizador.errorText());
+        respuesta = ErrorDeAnalisis(o, argumentos);
+        return true;
     }
-    const QStringList carpetas = o.analizador.positionalArguments();
-    if (carpetas.size() > 1)
-        return ErrorDeUso(QStringLiteral("sobra «%1»: se trabaja en una sola carpeta.").arg(carpetas.at(1)));
-    if (o.analizador.isSet(o.usuario)) {
-        if (!carpetas.isEmpty())
-            return ErrorDeUso(
-                QStringLiteral("«%1» y --carpeta-de-usuario son dos carpetas: escoja una.").arg(carpetas.first()));
-        const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (datos.isEmpty() || !QDir().mkpath(datos))
-            return Terminar(EstadoUso, QStringLiteral("no se puede crear la carpeta de datos del usuario «%1».")
-                                           .arg(QDir::toNativeSeparators(datos)));
-        return Entrar(datos);
+    const QString nombre = o.analizador.value(o.exportar);
+    const std::optional<FormatoExportacion> formato = FormatoDeNombre(nombre);
+    if (!formato) {
+        respuesta = ErrorDeUso(
+            QStringLiteral("formato de exportación desconocido «%1»: puede ser csv, hosts o tolvena.").arg(nombre));
+        return true;
     }
-    if (carpetas.isEmpty())
-        return Entrar(QDir::currentPath());
-    if (carpetas.first().isEmpty())
-        return Terminar(EstadoUso, QStringLiteral("el nombre de la carpeta está vacío."));
-    return Entrar(carpetas.first());
+    respuesta = Carpeta(o, false);
+    if (respuesta.terminar)
+        return true;
+    respuesta = ListaExportada(respuesta.carpeta, *formato);
+    return true;
 }
 
 int Responder(const Arranque& respuesta) {
     if (!respuesta.salida.isEmpty()) {
         std::fputs(respuesta.salida.toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
+    }
+    if (!respuesta.datos.isEmpty()) {
+        const size_t largo = static_cast<size_t>(respuesta.datos.size());
+        if (std::fwrite(respuesta.datos.constData(), 1, largo, stdout) != largo || std::fflush(stdout) != 0) {
+            std::fputs("tolvena: no se puede escribir en la salida estándar.\n", stderr);
+            return 1;
+        }
     }
     if (!respuesta.error.isEmpty()) {
         std::fputs((respuesta.error + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);

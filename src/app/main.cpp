@@ -10,8 +10,8 @@
 
 namespace {
 
-// --help and --version need no display: they are answered by a core application of their own,
-// before the window system is reached.
+// --help, --version and --exportar need no display: they are answered by a core application of
+// their own, before the window system is reached.
 bool RespuestaSinVentanas(int argc, char** argv, Arranque& respuesta) {
     std::vector<char*> copia(argv, argv + argc + 1);
     int cuenta = argc;
@@ -19,7 +19,8 @@ bool RespuestaSinVentanas(int argc, char** argv, Arranque& respuesta) {
     QCoreApplication nucleo(cuenta, copia.data());
     QCoreApplication::setApplicationName(QStringLiteral("Tolvena"));
     Aplicacion::TraducirAlEspanol();
-    return LineaDeOrdenes::EsInformativa(QCoreApplication::arguments(), respuesta);
+    const QStringList argumentos = QCoreApplication::arguments();
+    return LineaDeOrdenes::EsInformativa(argumentos, respuesta) || LineaDeOrdenes::EsExportacion(argumentos, respuesta);
 }
 
 } // namespace
