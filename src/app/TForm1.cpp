@@ -3,6 +3,8 @@
 #include "app/Accesibilidad.h"
 #include "app/CentradoEnPantalla.h"
 #include "app/EditUnaLinea.h"
+#include "app/ExportarLista.h"
+#include "app/ImportarLista.h"
 #include "app/MarcasCambio.h"
 #include "app/TextoPropioCombo.h"
 #include "app/VigilanciaDatos.h"
@@ -251,6 +253,9 @@ void TForm1::CrearMenu() {
     separador("N1");
     ComprobarEste = elemento("ComprobarEste", QStringLiteral("&Comprobar Este"));
     ComprobarTodos = elemento("ComprobarTodos", QStringLiteral("Comprobar &Todos"));
+    separador("N4");
+    Importar = elemento("Importar", QStringLiteral("I&mportar lista..."));
+    Exportar = elemento("Exportar", QStringLiteral("E&xportar lista..."));
 }
 
 void TForm1::Conectar() {
@@ -276,6 +281,10 @@ void TForm1::Conectar() {
     connect(CopiarNombre, &QAction::triggered, this, protegido(&TForm1::CopiarNombreClick));
     connect(ComprobarEste, &QAction::triggered, this, protegido(&TForm1::ComprobarEsteClick));
     connect(ComprobarTodos, &QAction::triggered, this, protegido(&TForm1::ComprobarTodosClick));
+    Importacion = new ImportarLista(*this);
+    Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
+    connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
+    connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
 
     // Runs inside the lookup call: what it throws must leave that call, not be reported here.
     Echo->OnHostResolved = [this](TNMEcho*) { EchoHostResolved(); };

@@ -22,6 +22,7 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QPushButton;
+class ImportarLista;
 class MarcasCambio;
 class TNMEcho;
 class TfrmComprobarTodos;
@@ -62,6 +63,9 @@ public:
     QAction* CopiarNombre = nullptr;
     QAction* ComprobarEste = nullptr;
     QAction* ComprobarTodos = nullptr;
+    QAction* Importar = nullptr;
+    QAction* Exportar = nullptr;
+    ImportarLista* Importacion = nullptr; // the import by menu, drop and paste
     MarcasCambio* Marcas = nullptr; // the address column's marks of changed entries
 
     ListaEntradas& Lista() { return *lista_; }
@@ -109,6 +113,10 @@ public:
     void btnSiguienteClick();
     void ComprobarTodosClick();
 
+    // Takes in a change others made to the data file (a command that waited calls it before it
+    // changes the list).
+    void RecargarSiCambiado();
+
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -125,7 +133,6 @@ private:
     bool Ocupado() const; // a handler, a lookup or a sweep is running
     void RecargarDesdeFuera();
     void FusionarCambiosDeFuera();
-    void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
     QByteArray TipoDeLaComprobada() const;
 

@@ -1,6 +1,7 @@
 #include "platform/Dialogos.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace Dialogos {
 
@@ -9,7 +10,29 @@ Observador& ObservadorActual() {
     static Observador observador;
     return observador;
 }
+Respondedor& RespondedorActual() {
+    static Respondedor respondedor;
+    return respondedor;
+}
 } // namespace
+
+void SetRespondedor(Respondedor respondedor) {
+    RespondedorActual() = std::move(respondedor);
+}
+
+bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo) {
+    if (ObservadorActual()) {
+        const Mensaje m{dueno, texto, titulo, Icono::Pregunta};
+        ObservadorActual()(m);
+        return !RespondedorActual() || RespondedorActual()(m);
+    }
+    QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, dueno);
+    QPushButton* aceptar = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(aceptar);
+    box.exec();
+    return box.clickedButton() == aceptar;
+}
 
 void SetObservador(Observador observador) {
     ObservadorActual() = std::move(observador);

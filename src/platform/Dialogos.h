@@ -11,7 +11,7 @@ class QWidget;
 // Every message box of the program goes through here, so tests can watch and answer them.
 namespace Dialogos {
 
-enum class Icono { Advertencia, Informacion, Error };
+enum class Icono { Advertencia, Informacion, Error, Pregunta };
 
 struct Mensaje {
     QWidget* dueno;
@@ -23,9 +23,15 @@ struct Mensaje {
 // A modal box with an OK button, owned by `dueno`.
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono);
 
-// Tests: when set, no box is shown; the observer gets each message instead.
+// A modal question with the buttons "Aceptar" (the default) and "Cancelar": true for "Aceptar".
+bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo);
+
+// Tests: when set, no box is shown; the observer gets each message instead, questions too, which
+// the answerer then answers ("Aceptar" when there is none).
 using Observador = std::function<void(const Mensaje&)>;
 void SetObservador(Observador observador);
+using Respondedor = std::function<bool(const Mensaje&)>;
+void SetRespondedor(Respondedor respondedor);
 
 // The default error report: title "Tolvena", error icon, the message with a full stop added.
 void ShowException(QWidget* dueno, const std::exception& e);

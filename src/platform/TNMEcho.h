@@ -37,6 +37,7 @@ public:
     // The resolver new components use (tests install their own); null restores the system's.
     static void SetResolvedorPorDefecto(std::shared_ptr<Resolvedor> resolvedor);
     void SetResolvedor(std::shared_ptr<Resolvedor> resolvedor) { resolvedor_ = std::move(resolvedor); }
+    const std::shared_ptr<Resolvedor>& ResolvedorEnUso() const { return resolvedor_; }
     // Lookups waiting anywhere in the program (nested waits count each); a lookup counts until its
     // call returns, host-resolved handler included.
     static int EsperasActivas();

@@ -2,6 +2,7 @@
 
 #include "platform/Dialogos.h"
 
+#include <functional>
 #include <vector>
 
 // Records every message box instead of showing it, for as long as it lives.
@@ -10,4 +11,7 @@ public:
     RegistroMensajes();
     ~RegistroMensajes();
     std::vector<Dialogos::Mensaje> mensajes;
+    bool aceptar = true; // the answer to every question
+    // Called with each question before it is answered (a test may look at the window meanwhile).
+    std::function<void(const Dialogos::Mensaje&)> alPreguntar;
 };
