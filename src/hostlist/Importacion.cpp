@@ -30,7 +30,13 @@ QByteArrayView Recortar(QByteArrayView t) {
     return t.sliced(a, b - a);
 }
 
+bool EsAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 bool EsUtf8(QByteArrayView bytes) {
+    if (EsAscii(bytes))
+        return true;
     QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString texto = decodificador.decode(bytes);
     return !decodificador.hasError();
@@ -87,7 +93,8 @@ public:
         bytes = bytes.first(salto);
         if (recortar)
             bytes = Recortar(bytes);
-        if (!utf8_) {
+        // ASCII reads the same in both code pages.
+        if (!utf8_ || EsAscii(bytes)) {
             QByteArray r = bytes.toByteArray();
             r.removeIf([](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
             return r;
