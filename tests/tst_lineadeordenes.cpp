@@ -255,6 +255,8 @@ void PruebaLineaDeOrdenes::exportarSinPantalla_data() {
     QTest::newRow("tolvena") << QStringList{"--exportar", "tolvena"} << 0
                              << LineasCRLF({"alfa", "10.0.0.1", "Web", "caf\xe9", "<Host not found>", ""})
                              << QString();
+    QTest::newRow("con opciones de Qt") << QStringList{"-platform", "xcb", "--exportar", "csv", "-reverse"} << 0 << csv
+                                        << QString();
     QTest::newRow("carpeta de usuario que no existe")
         << QStringList{"--carpeta-de-usuario", "--exportar", "csv"} << 0 << cabecera << QString();
     QTest::newRow("formato desconocido") << QStringList{"--exportar", "xml"} << 2 << QByteArray() << "«xml»";

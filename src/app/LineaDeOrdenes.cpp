@@ -105,6 +105,32 @@ Arranque Entrar(const QString& carpeta) {
 }
 
 
+// The command line less the options a Qt window application takes for itself: an export opens no
+// window, but they are still no error there.
+QStringList SinOpcionesDeQt(const QStringList& argumentos) {
+    static const QStringList conValor{"platform", "platformpluginpath", "platformtheme", "plugin", "display",
+                                      "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "style",
+                                      "stylesheet"};
+    static const QStringList sinValor{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QStringList r;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString& a = argumentos.at(i);
+        if (a == QLatin1String("--")) {
+            r += argumentos.mid(i);
+            break;
+        }
+        const QString sin = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.mid(1);
+        if (i > 0 && a.startsWith(QLatin1Char('-')) && conValor.contains(sin)) {
+            ++i;
+            continue;
+        }
+        if (i > 0 && a.startsWith(QLatin1Char('-')) && sinValor.contains(sin))
+            continue;
+        r << a;
+    }
+    return r;
+}
+
 Arranque ErrorDeAnalisis(const Opciones& o, const QStringList& argumentos) {
     const QStringList desconocidas = o.analizador.unknownOptionNames();
     if (!desconocidas.isEmpty())
@@ -190,7 +216,8 @@ Arranque Analizar(const QStringList& argumentos) {
     return Carpeta(o, true);
 }
 
-bool EsExportacion(const QStringList& argumentos, Arranque& respuesta) {
+bool EsExportacion(const QStringList& todos, Arranque& respuesta) {
+    const QStringList argumentos = SinOpcionesDeQt(todos);
     Opciones o;
     o.analizador.parse(argumentos);
     if (!o.analizador.isSet(o.exportar))
