@@ -27,6 +27,9 @@
 #include <memory>
 #include <vector>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 Q_DECLARE_METATYPE(FormatoExportacion)
 
 namespace {
@@ -71,6 +74,33 @@ QProgressDialog* Progreso(TForm1& f) {
     QProgressDialog* d = f.findChild<QProgressDialog*>();
     return d && d->isVisible() ? d : nullptr;
 }
+
+// Counts the times a file of the current folder is written into place (renamed over, or closed
+// after writing) from its creation on.
+class Escrituras {
+public:
+    explicit Escrituras(QByteArray nombre) : nombre_(std::move(nombre)), fd_(inotify_init1(IN_NONBLOCK)) {
+        inotify_add_watch(fd_, ".", IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~Escrituras() { ::close(fd_); }
+    int Cuenta() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t leidos;
+        while ((leidos = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + leidos;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && nombre_ == e->name)
+                    ++cuenta_;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return cuenta_;
+    }
+
+private:
+    QByteArray nombre_;
+    int fd_;
+    int cuenta_ = 0;
+};
 
 QList<QByteArray> Contenido(const ListaEntradas& l) {
     QList<QByteArray> r;
@@ -139,7 +169,9 @@ private slots:
             alPreguntar = Contenido(f.Lista());
             ficheroAlPreguntar = LeerBytes(NombreFicheroDatos);
         };
+        Escrituras escrituras(NombreFicheroDatos.toUtf8());
         f.Importar->trigger();
+        QCOMPARE(escrituras.Cuenta(), 1);
 
         QCOMPARE(elector.peticiones.size(), size_t(1));
         QCOMPARE(elector.peticiones[0].titulo, QStringLiteral("Importar lista"));
