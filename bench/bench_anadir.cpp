@@ -26,7 +26,7 @@ public:
     bool Resolver(const QByteArray&, QObject* contexto, Respuesta alTerminar) override {
         QTimer::singleShot(0, contexto, [this, alTerminar] {
             respondido = reloj->nsecsElapsed();
-            alTerminar(0x0A010203u);
+            alTerminar({0x0A010203u});
         });
         return true;
     }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     auto resolvedor = std::make_shared<ResolvedorInmediato>();
     QElapsedTimer reloj;
     resolvedor->reloj = &reloj;
-    TNMEcho::SetResolvedorPorDefecto(resolvedor);
+    const TNMEcho::ResolvedorTemporal porDefecto(resolvedor);
     TForm1 ventana;
     ventana.FormCreate();
     ventana.show();

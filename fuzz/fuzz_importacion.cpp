@@ -44,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (r.clase != ClaseImportacion::Hosts)
             Exigir(r.omitidas.sistema == 0);
     }
-    // An address read as IPv4 is also one as IPv6 only with the IPv4 tail form, never bare.
-    if (LeerIPv4(bytes))
-        Exigir(!LeerIPv6(bytes));
+    // A dotted IPv4 address reads back as the text it was read from.
+    if (const std::optional<quint32> v4 = LeerIPv4(bytes))
+        Exigir(QByteArray::number(*v4 >> 24) + '.' + QByteArray::number((*v4 >> 16) & 255) + '.' +
+                   QByteArray::number((*v4 >> 8) & 255) + '.' + QByteArray::number(*v4 & 255) ==
+               bytes);
     return 0;
 }

@@ -1,5 +1,5 @@
 #include "app/TForm1.h"
-#include "app/VigilanciaDatos.h"
+#include "hostlist/VigilanciaDatos.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
@@ -41,10 +41,7 @@ class PruebaAnadir : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        Dialogos::SetObservador(nullptr);
-        QCOMPARE(TNMEcho::EsperasActivas(), 0);
-    }
+    void cleanup() { QCOMPARE(TNMEcho::EsperasActivas(), 0); }
 
     void nombreVacio() {
         VentanaDePrueba v;
@@ -329,7 +326,7 @@ private slots:
         const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
         QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
         QCOMPARE(m.icono, Dialogos::Icono::Error);
-        QCOMPARE(m.texto, QStringLiteral("I/O error %1.").arg(EFBIG));
+        QCOMPARE(m.texto, ConFichero(QStringLiteral("I/O error %1.").arg(EFBIG), NombreFicheroDatos));
         QCOMPARE(m.dueno, v.f.get());
         QCOMPARE(v.En(v.f->Lista().PosicionDe(esperada.nombre)), esperada);
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres)); // the old file whole
@@ -402,7 +399,7 @@ private slots:
         QFETCH(bool, resuelve);
         VentanaDePrueba v;
         bool visibleEnElMensaje = false;
-        Dialogos::SetObservador([&](const Dialogos::Mensaje&) {
+        const Dialogos::ObservadorTemporal modal([&](const Dialogos::Mensaje&) {
             QEventLoop modal; // what a modal box does meanwhile
             QTimer::singleShot(30, &modal, &QEventLoop::quit);
             modal.exec();

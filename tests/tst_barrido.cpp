@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 #include "checkall/AnfitrionBarrido.h"
 #include "checkall/LectorFicheroTemp.h"
+#include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
@@ -57,12 +58,13 @@ public:
         lista.Vaciar();
         ::CargarDatos(lista);
     }
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override {
+    // What the sweep says, connected by Empezar.
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
         comprobadas.push_back({nombre, antes, ahora});
         if (alComprobar)
             alComprobar(nombre);
     }
-    void BarridoTerminado(const ResultadoBarrido& r) override {
+    void BarridoTerminado(const ResultadoBarrido& r) {
         ++terminados;
         resultado = r;
     }
@@ -121,6 +123,8 @@ private slots:
     void cierreDuranteUnaConsultaLenta();
     void anadirRechazadoDuranteElBarrido();
     void noEmpiezaMientrasEsperaLaVentana();
+    void cambioDuranteUnBarrido();
+    void barridoParadoConCambioDeFuera();
 
 private:
     QPointer<TfrmComprobarTodos> Empezar(AnfitrionDePrueba& anfitrion);
@@ -128,10 +132,13 @@ private:
     // Opens the main window over DatosIniciales; checking every entry again gives DatosComprobados,
     // unless `cambian` is false. Its own lookups go to resolvedor_, as the sweep's do.
     TForm1& Principal(bool cambian = true);
+    // The main window over a data file of these bytes.
+    TForm1& Principal(const QByteArray& datos);
 
     std::unique_ptr<DirectorioTemporal> dir_;
     std::unique_ptr<RegistroMensajes> mensajes_;
     std::shared_ptr<ResolvedorDePrueba> resolvedor_;
+    std::unique_ptr<TNMEcho::ResolvedorTemporal> porDefecto_; // every lookup goes to resolvedor_
     std::unique_ptr<QWidget> dueno_;
     std::unique_ptr<VentanaDePrueba> v_;
 };
@@ -142,7 +149,7 @@ void PruebaBarrido::init() {
     mensajes_ = std::make_unique<RegistroMensajes>();
     resolvedor_ = std::make_shared<ResolvedorDePrueba>();
     resolvedor_->otros = ResolvedorDePrueba::Regla{}; // a name the test gives no address does not resolve
-    TNMEcho::SetResolvedorPorDefecto(resolvedor_);
+    porDefecto_ = std::make_unique<TNMEcho::ResolvedorTemporal>(resolvedor_);
     dueno_ = std::make_unique<QWidget>();
     dueno_->setGeometry(100, 100, 600, 400);
     dueno_->show();
@@ -151,8 +158,7 @@ void PruebaBarrido::init() {
 void PruebaBarrido::cleanup() {
     v_.reset();
     dueno_.reset();
-    TNMEcho::SetResolvedorPorDefecto(nullptr);
-    LectorFicheroTemp::SetAbridor(nullptr);
+    porDefecto_.reset();
     resolvedor_.reset();
     mensajes_.reset();
     dir_.reset();
@@ -162,6 +168,12 @@ void PruebaBarrido::cleanup() {
 QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionDePrueba& anfitrion) {
     anfitrion.GuardarDatos();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
+    QObject::connect(&ventana->Motor(), &MotorBarrido::EntradaComprobada,
+                     [&anfitrion](const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
+                         anfitrion.EntradaComprobada(nombre, antes, ahora);
+                     });
+    QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
+                     [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
     ventana->show();
     ventana->IniciarComprobacion();
     return ventana;
@@ -405,27 +417,31 @@ Q_DECLARE_METATYPE(Fallo)
 void PruebaBarrido::erroresDeFichero_data() {
     QTest::addColumn<Fallo>("fallo");
     QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("fichero"); // the file the report names; empty when none
     QTest::addColumn<int>("consultas");
     QTest::addColumn<int>("recargas");
     QTest::addColumn<bool>("conResultados"); // the list holds what the sweep found
     QTest::addColumn<bool>("guardado");      // and the data file too
-    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << 0 << 0 << false << false;
-    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << 1 << 1 << false
-                                         << false;
+    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << NombreFicheroTemp << 0 << 0
+                                << false << false;
+    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << QString() << 1 << 1
+                                         << false << false;
     // After the last entry the list is whole: it stays, for the next save.
     QTest::newRow("guardando tras un éxito")
-        << Fallo::GuardandoTrasExito << QString("Disk full.") << 3 << 0 << true << false;
+        << Fallo::GuardandoTrasExito << QString("Disk full.") << QString() << 3 << 0 << true << false;
     QTest::newRow("guardando tras un fallo")
-        << Fallo::GuardandoTrasFallo << QString("Disk full.") << 3 << 0 << true << false;
-    // The work file cannot be deleted: the list is saved all the same.
+        << Fallo::GuardandoTrasFallo << QString("Disk full.") << QString() << 3 << 0 << true << false;
+    // Deleted by another program's sweep meanwhile: what deleting it wanted, so nothing to report.
     QTest::newRow("temporal desaparecido")
-        << Fallo::TemporalDesaparecido << QString("File not found.") << 3 << 0 << true << true;
+        << Fallo::TemporalDesaparecido << QString() << QString() << 3 << 0 << true << true;
+    // The work file cannot be deleted: the list is saved all the same.
     QTest::newRow("temporal que no se borra")
-        << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << 3 << 0 << true << true;
+        << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << NombreFicheroTemp << 3 << 0 << true << true;
 }
 
 void PruebaBarrido::erroresDeFichero() {
     QFETCH(Fallo, fallo);
+    std::optional<LectorFicheroTemp::AbridorTemporal> falla;
     AnfitrionDePrueba a;
     const std::vector<Entrada> antes = {{"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", "10.0.0.3", "T3"}};
     for (const Entrada& e : antes)
@@ -440,7 +456,7 @@ void PruebaBarrido::erroresDeFichero() {
         QVERIFY(QDir().mkdir(NombreFicheroTemp));
         break;
     case Fallo::LeyendoTemporal: // the name of the second entry
-        LectorQueFalla::Instalar(2);
+        falla.emplace(LectorQueFalla::Abridor(2));
         break;
     case Fallo::GuardandoTrasExito:
     case Fallo::GuardandoTrasFallo:
@@ -463,10 +479,15 @@ void PruebaBarrido::erroresDeFichero() {
 
     QPointer<TfrmComprobarTodos> v = Empezar(a);
     QVERIFY(Terminado(v));
-    QCOMPARE(mensajes_->mensajes.size(), size_t(1));
-    QTEST(mensajes_->mensajes[0].texto, "mensaje");
-    QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Tolvena"));
-    QCOMPARE(mensajes_->mensajes[0].icono, Dialogos::Icono::Error);
+    QFETCH(QString, mensaje); // empty: none
+    QFETCH(QString, fichero);
+    const size_t informes = mensaje.isEmpty() ? 0 : 1;
+    QCOMPARE(mensajes_->mensajes.size(), informes);
+    if (informes) {
+        QCOMPARE(mensajes_->mensajes[0].texto, fichero.isEmpty() ? mensaje : ConFichero(mensaje, fichero));
+        QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(mensajes_->mensajes[0].icono, Dialogos::Icono::Error);
+    }
     QTEST(int(resolvedor_->pedidos.size()), "consultas");
     QCOMPARE(a.insertadas.size(), resolvedor_->pedidos.size()); // none recorded twice
     QTEST(a.recargas, "recargas");
@@ -484,18 +505,18 @@ void PruebaBarrido::erroresDeFichero() {
     // Nothing of the failed sweep is left behind to stop the next one.
     QFile::remove(NombreFicheroTemp + QStringLiteral("/dentro"));
     QDir().rmdir(NombreFicheroTemp);
-    LectorFicheroTemp::SetAbridor(nullptr);
+    falla.reset();
     a.fallarGuardado = 0;
     resolvedor_->alPreguntar = nullptr;
     resolvedor_->Contestar("c", "10.0.0.13");
     QVERIFY(Terminado(Empezar(a)));
     QCOMPARE(a.Entradas(),
              (std::vector<Entrada>{{"a", "10.0.0.11", "T1"}, {"b", "10.0.0.12", "T2"}, {"c", "10.0.0.13", "T3"}}));
-    QCOMPARE(mensajes_->mensajes.size(), size_t(1));
+    QCOMPARE(mensajes_->mensajes.size(), informes);
 }
 
 void PruebaBarrido::resolvedorDelSistema() {
-    TNMEcho::SetResolvedorPorDefecto(nullptr);
+    const TNMEcho::ResolvedorTemporal delSistema(nullptr);
     AnfitrionDePrueba a;
     a.lista.InsertarEntrada("localhost", "10.9.9.9", "Propio");
     a.lista.InsertarEntrada("nohay.invalid", "10.8.8.8", "Ninguno");
@@ -582,14 +603,18 @@ const QByteArray DatosComprobados =
 } // namespace
 
 TForm1& PruebaBarrido::Principal(bool cambian) {
-    v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{});
-    v_->resolvedor = resolvedor_;
-    EscribirBytes(NombreFicheroDatos, DatosIniciales);
     if (cambian) {
         resolvedor_->Contestar("alfa", "10.1.0.1");
         resolvedor_->Contestar("beta", "10.1.0.2");
         resolvedor_->Contestar("gamma", "10.1.0.3");
     }
+    return Principal(DatosIniciales);
+}
+
+TForm1& PruebaBarrido::Principal(const QByteArray& datos) {
+    v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{});
+    v_->resolvedor = resolvedor_;
+    EscribirBytes(NombreFicheroDatos, datos);
     v_->Abrir();
     return *v_->f;
 }
@@ -727,6 +752,64 @@ void PruebaBarrido::noEmpiezaMientrasEsperaLaVentana() {
     QVERIFY(intentado);
     QVERIFY(!ventana);
     QCOMPARE(f.Lista().Cuenta(), 3);
+}
+
+// While a sweep refills the list nothing is reloaded. Its last save takes the file as the others
+// left it, with the addresses the sweep found: their added entry, their removal and their type
+// stay, and so does every result of the sweep.
+void PruebaBarrido::cambioDuranteUnBarrido() {
+    const auto numerica = [](int i, const QByteArray& ip, const QByteArray& tipo = "Web") {
+        return Entrada{"10.0.0." + QByteArray::number(i), ip, tipo};
+    };
+    std::vector<Entrada> entradas;
+    for (int i = 1; i <= 20; ++i)
+        entradas.push_back(numerica(i, "<Host not found>"));
+    TForm1& f = Principal(Fichero(entradas));
+    QVERIFY(v_->activa);
+    f.ComprobarTodos->trigger();
+    QVERIFY(f.BarridoEnCurso());
+    std::vector<Entrada> deFuera(entradas.begin(), entradas.end() - 1); // 10.0.0.20 removed
+    deFuera[2].tipo = "Router";
+    deFuera.push_back({"ajeno", "10.1.1.1", "Web"});
+    EscribirDeFuera(Fichero(deFuera), true);
+    v_->MirarDatos();
+    if (f.BarridoEnCurso())
+        QCOMPARE(f.Lista().PosicionDe("ajeno"), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
+
+    std::vector<Entrada> esperadas;
+    for (int i = 1; i <= 19; ++i)
+        esperadas.push_back(numerica(i, "10.0.0." + QByteArray::number(i), i == 3 ? "Router" : "Web"));
+    esperadas.push_back({"ajeno", "10.1.1.1", "Web"});
+    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size()));
+    for (const Entrada& e : esperadas)
+        QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe(e.nombre)), e);
+    const QByteArray guardado = LeerBytes(NombreFicheroDatos);
+    QCOMPARE(guardado.count("\r\n"), 3 * int(esperadas.size()));
+    QVERIFY(guardado.contains("ajeno\r\n10.1.1.1\r\n"));
+    QVERIFY(guardado.contains("10.0.0.3\r\n10.0.0.3\r\nRouter\r\n"));
+    v_->MirarDatos();
+    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size())); // its own save: no reload after
+    // The sweep's own summary of the 19 new addresses, and no error.
+    QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v_->mensajes.mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
+}
+
+// A sweep stopped before it reached an entry that others changed meanwhile leaves their address.
+void PruebaBarrido::barridoParadoConCambioDeFuera() {
+    std::vector<Entrada> entradas;
+    for (int i = 1; i <= 20; ++i)
+        entradas.push_back({"10.0.0." + QByteArray::number(i), "<Host not found>", "Web"});
+    TForm1& f = Principal(Fichero(entradas));
+    QVERIFY(v_->activa);
+    f.ComprobarTodos->trigger();
+    QVERIFY(f.BarridoEnCurso());
+    std::vector<Entrada> deFuera = entradas;
+    deFuera[19].ip = "9.9.9.9";
+    EscribirDeFuera(Fichero(deFuera), true);
+    QTest::keyClick(f.frmComprobarTodos(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
+    QVERIFY(LeerBytes(NombreFicheroDatos).contains("10.0.0.20\r\n9.9.9.9\r\n"));
 }
 
 QTEST_MAIN(PruebaBarrido)

@@ -281,7 +281,7 @@ void PruebaBuscarVentana::siguienteTrasReordenar() {
     // Re-sorted by address: omega-sol, gamma-web, beta-sol, delta-sol, alfa-web.
     w_->Lista().SetModoOrden(Orden::PorIP);
     w_->VaciarLista();
-    w_->CargarDatos();
+    w_->Doc().CargarDatos();
     QCOMPARE(AnsiAUnicode(w_->Lista().EntradaEn(0).nombre), QStringLiteral("omega-sol"));
 
     // Goes on after position 0 of the new order, passing over the earlier match's new place.

@@ -42,16 +42,15 @@ const std::vector<Entrada> Previas = {
 // The file dialogs answered with `ruta` (and the filter), each request kept.
 class ElectorDePrueba {
 public:
-    ElectorDePrueba() {
-        DialogoFichero::SetRespondedor([this](const DialogoFichero::Peticion& p) {
-            peticiones.push_back(p);
-            return DialogoFichero::Eleccion{ruta, filtro};
-        });
-    }
-    ~ElectorDePrueba() { DialogoFichero::SetRespondedor(nullptr); }
     QString ruta;
     int filtro = 0;
     std::vector<DialogoFichero::Peticion> peticiones;
+
+private:
+    DialogoFichero::RespondedorTemporal respondedor_{[this](const DialogoFichero::Peticion& p) {
+        peticiones.push_back(p);
+        return DialogoFichero::Eleccion{ruta, filtro};
+    }};
 };
 
 // Runs `accion` once `condicion` holds, looking every few milliseconds from the event loop: the
@@ -75,12 +74,12 @@ QProgressDialog* Progreso(TForm1& f) {
     return d && d->isVisible() ? d : nullptr;
 }
 
-// Counts the times a file of the current folder is written into place (renamed over, or closed
-// after writing) from its creation on.
+// Counts the times a file of the current folder is replaced (a new file renamed over it), as every
+// save that can make a file beside it does, from its creation on.
 class Escrituras {
 public:
     explicit Escrituras(QByteArray nombre) : nombre_(std::move(nombre)), fd_(inotify_init1(IN_NONBLOCK)) {
-        inotify_add_watch(fd_, ".", IN_MOVED_TO | IN_CLOSE_WRITE);
+        inotify_add_watch(fd_, ".", IN_MOVED_TO);
     }
     ~Escrituras() { ::close(fd_); }
     int Cuenta() {
@@ -353,7 +352,8 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("no-existe.txt"));
         f.Importar->trigger();
         QCOMPARE(v.mensajes.mensajes.size(), size_t(2));
-        QCOMPARE(v.mensajes.mensajes[1].texto, QStringLiteral("File not found."));
+        QCOMPARE(v.mensajes.mensajes[1].texto,
+                 QStringLiteral("File not found.\nFichero: ") + v.dir.Ruta(QStringLiteral("no-existe.txt")));
         QCOMPARE(v.mensajes.mensajes[1].titulo, QStringLiteral("Tolvena"));
         QCOMPARE(v.mensajes.mensajes[1].icono, Dialogos::Icono::Error);
         QCOMPARE(Entradas(f.Lista()), Previas);
@@ -426,6 +426,7 @@ private slots:
         Cuando(&f, [&] { return f.Echo->Ocupado(); },
                [&] {
                    visto = true;
+                   QVERIFY(!f.Importar->isEnabled());
                    QCOMPARE(estados(), std::make_pair(false, true));
                    f.Importar->trigger();
                    f.ListView->setFocus();

@@ -76,6 +76,8 @@ private slots:
     void terminaSinVentana();
     void ayudaYVersionSinPantalla_data();
     void ayudaYVersionSinPantalla();
+    void erroresSinPantalla_data();
+    void erroresSinPantalla();
     void trabajaEnLaCarpetaDada_data();
     void trabajaEnLaCarpetaDada();
     void carpetaEnLaQueNoSeEntra();
@@ -168,6 +170,32 @@ void PruebaLineaDeOrdenes::ayudaYVersionSinPantalla() {
     QVERIFY2(QString::fromUtf8(s.salida).contains(esperado), s.salida.constData());
 }
 
+// Without a display, a command line the program cannot follow is told in its one line and exit
+// status 2, not by Qt's abort for want of a display.
+void PruebaLineaDeOrdenes::erroresSinPantalla_data() {
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<QString>("enElError");
+    QTest::newRow("opción") << QStringList{"--opcion-que-no-existe"} << "«--opcion-que-no-existe»";
+    QTest::newRow("carpeta") << QStringList{"/carpeta/que/falta"} << "la carpeta «/carpeta/que/falta» no existe";
+    QTest::newRow("tras opciones de Qt con valor")
+        << QStringList{"-platform", "xcb", "-display", ":99", "--style=Windows", "/carpeta/que/falta"}
+        << "la carpeta «/carpeta/que/falta» no existe";
+}
+
+void PruebaLineaDeOrdenes::erroresSinPantalla() {
+    QFETCH(QStringList, argumentos);
+    QFETCH(QString, enElError);
+    QTemporaryDir aqui;
+    Programa programa;
+    programa.SinPantalla();
+    const Salida s = programa.Ejecutar(argumentos, aqui.path());
+    QCOMPARE(s.estado, LineaDeOrdenes::EstadoUso);
+    QCOMPARE(s.salida, QByteArray());
+    QVERIFY2(s.error.startsWith("tolvena: ") && s.error.endsWith('\n') && s.error.count('\n') == 1,
+             s.error.constData());
+    QVERIFY2(QString::fromUtf8(s.error).contains(enElError), s.error.constData());
+}
+
 // The list lives in the folder given (relative to where the program starts), or in the user's data
 // folder, which is made when missing; nothing lands where the program was started.
 void PruebaLineaDeOrdenes::trabajaEnLaCarpetaDada_data() {
@@ -179,6 +207,9 @@ void PruebaLineaDeOrdenes::trabajaEnLaCarpetaDada_data() {
     QTest::newRow("carpeta de usuario") << QStringList{"--carpeta-de-usuario"} << "<datos>";
     QTest::newRow("opciones de Qt que no cambian nada")
         << QStringList{"-reverse", "sub", "-qwindowtitle", "Otro"} << "sub";
+    // Qt's options and their values are Qt's, however they are written.
+    QTest::newRow("opciones de Qt con valor")
+        << QStringList{"-platform", "offscreen", "--display", "otra", "-style=Windows", "sub", "-widgetcount"} << "sub";
 }
 
 void PruebaLineaDeOrdenes::trabajaEnLaCarpetaDada() {

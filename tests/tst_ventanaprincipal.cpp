@@ -1,8 +1,6 @@
 #include "app/Aplicacion.h"
 #include "app/CentradoEnPantalla.h"
 #include "app/TForm1.h"
-#include "app/VigilanciaDatos.h"
-#include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
@@ -11,27 +9,24 @@
 #include "support/VentanaDePrueba.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QtTest>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -78,21 +73,16 @@ private slots:
     void errorEnUnManejadorSeInforma();
     void textoDelTipoSobreviveALosCambiosDeLaLista();
     void marcarEntrada();
-    void soloCaracteresDeWindows1252();
     void teclasTecleadasLleganAlManejador();
-    void pegarGuardaUnaLinea_data();
-    void pegarGuardaUnaLinea();
-    void caracterDeControlTecleado_data();
-    void caracterDeControlTecleado();
     void textosDelFicheroIntactos();
     void enterPulsaElBoton_data();
     void enterPulsaElBoton();
     void cierreAplazadoMientrasEsperaUnaBusqueda();
+    void controlQCierra_data();
+    void controlQCierra();
     void cambioDeFueraSeRecarga_data();
     void cambioDeFueraSeRecarga();
     void ficheroIlegibleSeInformaUnaVez();
-    void cambioDuranteUnBarrido();
-    void barridoParadoConCambioDeFuera();
     void recomprobacionConCambioDeFuera();
 
 private:
@@ -100,11 +90,6 @@ private:
     TForm1& Abrir() {
         v_->Abrir(false);
         return *v_->f;
-    }
-    // Shown and mapped, for the tests that need it on screen.
-    static bool Mostrar(TForm1& f) {
-        f.show();
-        return QTest::qWaitForWindowExposed(&f);
     }
 
     std::unique_ptr<VentanaDePrueba> v_;
@@ -134,7 +119,7 @@ void PruebaVentanaPrincipal::centradaEnLaPantallaPrincipal() {
         return pantalla.topLeft() + CentradoEnPantalla::PosicionCentrada(pantalla.size(), f.frameGeometry().size());
     };
     QCOMPARE(f.frameGeometry().topLeft(), esperada());
-    QVERIFY(Mostrar(f));
+    QVERIFY(v_->Mostrar());
     QTRY_COMPARE(f.frameGeometry().topLeft(), esperada());
 }
 
@@ -158,8 +143,7 @@ void PruebaVentanaPrincipal::ventana() {
     for (QWidget* w : f.findChildren<QWidget*>())
         QVERIFY2(w->font() == f.font(), w->metaObject()->className());
 
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(v_->Mostrar());
     QCOMPARE(QApplication::focusWidget(), f.editNombreServidor);
 
     f.TituloEstado(QStringLiteral("Conectando con srv1 ..."));
@@ -245,8 +229,7 @@ void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
     QCOMPARE(f.btnBuscar->shortcut(), QKeySequence(Qt::ALT | Qt::Key_B));
     QCOMPARE(f.btnSiguiente->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
 
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(v_->Mostrar());
     QSignalSpy buscar(f.btnBuscar, &QPushButton::clicked);
     QSignalSpy siguiente(f.btnSiguiente, &QPushButton::clicked);
     QTest::keyClick(f.ListView, Qt::Key_S, Qt::AltModifier); // disabled: nothing
@@ -284,8 +267,7 @@ void PruebaVentanaPrincipal::lista() {
 void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3, ""));
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(v_->Mostrar());
     f.MarcarEntrada(1);
     QTableView* v = f.ListView;
     // Inside the empty "Tipo" cell of the selected row, clear of text and grid.
@@ -356,7 +338,7 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QCOMPARE(f.ListView->columnWidth(2), 190);
     // Twelve rows fit; the thirteenth brings the vertical scroll bar, which the narrower "Tipo"
     // makes room for, so no horizontal one comes.
-    QVERIFY(Mostrar(f));
+    QVERIFY(v_->Mostrar());
     QCOMPARE(f.ListView->verticalScrollBar()->isVisible(), cuenta > 12);
     QVERIFY(!f.ListView->horizontalScrollBar()->isVisible());
     QCOMPARE(f.ComboBoxTipo->count(), 1);
@@ -388,8 +370,7 @@ void PruebaVentanaPrincipal::nadaSeEscribeAlCerrar() {
     const QByteArray antes = LeerBytes(NombreFicheroDatos);
     {
         TForm1& f = Abrir();
-        f.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(v_->Mostrar());
         QVERIFY(f.close());
         QVERIFY(!f.isVisible());
         v_->f.reset();
@@ -406,9 +387,9 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
     QCOMPARE(m.dueno, &f);
     QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
     QCOMPARE(m.icono, Dialogos::Icono::Error);
-    QCOMPARE(m.texto, QStringLiteral("File access denied."));
+    QCOMPARE(m.texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
 
-    QVERIFY(Mostrar(f));
+    QVERIFY(v_->Mostrar());
     QCOMPARE(f.Lista().Cuenta(), 0);
     QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.2"));
     f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // the window works on
@@ -419,7 +400,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
 void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
     TForm1& f = Abrir();
-    QVERIFY(Mostrar(f));
+    QVERIFY(v_->Mostrar());
     QVERIFY(QFile::remove(NombreFicheroDatos));
     QVERIFY(QDir().mkdir(NombreFicheroDatos));
 
@@ -430,7 +411,8 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     QCOMPARE(v_->mensajes.mensajes.front().dueno, &f);
     QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
     QCOMPARE(v_->mensajes.mensajes.front().icono, Dialogos::Icono::Error);
-    QVERIFY(v_->mensajes.mensajes.front().texto.endsWith('.'));
+    QCOMPARE(v_->mensajes.mensajes.front().texto,
+             ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(f.Lista().Cuenta(), 3); // the program goes on with its list
 }
 
@@ -465,8 +447,7 @@ void PruebaVentanaPrincipal::textoDelTipoSobreviveALosCambiosDeLaLista() {
 void PruebaVentanaPrincipal::marcarEntrada() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(40));
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(v_->Mostrar());
     QTableView* v = f.ListView;
     const auto visible = [v](int fila) {
         const QRect r = v->visualRect(v->model()->index(fila, 2));
@@ -503,28 +484,11 @@ void PruebaVentanaPrincipal::marcarEntrada() {
     QCOMPARE(f.EntradaSeleccionada(), partida);
 }
 
-void PruebaVentanaPrincipal::soloCaracteresDeWindows1252() {
-    TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-    f.ComboBoxTipo->clearEditText();
-    for (QWidget* w : {static_cast<QWidget*>(f.editNombreServidor), static_cast<QWidget*>(f.ComboBoxTipo),
-                       static_cast<QWidget*>(f.EditBuscar)}) {
-        w->setFocus();
-        for (const QChar c : QString::fromUtf8("añΩ€ж"))
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-    QCOMPARE(f.editNombreServidor->text(), QString::fromUtf8("añ€"));
-    QCOMPARE(f.ComboBoxTipo->currentText(), QString::fromUtf8("añ€"));
-    QCOMPARE(f.EditBuscar->text(), QString::fromUtf8("añ€"));
-}
-
 // Characters typed into the name and search fields reach their key-press handlers, Enter as 13;
 // Enter in the type box does nothing.
 void PruebaVentanaPrincipal::teclasTecleadasLleganAlManejador() {
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(v_->Mostrar());
     QTest::keyClick(f.ComboBoxTipo, Qt::Key_Return);
     QCOMPARE(f.ComboBoxTipo->count(), 0);
     QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
@@ -558,133 +522,6 @@ void PruebaVentanaPrincipal::teclasTecleadasLleganAlManejador() {
     QVERIFY(!f.btnSiguiente->isEnabled());
 }
 
-namespace {
-QLineEdit* EditDe(TForm1& f, const QString& campo) {
-    return campo == QLatin1String("ComboBoxTipo") ? f.ComboBoxTipo->lineEdit() : f.findChild<QLineEdit*>(campo);
-}
-} // namespace
-
-// What a paste brings keeps its text before the first line break and loses other control
-// characters; the text around it stays.
-void PruebaVentanaPrincipal::pegarGuardaUnaLinea_data() {
-    QTest::addColumn<QString>("campo");
-    QTest::addColumn<QString>("antes");
-    QTest::addColumn<int>("cursor");
-    QTest::addColumn<QString>("pegado");
-    QTest::addColumn<QString>("despues");
-    QTest::addColumn<int>("cursorDespues");
-    for (const char* campo : {"editNombreServidor", "ComboBoxTipo", "EditBuscar"}) {
-        const QString c = QString::fromLatin1(campo);
-        const auto fila = [&](const char* caso) -> QTestData& { return QTest::addRow("%s, %s", campo, caso) << c; };
-        fila("CR LF") << "" << 0 << "Web\r\nX"
-                      << "Web" << 3;
-        fila("LF al principio") << "ab" << 1 << "\nX"
-                                << "ab" << 1;
-        fila("CR solo") << "" << 0 << "uno\rdos"
-                        << "uno" << 3;
-        fila("Ctrl-Z y tabulador") << "" << 0
-                                   << "a\x1a"
-                                      "b\tc\x7f"
-                                   << "abc" << 3;
-        fila("en medio") << "abcdef" << 3 << "X\tY\nZ"
-                         << "abcXYdef" << 5;
-        fila("repite lo de antes") << "ab" << 1 << "b\nb"
-                                   << "abb" << 2;
-    }
-    // Characters the code page lacks are still refused whole.
-    QTest::newRow("fuera de Windows-1252") << "EditBuscar"
-                                           << "ab" << 2 << QString::fromUtf8("cΩ") << "ab" << 2;
-}
-
-void PruebaVentanaPrincipal::pegarGuardaUnaLinea() {
-    QFETCH(QString, campo);
-    QFETCH(QString, antes);
-    QFETCH(int, cursor);
-    QFETCH(QString, pegado);
-    QFETCH(QString, despues);
-    QFETCH(int, cursorDespues);
-    TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-    QLineEdit* edit = EditDe(f, campo);
-    QVERIFY(edit);
-    QWidget* foco = campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(f.ComboBoxTipo) : edit;
-    foco->setFocus();
-    edit->setText(antes);
-    edit->setCursorPosition(cursor);
-    QGuiApplication::clipboard()->setText(pegado);
-    QTest::keyClick(foco, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit->text(), despues);
-    QCOMPARE(edit->cursorPosition(), cursorDespues);
-    // Shift+Insert and the field's own menu paste the same way.
-    edit->setText(antes);
-    edit->setCursorPosition(cursor);
-    QTest::keyClick(foco, Qt::Key_Insert, Qt::ShiftModifier);
-    QCOMPARE(edit->text(), despues);
-    edit->setText(antes);
-    edit->setCursorPosition(cursor);
-    bool porElMenu = false;
-    QTimer::singleShot(0, edit, [&porElMenu] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr)
-            return;
-        // The menu's "Paste", known by the shortcut its text shows.
-        const QString atajo = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
-        for (QAction* a : menu->actions())
-            if (!porElMenu && a->text().endsWith(QLatin1Char('\t') + atajo)) {
-                a->trigger();
-                porElMenu = true;
-            }
-        menu->close();
-    });
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(edit, &menu);
-    QVERIFY(porElMenu);
-    QCOMPARE(edit->text(), despues);
-}
-
-// A typed control character inserts nothing, but the field's key-press handler still gets it.
-void PruebaVentanaPrincipal::caracterDeControlTecleado_data() {
-    QTest::addColumn<QString>("campo");
-    QTest::addColumn<int>("tecla");
-    QTest::addColumn<int>("modificadores");
-    QTest::addColumn<QString>("texto");
-    for (const char* campo : {"editNombreServidor", "ComboBoxTipo", "EditBuscar"}) {
-        const QString c = QString::fromLatin1(campo);
-        QTest::addRow("%s, Ctrl+Enter", campo) << c << int(Qt::Key_Return) << int(Qt::ControlModifier) << "\n";
-        QTest::addRow("%s, Ctrl+J", campo) << c << int(Qt::Key_J) << int(Qt::ControlModifier) << "\n";
-        QTest::addRow("%s, Ctrl+Z tecleado", campo) << c << int(Qt::Key_unknown) << 0 << "\x1a";
-        QTest::addRow("%s, tabulador como texto", campo) << c << int(Qt::Key_unknown) << 0 << "\t";
-    }
-}
-
-void PruebaVentanaPrincipal::caracterDeControlTecleado() {
-    QFETCH(QString, campo);
-    QFETCH(int, tecla);
-    QFETCH(int, modificadores);
-    QFETCH(QString, texto);
-    TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-    QLineEdit* edit = EditDe(f, campo);
-    QWidget* foco = campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(f.ComboBoxTipo) : edit;
-    foco->setFocus();
-    edit->setText(QStringLiteral("ab"));
-    f.btnSiguiente->setEnabled(true);
-    QTest::sendKeyEvent(QTest::Click, foco, static_cast<Qt::Key>(tecla), texto,
-                        static_cast<Qt::KeyboardModifiers>(modificadores));
-    QCOMPARE(edit->text(), QStringLiteral("ab"));
-    // The search field's handler took it as a character: the match ended.
-    QCOMPARE(f.btnSiguiente->isEnabled(), campo != QLatin1String("EditBuscar"));
-    QVERIFY(v_->mensajes.mensajes.empty()); // Ctrl+Enter is no Enter: nothing was added or searched
-
-    // What an input method composes is typed text too.
-    QInputMethodEvent compuesto;
-    compuesto.setCommitString(QStringLiteral("c") + texto + QStringLiteral("d"));
-    QApplication::sendEvent(foco, &compuesto);
-    QCOMPARE(edit->text(), texto == QLatin1String("\n") ? QStringLiteral("abc") : QStringLiteral("abcd"));
-}
-
 // Text the program puts in a field, such as a type read from the file, keeps every byte; so does the
 // file itself when saved again.
 void PruebaVentanaPrincipal::textosDelFicheroIntactos() {
@@ -693,8 +530,7 @@ void PruebaVentanaPrincipal::textosDelFicheroIntactos() {
                                          "X"}});
     EscribirBytes(NombreFicheroDatos, fichero);
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(v_->Mostrar());
     QCOMPARE(f.Lista().EntradaEn(0).nombre, QByteArray("srv\tuno"));
     f.ComboBoxTipo->setFocus();
     QTest::keyClick(f.ComboBoxTipo, Qt::Key_Down); // picks the type from the list
@@ -721,8 +557,7 @@ void PruebaVentanaPrincipal::enterPulsaElBoton() {
     QFETCH(QString, boton);
     QFETCH(int, tecla);
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QVERIFY(v_->Mostrar());
     auto* b = f.findChild<QPushButton*>(boton);
     QVERIFY(b);
     b->setEnabled(true);
@@ -738,7 +573,7 @@ void PruebaVentanaPrincipal::enterPulsaElBoton() {
 // Closing while a lookup waits takes effect once the wait is over.
 void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     TForm1& f = Abrir();
-    QVERIFY(Mostrar(f));
+    QVERIFY(v_->Mostrar());
     const auto lento = std::make_shared<ResolvedorDePrueba>();
     lento->Contestar("srv.example", "127.0.0.1", 100);
     f.Echo->SetResolvedor(lento);
@@ -753,18 +588,48 @@ void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     QTRY_VERIFY(!f.isVisible());
 }
 
-namespace {
-// Writes the data file as editors do: in place, or as a new file renamed over the old one.
-void EscribirDeFuera(const QByteArray& bytes, bool renombrando) {
-    if (!renombrando) {
-        EscribirBytes(NombreFicheroDatos, bytes);
-        return;
-    }
-    const QString nuevo = NombreFicheroDatos + QStringLiteral(".nuevo");
-    EscribirBytes(nuevo, bytes);
-    QVERIFY(std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(NombreFicheroDatos).constData()) == 0);
+// Ctrl+Q closes the window wherever the focus is, by the window manager's path: during a lookup's
+// wait too, once the wait is over. It is the window's one shortcut.
+void PruebaVentanaPrincipal::controlQCierra_data() {
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<bool>("duranteUnaConsulta");
+    QTest::newRow("en el nombre") << "editNombreServidor" << false;
+    QTest::newRow("en la lista") << "ListView" << false;
+    QTest::newRow("en la búsqueda") << "EditBuscar" << false;
+    QTest::newRow("durante una consulta") << "editNombreServidor" << true;
 }
-} // namespace
+
+void PruebaVentanaPrincipal::controlQCierra() {
+    QFETCH(QString, foco);
+    QFETCH(bool, duranteUnaConsulta);
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1& f = Abrir();
+    QVERIFY(v_->Mostrar());
+    QCOMPARE(f.findChildren<QShortcut*>().size(), qsizetype(1));
+    auto* destino = f.findChild<QWidget*>(foco);
+    QVERIFY(destino);
+    destino->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), destino);
+    if (!duranteUnaConsulta) {
+        QTest::keyClick(destino, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(LeerBytes(NombreFicheroDatos), FicheroDe(3)); // nothing written on closing
+    } else {
+        const auto lento = std::make_shared<ResolvedorDePrueba>();
+        lento->Contestar("srv.example", "127.0.0.1", 100);
+        f.Echo->SetResolvedor(lento);
+        f.Echo->Host = "srv.example";
+        bool visibleTrasPedir = false;
+        QTimer::singleShot(10, &f, [&] {
+            QTest::keyClick(destino, Qt::Key_Q, Qt::ControlModifier);
+            visibleTrasPedir = f.isVisible();
+        });
+        f.Echo->ResolveRemoteHost();
+        QVERIFY(visibleTrasPedir);
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(LeerBytes(NombreFicheroDatos).startsWith("srv.example\r\n127.0.0.1\r\n")); // the wait was waited for
+    }
+}
 
 void PruebaVentanaPrincipal::cambioDeFueraSeRecarga_data() {
     QTest::addColumn<bool>("renombrando");
@@ -778,11 +643,10 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     QFETCH(bool, renombrando);
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
     TForm1& f = Abrir();
-    f.show();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
-    f.ListViewColumnClick(ListaEntradas::ColIP);
+    QVERIFY(v_->Mostrar());
+    v_->PulsarEncabezado(QStringLiteral("Dirección IP"));
     f.EditBuscar->setText(QStringLiteral("srv01"));
-    f.btnBuscarClick();
+    f.btnBuscar->click();
     QVERIFY(f.HayCoincidencia());
     const int pos = f.PosBusqueda();
     QCOMPARE(f.EntradaSeleccionada(), 1);
@@ -805,15 +669,15 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     // Own saves, by a command and by a numeric add, reload nothing.
     QSignalSpy recargas(&f.Lista(), &QAbstractItemModel::modelReset);
     f.editNombreServidor->setText(QStringLiteral("10.0.0.5"));
-    f.btnAnadirClick();
+    f.btnAnadir->click();
     QCOMPARE(f.Lista().Cuenta(), 5);
-    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    v_->MirarDatos();
     QCOMPARE(recargas.count(), 0);
     QCOMPARE(f.EntradaSeleccionada(), f.Lista().PosicionDe("10.0.0.5"));
 
     // A file gone leaves the list; the next save writes it again.
     QVERIFY(QFile::remove(NombreFicheroDatos));
-    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    v_->MirarDatos();
     QCOMPARE(f.Lista().Cuenta(), 5);
     QVERIFY(v_->mensajes.mensajes.empty());
 }
@@ -824,13 +688,14 @@ void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
     QVERIFY(usuario.Listo());
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
     TForm1& f = Abrir();
-    QVERIFY(Mostrar(f));
+    QVERIFY(v_->Mostrar());
     EscribirBytes(NombreFicheroDatos, FicheroDe(5));
     QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::WriteOwner));
     QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
-    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("File access denied."));
+    QCOMPARE(v_->mensajes.mensajes.front().texto,
+             ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
-    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
+    v_->MirarDatos();
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
     QCOMPARE(f.Lista().Cuenta(), 3);
 
@@ -840,71 +705,11 @@ void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
 }
 
-// While a sweep refills the list nothing is reloaded. Its last save takes the file as the others
-// left it, with the addresses the sweep found: their added entry, their removal and their type
-// stay, and so does every result of the sweep.
-void PruebaVentanaPrincipal::cambioDuranteUnBarrido() {
-    const auto numerica = [](int i, const QByteArray& ip, const QByteArray& tipo = "Web") {
-        return Entrada{"10.0.0." + QByteArray::number(i), ip, tipo};
-    };
-    std::vector<Entrada> entradas;
-    for (int i = 1; i <= 20; ++i)
-        entradas.push_back(numerica(i, "<Host not found>"));
-    EscribirBytes(NombreFicheroDatos, Fichero(entradas));
-    TForm1& f = Abrir();
-    QVERIFY(Mostrar(f));
-    f.ComprobarTodos->trigger();
-    QVERIFY(f.BarridoEnCurso());
-    std::vector<Entrada> deFuera(entradas.begin(), entradas.end() - 1); // 10.0.0.20 removed
-    deFuera[2].tipo = "Router";
-    deFuera.push_back({"ajeno", "10.1.1.1", "Web"});
-    EscribirDeFuera(Fichero(deFuera), true);
-    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
-    if (f.BarridoEnCurso())
-        QCOMPARE(f.Lista().PosicionDe("ajeno"), -1);
-    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
-
-    std::vector<Entrada> esperadas;
-    for (int i = 1; i <= 19; ++i)
-        esperadas.push_back(numerica(i, "10.0.0." + QByteArray::number(i), i == 3 ? "Router" : "Web"));
-    esperadas.push_back({"ajeno", "10.1.1.1", "Web"});
-    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size()));
-    for (const Entrada& e : esperadas)
-        QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe(e.nombre)), e);
-    const QByteArray guardado = LeerBytes(NombreFicheroDatos);
-    QCOMPARE(guardado.count("\r\n"), 3 * int(esperadas.size()));
-    QVERIFY(guardado.contains("ajeno\r\n10.1.1.1\r\n"));
-    QVERIFY(guardado.contains("10.0.0.3\r\n10.0.0.3\r\nRouter\r\n"));
-    QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
-    QCOMPARE(f.Lista().Cuenta(), int(esperadas.size())); // its own save: no reload after
-    // The sweep's own summary of the 19 new addresses, and no error.
-    QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
-    QCOMPARE(v_->mensajes.mensajes[0].titulo, QStringLiteral("Comprobación terminada"));
-}
-
-// A sweep stopped before it reached an entry that others changed meanwhile leaves their address.
-void PruebaVentanaPrincipal::barridoParadoConCambioDeFuera() {
-    std::vector<Entrada> entradas;
-    for (int i = 1; i <= 20; ++i)
-        entradas.push_back({"10.0.0." + QByteArray::number(i), "<Host not found>", "Web"});
-    EscribirBytes(NombreFicheroDatos, Fichero(entradas));
-    TForm1& f = Abrir();
-    QVERIFY(Mostrar(f));
-    f.ComprobarTodos->trigger();
-    QVERIFY(f.BarridoEnCurso());
-    std::vector<Entrada> deFuera = entradas;
-    deFuera[19].ip = "9.9.9.9";
-    EscribirDeFuera(Fichero(deFuera), true);
-    qobject_cast<TfrmComprobarTodos*>(f.frmComprobarTodos())->Detener();
-    QTRY_VERIFY_WITH_TIMEOUT(!f.frmComprobarTodos(), 10000);
-    QVERIFY(LeerBytes(NombreFicheroDatos).contains("10.0.0.20\r\n9.9.9.9\r\n"));
-}
-
 // A type others give the entry while its re-check waits is the one saved with the found address.
 void PruebaVentanaPrincipal::recomprobacionConCambioDeFuera() {
     EscribirBytes(NombreFicheroDatos, Fichero({{"alfa", "10.0.0.1", "Web"}, {"beta", "10.0.0.2", "Web"}}));
     TForm1& f = Abrir();
-    QVERIFY(Mostrar(f));
+    QVERIFY(v_->Mostrar());
     v_->resolvedor->Contestar("alfa", "10.1.0.1", 400);
     f.ListView->SeleccionarEnSuSitio(f.Lista().PosicionDe("alfa"));
     QTimer::singleShot(50, &f, [] {

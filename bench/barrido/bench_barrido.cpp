@@ -2,10 +2,11 @@
 // resolver. The timer sets the pace (one entry per 100 ms tick), so the figure to watch is the
 // overhead above N x 100 ms. Usage: bench_barrido [N] [repetitions]
 #include "checkall/AnfitrionBarrido.h"
+#include "checkall/MotorBarrido.h"
+#include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
-#include "checkall/TfrmComprobarTodos.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,7 +33,7 @@ public:
         lista.Vaciar();
         ::CargarDatos(lista);
     }
-    void BarridoTerminado(const ResultadoBarrido&) override { terminado = true; }
+    void BarridoTerminado(const ResultadoBarrido&) { terminado = true; }
 
     ListaTipos tipos;
     ListaEntradas lista{tipos};
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
         const double cpu0 = SegundosDeCpu();
         reloj.start();
         QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(&dueno, anfitrion);
+        QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
+                         [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
         ventana->show();
         ventana->IniciarComprobacion();
         while (!anfitrion.terminado)

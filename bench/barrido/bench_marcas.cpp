@@ -6,6 +6,7 @@
 #include "app/MarcasCambio.h"
 #include "app/ResumenComprobacion.h"
 #include "checkall/AnfitrionBarrido.h"
+#include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
@@ -47,14 +48,14 @@ public:
         lista.Vaciar();
         ::CargarDatos(lista);
     }
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override {
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
         if (!marcar_)
             return;
         reloj.start();
         marcas->Anotar(nombre, antes, ahora);
         nsMarcas += reloj.nsecsElapsed();
     }
-    void BarridoTerminado(const ResultadoBarrido& r) override {
+    void BarridoTerminado(const ResultadoBarrido& r) {
         if (marcar_ && !r.cambios.empty()) {
             reloj.start();
             resumen = ResumenComprobacion::Texto(r);
@@ -110,6 +111,12 @@ Medida Barrido(int n, bool cambian, bool marcar, QWidget& dueno) {
 
     const double cpu0 = MsDeCpu();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(&dueno, anfitrion);
+    QObject::connect(&ventana->Motor(), &MotorBarrido::EntradaComprobada,
+                     [&anfitrion](const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
+                         anfitrion.EntradaComprobada(nombre, antes, ahora);
+                     });
+    QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
+                     [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
     ventana->IniciarComprobacion();
     if (ventana)
         ventana->Timer->setInterval(0);

@@ -15,16 +15,11 @@
 
 namespace {
 
-// inet_addr's error value: a text that parses to it is looked up like a name.
-constexpr quint32 TodosUnos = 0xFFFFFFFFu;
-
-// The answer that needs no name service: a numeric address, or a certain failure.
+// The answer that needs no name service: an address of its own, or a certain failure.
 std::optional<QByteArray> RespuestaInmediata(const QByteArray& host) {
     if (host.size() > TNMEcho::LongitudMaximaHost)
         return SinResolver;
-    if (const std::optional<quint32> numerica = AnalizarDireccionIPv4(host); numerica && *numerica != TodosUnos)
-        return DireccionPunteada(*numerica);
-    return std::nullopt;
+    return DireccionSinConsulta(host);
 }
 
 } // namespace
@@ -83,9 +78,9 @@ bool ComprobacionVarias::Comprobar(std::vector<Entrada>& entradas) {
                 terminada(i, *inmediata);
                 continue;
             }
-            const bool empezada =
-                resolvedor_->Resolver(entradas[i].nombre, &contexto, [&terminada, i](std::optional<quint32> d) {
-                    terminada(i, d ? DireccionPunteada(*d) : SinResolver);
+            const bool empezada = resolvedor_->Resolver(
+                entradas[i].nombre, &contexto, [&terminada, i](const Resolvedor::Direcciones& direcciones) {
+                    terminada(i, DireccionElegida(direcciones).value_or(SinResolver));
                 });
             if (!empezada)
                 terminada(i, SinResolver);

@@ -127,7 +127,7 @@ void ImportarLista::Importar(Importacion leida) {
     if (!comprobacion.Comprobar(entradas))
         return;
     // Counted against the list as it stands now: others may have changed the file meanwhile.
-    f_.RecargarSiCambiado();
+    f_.Doc().RecargarSiCambiado();
     int sustituidos = 0;
     for (const Entrada& e : entradas)
         sustituidos += f_.Lista().PosicionDe(e.nombre) >= 0;
@@ -138,7 +138,7 @@ void ImportarLista::Importar(Importacion leida) {
 }
 
 void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
-    f_.RecargarSiCambiado();
+    f_.Doc().RecargarSiCambiado();
     std::vector<std::pair<Entrada, QByteArray>> cambios; // each entry, and the address its name had
     cambios.reserve(entradas.size());
     for (const Entrada& e : entradas) {
@@ -146,12 +146,11 @@ void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
         cambios.emplace_back(e, pos >= 0 ? f_.Lista().EntradaEn(pos).ip : QByteArray());
     }
     const QByteArray primera = entradas.front().nombre;
-    f_.InsertarVarias(std::move(entradas));
-    // A save that fails leaves the entries in the list, as an added server stays: the next save
-    // writes them. It is reported once they are marked.
+    // One transaction on the file. A save that fails leaves the entries in the list, as an added
+    // server stays: the next save writes them. It is reported once they are marked.
     std::exception_ptr fallo;
     try {
-        f_.GuardarDatos();
+        f_.Doc().AnadirVarias(std::move(entradas));
     } catch (...) {
         fallo = std::current_exception();
     }

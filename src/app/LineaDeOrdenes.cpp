@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -22,6 +23,7 @@ namespace {
 
 const QString Programa = QStringLiteral("tolvena");
 const QString OpcionUsuario = QStringLiteral("carpeta-de-usuario");
+const QString OpcionExportar = QStringLiteral("exportar");
 
 struct Opciones {
     QCommandLineParser analizador;
@@ -35,7 +37,7 @@ struct Opciones {
                        "falta. Así arranca el programa desde el menú del escritorio.")
             .arg(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))};
     QCommandLineOption exportar{
-        QStringLiteral("exportar"),
+        OpcionExportar,
         QStringLiteral("Escribe la lista de la carpeta en la salida estándar en el FORMATO dado (csv, hosts o "
                        "tolvena) y termina, sin abrir ninguna ventana ni tocar ningún fichero."),
         QStringLiteral("FORMATO")};
@@ -95,76 +97,37 @@ QString PorQueNoSeEntra(const QString& carpeta, int error) {
     }
 }
 
+// The bytes of the positional argument `n`: positional arguments are those that are no option nor
+// the value of --exportar given apart, and all that follow "--".
+QByteArray PosicionalEnBytes(const QList<QByteArray>& crudos, qsizetype n) {
+    bool tras = false;
+    bool valor = false;
+    for (const QByteArray& a : crudos.mid(1)) {
+        if (valor) {
+            valor = false;
+            continue;
+        }
+        if (!tras && a == "--") {
+            tras = true;
+            continue;
+        }
+        if (!tras && a == "--" + OpcionExportar.toLatin1()) {
+            valor = true;
+            continue;
+        }
+        if ((tras || !a.startsWith('-') || a == "-") && n-- == 0)
+            return a;
+    }
+    return {};
+}
+
 // Enters the folder as a start there would find it.
-Arranque Entrar(const QString& carpeta) {
-    if (::chdir(QFile::encodeName(carpeta).constData()) != 0)
+Arranque Entrar(const QString& carpeta, const QByteArray& bytes = {}) {
+    if (::chdir(bytes.isEmpty() ? QFile::encodeName(carpeta).constData() : bytes.constData()) != 0)
         return Terminar(LineaDeOrdenes::EstadoUso, PorQueNoSeEntra(carpeta, errno));
     Arranque r;
     r.carpeta = QDir::current().canonicalPath();
     return r;
-}
-
-
-// The command line less the options a Qt window application takes for itself: an export opens no
-// window, but they are still no error there.
-QStringList SinOpcionesDeQt(const QStringList& argumentos) {
-    static const QStringList conValor{"platform", "platformpluginpath", "platformtheme", "plugin", "display",
-                                      "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "style",
-                                      "stylesheet"};
-    static const QStringList sinValor{"reverse", "widgetcount", "nograb", "dograb", "sync"};
-    QStringList r;
-    for (qsizetype i = 0; i < argumentos.size(); ++i) {
-        const QString& a = argumentos.at(i);
-        if (a == QLatin1String("--")) {
-            r += argumentos.mid(i);
-            break;
-        }
-        const QString sin = a.startsWith(QLatin1String("--")) ? a.mid(2) : a.mid(1);
-        if (i > 0 && a.startsWith(QLatin1Char('-')) && conValor.contains(sin)) {
-            ++i;
-            continue;
-        }
-        if (i > 0 && a.startsWith(QLatin1Char('-')) && sinValor.contains(sin))
-            continue;
-        r << a;
-    }
-    return r;
-}
-
-Arranque ErrorDeAnalisis(const Opciones& o, const QStringList& argumentos) {
-    const QStringList desconocidas = o.analizador.unknownOptionNames();
-    if (!desconocidas.isEmpty())
-        return ErrorDeUso(
-            QStringLiteral("opción desconocida «%1».").arg(ComoSeEscribio(argumentos, desconocidas.first())));
-    return ErrorDeUso(o.analizador.errorText());
-}
-
-// The folder the command line names, entered. The user's data folder is made when missing only when
-// `crearDatos`; otherwise a missing one is given as it would be, not entered.
-Arranque Carpeta(const Opciones& o, bool crearDatos) {
-    const QStringList carpetas = o.analizador.positionalArguments();
-    if (carpetas.size() > 1)
-        return ErrorDeUso(QStringLiteral("sobra «%1»: se trabaja en una sola carpeta.").arg(carpetas.at(1)));
-    if (o.analizador.isSet(o.usuario)) {
-        if (!carpetas.isEmpty())
-            return ErrorDeUso(
-                QStringLiteral("«%1» y --carpeta-de-usuario son dos carpetas: escoja una.").arg(carpetas.first()));
-        const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        if (!crearDatos && !datos.isEmpty() && !QFileInfo::exists(datos)) {
-            Arranque r;
-            r.carpeta = datos;
-            return r;
-        }
-        if (datos.isEmpty() || !QDir().mkpath(datos))
-            return Terminar(LineaDeOrdenes::EstadoUso, QStringLiteral("no se puede crear la carpeta de datos del usuario «%1».")
-                                           .arg(QDir::toNativeSeparators(datos)));
-        return Entrar(datos);
-    }
-    if (carpetas.isEmpty())
-        return Entrar(QDir::currentPath());
-    if (carpetas.first().isEmpty())
-        return Terminar(LineaDeOrdenes::EstadoUso, QStringLiteral("el nombre de la carpeta está vacío."));
-    return Entrar(carpetas.first());
 }
 
 // The folder's list in list order, as the window would show it at start; a folder without a data
@@ -206,38 +169,51 @@ bool EsInformativa(const QStringList& argumentos, Arranque& respuesta) {
     return false;
 }
 
-Arranque Analizar(const QStringList& argumentos) {
+Arranque Analizar(const QStringList& argumentos, const QList<QByteArray>& crudos) {
     Arranque informativa;
     if (EsInformativa(argumentos, informativa))
         return informativa;
     Opciones o;
-    if (!o.analizador.parse(argumentos))
-        return ErrorDeAnalisis(o, argumentos);
-    return Carpeta(o, true);
-}
-
-bool EsExportacion(const QStringList& todos, Arranque& respuesta) {
-    const QStringList argumentos = SinOpcionesDeQt(todos);
-    Opciones o;
-    o.analizador.parse(argumentos);
-    if (!o.analizador.isSet(o.exportar))
-        return false;
     if (!o.analizador.parse(argumentos)) {
-        respuesta = ErrorDeAnalisis(o, argumentos);
-        return true;
+        const QStringList desconocidas = o.analizador.unknownOptionNames();
+        if (!desconocidas.isEmpty())
+            return ErrorDeUso(
+                QStringLiteral("opción desconocida «%1».").arg(ComoSeEscribio(argumentos, desconocidas.first())));
+        return ErrorDeUso(o.analizador.errorText());
     }
-    const QString nombre = o.analizador.value(o.exportar);
-    const std::optional<FormatoExportacion> formato = FormatoDeNombre(nombre);
-    if (!formato) {
-        respuesta = ErrorDeUso(
-            QStringLiteral("formato de exportación desconocido «%1»: puede ser csv, hosts o tolvena.").arg(nombre));
-        return true;
+    std::optional<FormatoExportacion> exportar;
+    if (o.analizador.isSet(o.exportar)) {
+        const QString nombre = o.analizador.value(o.exportar);
+        exportar = FormatoDeNombre(nombre);
+        if (!exportar)
+            return ErrorDeUso(
+                QStringLiteral("formato de exportación desconocido «%1»: puede ser csv, hosts o tolvena.").arg(nombre));
     }
-    respuesta = Carpeta(o, false);
-    if (respuesta.terminar)
-        return true;
-    respuesta = ListaExportada(respuesta.carpeta, *formato);
-    return true;
+    const auto entrar = [&exportar](const QString& carpeta, const QByteArray& bytes) {
+        Arranque r = Entrar(carpeta, bytes);
+        return r.terminar || !exportar ? r : ListaExportada(r.carpeta, *exportar);
+    };
+    const QStringList carpetas = o.analizador.positionalArguments();
+    if (carpetas.size() > 1)
+        return ErrorDeUso(QStringLiteral("sobra «%1»: se trabaja en una sola carpeta.").arg(carpetas.at(1)));
+    if (o.analizador.isSet(o.usuario)) {
+        if (!carpetas.isEmpty())
+            return ErrorDeUso(
+                QStringLiteral("«%1» y --carpeta-de-usuario son dos carpetas: escoja una.").arg(carpetas.first()));
+        const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        // An export makes nothing: a data folder not made yet holds an empty list.
+        if (exportar && !datos.isEmpty() && !QFileInfo::exists(datos))
+            return ListaExportada(datos, *exportar);
+        if (datos.isEmpty() || !QDir().mkpath(datos))
+            return Terminar(EstadoUso, QStringLiteral("no se puede crear la carpeta de datos del usuario «%1».")
+                                           .arg(QDir::toNativeSeparators(datos)));
+        return entrar(datos, {});
+    }
+    if (carpetas.isEmpty())
+        return entrar(QDir::currentPath(), {});
+    if (carpetas.first().isEmpty())
+        return Terminar(EstadoUso, QStringLiteral("el nombre de la carpeta está vacío."));
+    return entrar(carpetas.first(), PosicionalEnBytes(crudos, 0));
 }
 
 int Responder(const Arranque& respuesta) {

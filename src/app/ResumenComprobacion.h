@@ -1,6 +1,6 @@
 #pragma once
 
-#include "checkall/AnfitrionBarrido.h"
+#include "checkall/ResultadoBarrido.h"
 
 #include <QString>
 

@@ -7,11 +7,11 @@
 #include "app/ImportarLista.h"
 #include "app/MarcasCambio.h"
 #include "app/TextoPropioCombo.h"
-#include "app/VigilanciaDatos.h"
 #include "app/VistaLista.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/Documento.h"
 #include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
@@ -115,8 +116,7 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
-    tipos_ = new ListaTipos(this);
-    lista_ = new ListaEntradas(*tipos_, this);
+    documento_ = new Documento(NombreFicheroDatos, this);
     Q_INIT_RESOURCE(tolvena);
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -140,10 +140,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     Conectar();
     NombrarParaLectores(*this);
     editNombreServidor->setFocus();
-
-    vigilancia_ = new VigilanciaDatos(NombreFicheroDatos, this);
-    vigilancia_->Ocupado = [this] { return Ocupado(); };
-    vigilancia_->Recargar = [this] { RecargarDesdeFuera(); };
 
     FormCreate();
 }
@@ -175,7 +171,7 @@ void TForm1::CrearControles() {
     editNombreServidor = NuevoEdit(GroupBox1, "editNombreServidor", QRect(56, 18, 193, 21));
 
     ComboBoxTipo = NuevoCombo(GroupBox1, "ComboBoxTipo", QRect(256, 18, 97, 21), true);
-    ComboBoxTipo->setModel(tipos_);
+    ComboBoxTipo->setModel(&Tipos());
     ComboBoxTipo->setToolTip(QStringLiteral("Escriba, o seleccione de la lista, un Tipo para el Servidor..."));
     new TextoPropioCombo(ComboBoxTipo);
     ComboBoxTipo->setCurrentIndex(-1);
@@ -188,8 +184,8 @@ void TForm1::CrearControles() {
     ListView = vista;
     vista->setObjectName(QStringLiteral("ListView"));
     vista->setGeometry(16, 80, AnchoLista, 225);
-    vista->setModel(lista_);
-    Marcas = new MarcasCambio(*lista_, vista);
+    vista->setModel(&Lista());
+    Marcas = new MarcasCambio(Lista(), vista);
     vista->SetMenuContextual(PopupMenuListView);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);
     vista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -285,6 +281,9 @@ void TForm1::Conectar() {
     Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
     connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
     connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
+    // As the desktop's programs close: the same path as the window manager's close.
+    auto* salir = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
+    salir->setObjectName(QStringLiteral("Salir"));
 
     // Runs inside the lookup call: what it throws must leave that call, not be reported here.
     Echo->OnHostResolved = [this](TNMEcho*) { EchoHostResolved(); };
@@ -294,11 +293,61 @@ void TForm1::Conectar() {
         if (cierrePendiente_ && TNMEcho::EsperasActivas() == 0) {
             cierrePendiente_ = false;
             close();
+            return;
         }
+        // A change others made while the lookups waited.
+        if (!Ocupado())
+            RecargarSiCambiado();
     });
 
-    connect(lista_, &ListaEntradas::EntradaInsertada, this,
+    connect(&Lista(), &ListaEntradas::EntradaInsertada, this,
             [this](int cuenta) { ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta)); });
+    ConectarDocumento();
+}
+
+// A reload keeps the sort mode, the selected entry (by its name) and the search state; the list
+// starts over, and so does the "Tipo" width.
+void TForm1::ConectarDocumento() {
+    connect(documento_, &Documento::CambioDeFuera, this, [this] {
+        if (!Ocupado())
+            RecargarSiCambiado();
+    });
+    connect(documento_, &Documento::Recargando, this, [this] {
+        const int pos = EntradaSeleccionada();
+        seleccionadaAlRecargar_.reset();
+        if (pos >= 0)
+            seleccionadaAlRecargar_ = Lista().EntradaEn(pos).nombre;
+        ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(0));
+    });
+    connect(documento_, &Documento::Recargada, this, [this] {
+        Marcas->TrasRecargar();
+        if (!seleccionadaAlRecargar_)
+            return;
+        if (const int nueva = Lista().PosicionDe(*seleccionadaAlRecargar_); nueva >= 0)
+            ListView->SeleccionarEnSuSitio(nueva);
+        seleccionadaAlRecargar_.reset();
+    });
+    connect(documento_, &Documento::FalloAlCargar, this,
+            [this](const EInOutError& e) { Dialogos::ShowException(this, e); });
+}
+
+bool TForm1::Ocupado() const {
+    return enManejador_ > 0 || TNMEcho::EsperasActivas() > 0 || BarridoEnCurso();
+}
+
+void TForm1::RecargarSiCambiado() {
+    documento_->RecargarSiCambiado();
+}
+
+void TForm1::Resolver() {
+    // "Comprobar Todos" and the import would do nothing meanwhile: they say so.
+    ComprobarTodos->setEnabled(false);
+    Importar->setEnabled(false);
+    struct Reponer {
+        TForm1* f;
+        ~Reponer() { f->ActualizarComandosDeBarrido(); }
+    } reponer{this};
+    Echo->ResolveRemoteHost();
 }
 
 void TForm1::FormCreate() {
@@ -307,8 +356,8 @@ void TForm1::FormCreate() {
         ListView->resize(AnchoLista, ListView->height());
         for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
             ListView->setColumnWidth(c, AnchoColumnas[c]);
-        lista_->SetModoOrden(Orden::PorNombre);
-        CargarDatos();
+        Lista().SetModoOrden(Orden::PorNombre);
+        documento_->CargarDatos();
         posBusqueda_ = 0;
         hayCoincidencia_ = false;
     });

@@ -2,15 +2,17 @@
 
 #include "app/VistaLista.h"
 #include "checkall/AnfitrionBarrido.h"
+#include "checkall/ResultadoBarrido.h"
+#include "hostlist/Documento.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "platform/Dialogos.h"
 
 #include <QByteArray>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -26,7 +28,6 @@ class ImportarLista;
 class MarcasCambio;
 class TNMEcho;
 class TfrmComprobarTodos;
-class VigilanciaDatos;
 
 // The main window: the add strip, the server list and the search strip.
 class TForm1 : public QWidget, public AnfitrionBarrido {
@@ -68,8 +69,10 @@ public:
     ImportarLista* Importacion = nullptr; // the import by menu, drop and paste
     MarcasCambio* Marcas = nullptr; // the address column's marks of changed entries
 
-    ListaEntradas& Lista() { return *lista_; }
-    ListaTipos& Tipos() { return *tipos_; }
+    // The list and its file.
+    Documento& Doc() { return *documento_; }
+    ListaEntradas& Lista() { return documento_->Lista(); }
+    ListaTipos& Tipos() { return documento_->Tipos(); }
     int PosBusqueda() const { return posBusqueda_; }
     bool HayCoincidencia() const { return hayCoincidencia_; }
     // While a sweep refills the list, commands that save or reload it stay off.
@@ -85,15 +88,14 @@ public:
     void MarcarEntrada(int pos) { ListView->Marcar(pos); }
     int EntradaSeleccionada() const { return ListView->FilaSeleccionada(); } // -1 when none
 
-    // AnfitrionBarrido, and the list operations of the commands.
-    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
-    void InsertarVarias(std::vector<Entrada> entradas) override;
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override;
-    void GuardarDatos() override;
-    void CargarDatos();
-    void VaciarLista() override;
-    void RecargarLista() override;
-    void BarridoTerminado(const ResultadoBarrido& resultado) override;
+    // AnfitrionBarrido: the list's operations go to the document.
+    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
+        documento_->InsertarEntrada(nombre, ip, tipo);
+    }
+    void InsertarVarias(std::vector<Entrada> entradas) override { documento_->InsertarVarias(std::move(entradas)); }
+    void GuardarDatos() override { documento_->GuardarDatos(); }
+    void VaciarLista() override { documento_->VaciarLista(); }
+    void RecargarLista() override { documento_->RecargarLista(); }
 
     // Event handlers.
     void btnAnadirClick();
@@ -113,10 +115,6 @@ public:
     void btnSiguienteClick();
     void ComprobarTodosClick();
 
-    // Takes in a change others made to the data file (a command that waited calls it before it
-    // changes the list).
-    void RecargarSiCambiado();
-
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -127,33 +125,34 @@ private:
     void Conectar();
     void ActualizarComandosDeBarrido();
     void DetenerBarridoAntesDeCerrar();
+    // What the running sweep says.
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora);
+    void BarridoTerminado(const ResultadoBarrido& resultado);
+    void ConectarDocumento();
+    // The main window's own lookup, with the commands it refuses meanwhile shown disabled.
+    void Resolver();
     // Every event handler runs through here: under the default error report, after any change made
     // to the data file by others has been loaded, and counted, so no reload comes in its middle.
     template <typename F> void Manejar(F&& manejador);
     bool Ocupado() const; // a handler, a lookup or a sweep is running
-    void RecargarDesdeFuera();
-    void FusionarCambiosDeFuera();
+    void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
-    QByteArray TipoDeLaComprobada() const;
 
-    // Children of the window, made before the views that show them.
-    ListaTipos* tipos_ = nullptr;
-    ListaEntradas* lista_ = nullptr;
+    // A child of the window, made before the views that show its lists.
+    Documento* documento_ = nullptr;
+    std::optional<QByteArray> seleccionadaAlRecargar_; // the selected entry's name while a reload replaces the list
 
     int posBusqueda_ = 0;
     bool hayCoincidencia_ = false;
     bool modoComprobar_ = false;
-    QByteArray tipoComprobado_;
-    QSet<QByteArray> comprobadosEnBarrido_; // names the running sweep has looked up
     bool cierrePendiente_ = false;
     QPointer<QWidget> frmComprobarTodos_; // a TfrmComprobarTodos
-    VigilanciaDatos* vigilancia_ = nullptr;
     int enManejador_ = 0;
 };
 
 template <typename F> void TForm1::Manejar(F&& manejador) {
     if (!Ocupado())
-        Dialogos::Protegido(this, [this] { RecargarSiCambiado(); });
+        RecargarSiCambiado();
     struct Contar {
         int& n;
         explicit Contar(int& cuenta) : n(cuenta) { ++n; }

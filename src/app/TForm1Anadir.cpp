@@ -39,7 +39,7 @@ void TForm1::btnAnadirClick() {
     TituloEstado(Conectando(Echo->Host));
     modoComprobar_ = false;
     try {
-        Echo->ResolveRemoteHost();
+        Resolver();
     } catch (const std::exception&) {
         FalloResolucion();
     }
@@ -60,9 +60,8 @@ void TForm1::ComprobarEsteClick() {
     Echo->Host = entrada.nombre;
     TituloEstado(Conectando(Echo->Host));
     modoComprobar_ = true;
-    tipoComprobado_ = entrada.tipo;
     try {
-        Echo->ResolveRemoteHost();
+        Resolver();
     } catch (const std::exception&) {
         FalloResolucion();
     }
@@ -75,22 +74,15 @@ void TForm1::ComprobarEsteClick() {
         ListView->SeleccionarEnSuSitio(pos);
 }
 
-// The re-checked entry's type as the list holds it now: others may have changed it during the wait.
-QByteArray TForm1::TipoDeLaComprobada() const {
-    const int pos = lista_->PosicionDe(Echo->Host);
-    return pos >= 0 ? lista_->EntradaEn(pos).tipo : tipoComprobado_;
-}
-
 void TForm1::EchoHostResolved() {
     TituloEstado(QStringLiteral("Terminando conexión con ") + AnsiAUnicode(Echo->Host) + QStringLiteral(" ..."));
-    // A change made to the file by others during the wait is taken in before the entry joins it.
-    RecargarSiCambiado();
-    const QByteArray tipo = modoComprobar_ ? TipoDeLaComprobada() : UnicodeAAnsi(ComboBoxTipo->currentText());
-    InsertarEntrada(Echo->Host, Echo->RemoteIP(), tipo);
     // The lookup succeeded: a file that cannot be written is reported as what it is, here, and not
     // taken for a failed lookup. The entry stays in the list and the next save writes it.
     try {
-        GuardarDatos();
+        if (modoComprobar_)
+            Doc().Recomprobada(Echo->Host, Echo->RemoteIP());
+        else
+            Doc().Anadir({Echo->Host, Echo->RemoteIP(), UnicodeAAnsi(ComboBoxTipo->currentText())});
     } catch (const std::exception& e) {
         Dialogos::ShowException(this, e);
     }
@@ -99,10 +91,9 @@ void TForm1::EchoHostResolved() {
 }
 
 void TForm1::FalloResolucion() {
-    if (modoComprobar_) {
-        RecargarSiCambiado();
-        InsertarEntrada(Echo->Host, SinResolver, TipoDeLaComprobada());
-    } else
+    if (modoComprobar_)
+        Doc().RecomprobacionFallida(Echo->Host);
+    else
         Dialogos::MessageBox(
             this, QStringLiteral("Error al conectar con el Servidor \"") + AnsiAUnicode(Echo->Host) + QLatin1Char('"'),
             QStringLiteral("Error"), Dialogos::Icono::Error);

@@ -4,6 +4,7 @@
 #include "app/ImportarLista.h"
 #include "app/MarcasCambio.h"
 #include "app/ResumenComprobacion.h"
+#include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
@@ -23,7 +24,17 @@ void TForm1::ComprobarTodosClick() {
     // otherwise save the half-refilled list.
     if (BarridoEnCurso() || Echo->Ocupado())
         return;
-    GuardarDatos();
+    if (!Doc().EmpezarBarrido()) {
+        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."), QStringLiteral("Tolvena"),
+                             Dialogos::Icono::Informacion);
+        return;
+    }
+    try {
+        GuardarDatos();
+    } catch (...) {
+        Doc().TerminarBarrido();
+        throw;
+    }
     auto* barrido = new TfrmComprobarTodos(this, *this);
     frmComprobarTodos_ = barrido;
     // Over the main window, by both outer sizes, as the main window is centred on the screen.
@@ -34,21 +45,19 @@ void TForm1::ComprobarTodosClick() {
     barrido->show();
     barrido->activateWindow();
     Marcas->EmpezarBarrido();
-    comprobadosEnBarrido_.clear();
+    connect(&barrido->Motor(), &MotorBarrido::EntradaComprobada, this, &TForm1::EntradaComprobada);
+    connect(&barrido->Motor(), &MotorBarrido::Terminado, this, &TForm1::BarridoTerminado);
     barrido->IniciarComprobacion();
     ActualizarComandosDeBarrido();
 }
 
-void TForm1::InsertarVarias(std::vector<Entrada> entradas) {
-    lista_->InsertarVarias(std::move(entradas));
-}
-
 void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-    comprobadosEnBarrido_.insert(nombre);
+    Doc().EntradaComprobada(nombre, ahora);
     Marcas->Anotar(nombre, antes, ahora);
 }
 
 void TForm1::BarridoTerminado(const ResultadoBarrido& resultado) {
+    Doc().TerminarBarrido();
     ActualizarComandosDeBarrido();
     if (resultado.recargada)
         Marcas->DeshacerBarrido();
@@ -75,7 +84,7 @@ void TForm1::DetenerBarridoAntesDeCerrar() {
 void TForm1::ActualizarComandosDeBarrido() {
     const bool libre = !BarridoEnCurso();
     btnAnadir->setEnabled(libre);
-    ComprobarTodos->setEnabled(libre);
+    ComprobarTodos->setEnabled(libre && !Echo->Ocupado());
     Importar->setEnabled(Importacion->Disponible());
     ListView->horizontalHeader()->setSectionsClickable(libre);
     // The menu keeps the states of the last press in the list, which Explorar shows.

@@ -39,7 +39,7 @@ void TForm1::btnBuscarClick() {
     }
     posBusqueda_ = 0;
     hayCoincidencia_ = false;
-    if (EscanearDesde(*lista_, posBusqueda_, texto, ComboBoxBuscar)) {
+    if (EscanearDesde(Lista(), posBusqueda_, texto, ComboBoxBuscar)) {
         hayCoincidencia_ = true;
         MarcarEntrada(posBusqueda_);
     } else {
@@ -70,7 +70,7 @@ void TForm1::btnSiguienteClick() {
     }
     ++posBusqueda_;
     hayCoincidencia_ = false;
-    if (EscanearDesde(*lista_, posBusqueda_, texto, ComboBoxBuscar)) {
+    if (EscanearDesde(Lista(), posBusqueda_, texto, ComboBoxBuscar)) {
         hayCoincidencia_ = true;
         btnSiguiente->setEnabled(true);
         MarcarEntrada(posBusqueda_);

@@ -2,6 +2,8 @@
 
 #include "hostlist/FicheroTexto.h"
 
+#include <utility>
+
 namespace {
 
 class LectorDeFichero : public LectorFicheroTemp {
@@ -27,6 +29,9 @@ std::unique_ptr<LectorFicheroTemp> LectorFicheroTemp::Abrir(const QString& ruta)
     return std::make_unique<LectorDeFichero>(ruta);
 }
 
-void LectorFicheroTemp::SetAbridor(Abridor abridor) {
-    AbridorActual() = std::move(abridor);
+LectorFicheroTemp::AbridorTemporal::AbridorTemporal(Abridor abridor)
+    : anterior_(std::exchange(AbridorActual(), std::move(abridor))) {}
+
+LectorFicheroTemp::AbridorTemporal::~AbridorTemporal() {
+    AbridorActual() = std::move(anterior_);
 }

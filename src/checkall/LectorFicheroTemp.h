@@ -13,9 +13,20 @@ public:
     virtual bool Eof() = 0;
     virtual QByteArray LeerLinea() = 0;
 
-    // Opens a file by the data file's reading rules. Tests can put their own opener in its place
-    // (one that fails part-way, say); an empty function restores the real one.
+    // Opens a file by the data file's reading rules, or by the opener a test put in its place.
     using Abridor = std::function<std::unique_ptr<LectorFicheroTemp>(const QString& ruta)>;
     static std::unique_ptr<LectorFicheroTemp> Abrir(const QString& ruta);
-    static void SetAbridor(Abridor abridor);
+
+    // While one of these lives, work files open through its opener (one that fails part-way, say;
+    // an empty one: the real reader). The one before it comes back when it goes.
+    class AbridorTemporal {
+    public:
+        explicit AbridorTemporal(Abridor abridor);
+        ~AbridorTemporal();
+        AbridorTemporal(const AbridorTemporal&) = delete;
+        AbridorTemporal& operator=(const AbridorTemporal&) = delete;
+
+    private:
+        Abridor anterior_;
+    };
 };

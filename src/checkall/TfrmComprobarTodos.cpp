@@ -1,40 +1,21 @@
 #include "checkall/TfrmComprobarTodos.h"
 
-#include "checkall/AnfitrionBarrido.h"
-#include "checkall/LectorFicheroTemp.h"
+#include "checkall/MotorBarrido.h"
 #include "hostlist/Ansi.h"
-#include "hostlist/DatosFichero.h"
-#include "hostlist/EInOutError.h"
-#include "hostlist/Entrada.h"
-#include "hostlist/FicheroTexto.h"
 #include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
 #include "platform/TGauge.h"
-#include "platform/TNMEcho.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFont>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QWindow>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <iterator>
-#include <memory>
-
 namespace {
-
-void BorrarFicheroTemp() {
-    if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0)
-        throw EInOutError(errno);
-}
 
 bool ConBotonIzquierdo(Qt::MouseButtons estado) {
     return estado.testFlag(Qt::LeftButton);
@@ -43,10 +24,11 @@ bool ConBotonIzquierdo(Qt::MouseButtons estado) {
 } // namespace
 
 TfrmComprobarTodos::TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitrion)
-    : QWidget(dueno, Qt::Window | Qt::FramelessWindowHint), anfitrion_(anfitrion) {
+    : QWidget(dueno, Qt::Window | Qt::FramelessWindowHint), motor_(new MotorBarrido(anfitrion, dueno, this)) {
     setWindowTitle(QStringLiteral("frmComprobarTodos"));
     CrearControles();
     FormCreate();
+    Conectar();
 }
 
 TfrmComprobarTodos::~TfrmComprobarTodos() = default;
@@ -91,12 +73,8 @@ void TfrmComprobarTodos::CrearControles() {
     Panel1->installEventFilter(this);
     EditComprobando->installEventFilter(this);
 
-    Timer = new QTimer(this); // no interval, no ticks until the sweep starts them
-    Timer->setTimerType(Qt::PreciseTimer);
-    connect(Timer, &QTimer::timeout, this, &TfrmComprobarTodos::TimerTimer);
-
-    Echo2 = new TNMEcho(this);
-    Echo2->OnHostResolved = [this](TNMEcho* sender) { Echo2HostResolved(sender); };
+    Timer = motor_->Temporizador();
+    Echo2 = motor_->Echo();
 }
 
 void TfrmComprobarTodos::FormCreate() {
@@ -104,173 +82,17 @@ void TfrmComprobarTodos::FormCreate() {
     EditComprobando->setText(TextoInicial);
 }
 
-void TfrmComprobarTodos::IniciarComprobacion() {
-    if (iniciada_)
-        return; // one sweep per window
-    iniciada_ = true;
-    enCurso_ = true;
-    try {
-        b_.ultimoLeido = false;
-        b_.totalEntradas = 0;
-        {
-            LectorTexto datos(NombreFicheroDatos);
-            EscritorTexto temp(NombreFicheroTemp);
-            while (!datos.Eof()) {
-                Entrada e = LeerRegistro(datos); // the address is looked up anew
-                temp.EscribirLinea(e.nombre);
-                temp.EscribirLinea(e.tipo);
-                b_.alEmpezar.push_back(std::move(e));
-                ++b_.totalEntradas;
-            }
-            temp.Cerrar();
-        }
-        ProgressBar->SetMaxValue(b_.totalEntradas);
-        b_.ficheroTemp = LectorFicheroTemp::Abrir(NombreFicheroTemp);
-        b_.entradasHechas = 0;
-        anfitrion_.VaciarLista();
-        listaVaciada_ = true;
-        if (b_.totalEntradas == 0) {
-            // No pair will ever be read, so no result would end the sweep: it ends here.
-            Finalizar(true);
-            return;
-        }
-        Timer->start(IntervaloTicks);
-    } catch (const std::exception& e) {
-        TerminarConError(e);
-    }
-}
-
-void TfrmComprobarTodos::TimerTimer() {
-    if (b_.ocupado || !enCurso_ || terminando_ || b_.detener)
-        return;
-    try {
-        if (b_.ficheroTemp->Eof())
-            return;
-        b_.ocupado = true;
-        const QByteArray nombre = b_.ficheroTemp->LeerLinea();
-        b_.tipoActual = b_.ficheroTemp->LeerLinea();
-        ++b_.entradasHechas;
-        ProgressBar->SetProgress(b_.entradasHechas);
+void TfrmComprobarTodos::Conectar() {
+    connect(motor_, &MotorBarrido::Contadas, this, [this](int total) { ProgressBar->SetMaxValue(total); });
+    connect(motor_, &MotorBarrido::EntradaEmpezada, this, [this](int hechas, const QByteArray& nombre) {
+        ProgressBar->SetProgress(hechas);
         EditComprobando->setText(TextoInicial + QLatin1Char(' ') + AnsiAUnicode(nombre));
         EditComprobando->setCursorPosition(0); // a long name must not scroll "Comprobando:" away
-        if (b_.ficheroTemp->Eof())
-            b_.ultimoLeido = true;
-
-        Echo2->Host = nombre;
-        resultadoRegistrado_ = false;
-        try {
-            Echo2->ResolveRemoteHost(); // keeps the event loop running, so ticks come in meanwhile
-        } catch (const std::exception&) {
-            // Once the result is in, an error comes from what follows it: recording the entry
-            // again as not found would store it twice.
-            if (resultadoRegistrado_)
-                throw;
-            RegistrarFallo();
-        }
-    } catch (const std::exception& e) {
-        TerminarConError(e);
-    }
-}
-
-void TfrmComprobarTodos::Echo2HostResolved(TNMEcho* sender) {
-    Registrar(sender->Host, sender->RemoteIP());
-    TrasRegistrar(true);
-}
-
-void TfrmComprobarTodos::RegistrarFallo() {
-    Registrar(Echo2->Host, SinResolver);
-    TrasRegistrar(false); // after the last entry the work file stays, with every pair
-}
-
-void TfrmComprobarTodos::Registrar(const QByteArray& nombre, const QByteArray& ip) {
-    anfitrion_.InsertarEntrada(nombre, ip, b_.tipoActual);
-    resultadoRegistrado_ = true;
-    b_.ocupado = false;
-    // Pairs come in the data file's order, unless someone rewrote the work file meanwhile.
-    const size_t i = static_cast<size_t>(b_.resultado.comprobadas++);
-    if (i < b_.alEmpezar.size() && b_.alEmpezar[i].nombre == nombre) {
-        const QByteArray& antes = b_.alEmpezar[i].ip;
-        anfitrion_.EntradaComprobada(nombre, antes, ip);
-        if (antes != ip)
-            b_.resultado.cambios.push_back({nombre, antes, ip});
-    }
-}
-
-void TfrmComprobarTodos::TrasRegistrar(bool borrarFicheroTemp) {
-    if (b_.ultimoLeido)
-        Finalizar(borrarFicheroTemp);
-    else if (b_.detener)
-        Detenerse();
-}
-
-// The list holds every result: whatever fails now, it is kept. Nothing here throws, since it runs
-// inside the lookup call, whose failure branch would record the entry a second time.
-void TfrmComprobarTodos::Finalizar(bool borrarFicheroTemp) {
-    terminando_ = true;
-    Timer->stop();
-    b_.ficheroTemp.reset();
-    if (borrarFicheroTemp)
-        Dialogos::Protegido(parentWidget(), [] { BorrarFicheroTemp(); });
-    // A failed save leaves the whole list here for the next one.
-    Dialogos::Protegido(parentWidget(), [this] { anfitrion_.GuardarDatos(); });
-    Liberar();
-}
-
-void TfrmComprobarTodos::Detener(bool avisar) {
-    if (!enCurso_ || terminando_)
-        return;
-    b_.avisar = b_.avisar && avisar;
-    b_.detener = true;
-    Timer->stop();
-    if (!b_.ocupado)
-        Detenerse();
-}
-
-void TfrmComprobarTodos::Detenerse() {
-    terminando_ = true;
-    Timer->stop();
-    b_.ficheroTemp.reset();
-    b_.resultado.interrumpido = true;
-    // Pairs are put back in order, so the ones not yet back are the rest of the list as it began.
-    const auto puestas = std::min(b_.alEmpezar.size(), static_cast<size_t>(b_.resultado.comprobadas));
-    std::vector<Entrada> resto(std::make_move_iterator(b_.alEmpezar.begin() + static_cast<std::ptrdiff_t>(puestas)),
-                               std::make_move_iterator(b_.alEmpezar.end()));
-    Dialogos::Protegido(parentWidget(), [&] { anfitrion_.InsertarVarias(std::move(resto)); });
-    Dialogos::Protegido(parentWidget(), [this] { anfitrion_.GuardarDatos(); });
-    Dialogos::Protegido(parentWidget(), [] { BorrarFicheroTemp(); });
-    Liberar();
-}
-
-void TfrmComprobarTodos::TerminarConError(const std::exception& e) {
-    if (!enCurso_) {
-        Dialogos::ShowException(parentWidget(), e);
-        return;
-    }
-    // No tick may start another entry while the report is up, nor a stop end the sweep again.
-    terminando_ = true;
-    Timer->stop();
-    b_.ficheroTemp.reset();
-    b_.ocupado = false;
-    Dialogos::ShowException(parentWidget(), e);
-    // Short of results, the list is loaded again: the data file still holds the whole list saved
-    // when the sweep began.
-    if (listaVaciada_ && b_.resultado.comprobadas < b_.totalEntradas) {
-        b_.resultado.recargada = true;
-        Dialogos::Protegido(parentWidget(), [this] { anfitrion_.RecargarLista(); });
-    }
-    Liberar();
-}
-
-void TfrmComprobarTodos::Liberar() {
-    Timer->stop();
-    enCurso_ = false;
-    hide();
-    b_.alEmpezar = {};
-    ResultadoBarrido resultado = std::move(b_.resultado);
-    resultado.total = b_.totalEntradas;
-    resultado.avisar = b_.avisar;
-    anfitrion_.BarridoTerminado(resultado);
-    deleteLater();
+    });
+    connect(motor_, &MotorBarrido::Terminado, this, [this] {
+        hide();
+        deleteLater();
+    });
 }
 
 void TfrmComprobarTodos::keyPressEvent(QKeyEvent* evento) {
@@ -283,7 +105,7 @@ void TfrmComprobarTodos::keyPressEvent(QKeyEvent* evento) {
 
 // The window manager's close (Alt+F4 among them) stops the sweep; the window goes when it has.
 void TfrmComprobarTodos::closeEvent(QCloseEvent* evento) {
-    if (enCurso_) {
+    if (EnCurso()) {
         evento->ignore();
         Dialogos::Protegido(parentWidget(), [this] { Detener(); });
         return;

@@ -11,24 +11,27 @@
 #include <cstring>
 #include <vector>
 
-void CargarDatos(ListaEntradas& lista, const QString& ruta) {
+VersionFichero CargarDatos(ListaEntradas& lista, const QString& ruta) {
     // A directory of that name is not the file: opening it below reports it.
     const QFileInfo info(ruta);
     if (!info.exists()) {
         EscritorTexto nuevo(ruta);
         nuevo.Cerrar();
-        return;
+        return {nuevo.Firma(), HashContenido(nullptr, 0)};
     }
     // The file's bytes go before the list is built: a big file would otherwise be held twice.
     std::vector<Entrada> registros;
+    VersionFichero version;
     {
         LectorTexto lector(ruta);
+        version = {lector.Firma(), lector.Hash()};
         registros = LeerRegistros(lector);
     }
     lista.InsertarVarias(std::move(registros));
+    return version;
 }
 
-void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta) {
+VersionFichero GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta) {
     EscritorTexto escritor(ruta);
     const size_t cuenta = static_cast<size_t>(lista.Cuenta());
     // The list is cut into parts read on several threads: first the size of each part's bytes,
@@ -68,4 +71,5 @@ void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& 
     });
     escritor.EscribirBytes(bytes);
     escritor.Cerrar();
+    return {escritor.Firma(), HashContenido(bytes.constData(), bytes.size())};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hostlist/Entrada.h"
+#include "hostlist/FirmaFichero.h"
 
 #include <QString>
 
@@ -19,9 +20,15 @@ Entrada LeerRegistro(LectorTexto& lector);
 // into parts of at least `minimoPorHilo` bytes read on several threads.
 std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo = size_t{1} << 20);
 
+// One version of the file, as this program read or wrote it: the file itself and its bytes' hash.
+struct VersionFichero {
+    FirmaFichero firma;
+    size_t hash = 0;
+};
+
 // Reads every record into the list (the list is not emptied first). A missing file is created
 // empty. Throws EInOutError.
-void CargarDatos(ListaEntradas& lista, const QString& ruta = NombreFicheroDatos);
+VersionFichero CargarDatos(ListaEntradas& lista, const QString& ruta = NombreFicheroDatos);
 // Rewrites the file from the list in list order and rebuilds the type list from the entries.
 // The caller keeps a combo box's edit text. Throws EInOutError; a failed save leaves the old file.
-void GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta = NombreFicheroDatos);
+VersionFichero GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta = NombreFicheroDatos);

@@ -4,10 +4,14 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,13 +48,23 @@ LectorTexto::LectorTexto(const QString& ruta) {
         const int capturado = errno;
         // Qt refuses a directory after opening it, so errno says nothing then.
         if (QFileInfo(ruta).isDir())
-            throw EInOutError(EISDIR);
-        throw EInOutError(CodigoDeFallo(f, capturado));
+            throw EInOutError(EISDIR, ruta);
+        throw EInOutError(CodigoDeFallo(f, capturado), ruta);
     }
-    errno = 0;
-    datos_ = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw EInOutError(CodigoDeFallo(f, errno));
+    // A file rewritten in place while it is read could give a mix of two versions: read again
+    // until the file held still from the first byte to the last.
+    for (int intento = 0;; ++intento) {
+        const FirmaFichero antes = FirmaFichero::DeDescriptor(f.handle());
+        errno = 0;
+        if (!f.seek(0))
+            throw EInOutError(CodigoDeFallo(f, errno), ruta);
+        datos_ = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            throw EInOutError(CodigoDeFallo(f, errno), ruta);
+        firma_ = FirmaFichero::DeDescriptor(f.handle());
+        if (firma_ == antes || intento == 3)
+            break;
+    }
     f.close();
     fin_ = FinDeTexto(datos_);
 }
@@ -90,63 +104,154 @@ QByteArrayView LectorTexto::TomarResto() {
     return resto;
 }
 
-EscritorTexto::EscritorTexto(const QString& ruta) : fichero_(std::make_unique<QSaveFile>(ruta)) {
-    // Where no new file can be made beside it (a directory that may not be written) a writable file
-    // is still saved, in place, as the program always could.
-    fichero_->setDirectWriteFallback(true);
-    const QFileInfo destino(ruta);
-    if (destino.isDir())
-        throw EInOutError(EISDIR);
+EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
+    const QFileInfo info(ruta);
+    if (info.isDir())
+        throw EInOutError(EISDIR, destino_);
+    // Through a symbolic link the file it names is replaced, and the link stays.
+    if (info.isSymLink()) {
+        const QString canonica = info.canonicalFilePath();
+        destino_ = canonica.isEmpty() ? info.symLinkTarget() : canonica;
+    }
+    const QFileInfo objetivo(destino_);
     // Replacing by rename would get past a read-only file; refuse it as writing in place would.
-    if (destino.exists() && !destino.isWritable())
-        throw EInOutError(EACCES);
-    // Unbuffered: our own buffer decides when bytes go out, so errno belongs to the failed write.
-    errno = 0;
-    if (!fichero_->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EInOutError(CodigoDeFallo(*fichero_, errno));
+    if (objetivo.exists() && !objetivo.isWritable())
+        throw EInOutError(EACCES, destino_);
+
+    // Hidden, so nobody takes a save in progress for a file of theirs.
+    // Relative as given: a folder whose name is not UTF-8 has no absolute path Qt could spell.
+    const QString prefijo = objetivo.path() + QStringLiteral("/.") + objetivo.fileName() + QLatin1Char('.');
+    int codigo = 0;
+    for (int intento = 0; intento < 100; ++intento) {
+        temporal_ = prefijo + QString::number(QRandomGenerator::global()->generate(), 36);
+        // 0666: the mode a new file gets, less the umask, as for any file the user makes.
+        descriptor_ = ::open(QFile::encodeName(temporal_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        codigo = errno;
+        if (descriptor_ >= 0 || codigo != EEXIST)
+            break;
+    }
+    if (descriptor_ < 0) {
+        temporal_.clear();
+        if ((codigo != EACCES && codigo != EPERM) || !objetivo.exists())
+            throw EInOutError(codigo, destino_);
+        descriptor_ = ::open(QFile::encodeName(destino_).constData(), O_WRONLY | O_CLOEXEC);
+        if (descriptor_ < 0)
+            throw EInOutError(errno, destino_);
+        enSuSitio_ = true;
+        return;
+    }
+    struct stat s {};
+    if (stat(QFile::encodeName(destino_).constData(), &s) == 0)
+        (void)fchmod(descriptor_, s.st_mode & 07777); // the replacement keeps the file's permissions
     buffer_.reserve(TamBuffer + 2);
 }
 
-EscritorTexto::~EscritorTexto() = default; // QSaveFile drops its new file unless committed
+EscritorTexto::~EscritorTexto() {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    if (!temporal_.isEmpty())
+        ::unlink(QFile::encodeName(temporal_).constData());
+}
+
+void EscritorTexto::Fallar(int codigo) {
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
+    descriptor_ = -1;
+    if (!temporal_.isEmpty())
+        ::unlink(QFile::encodeName(temporal_).constData());
+    temporal_.clear();
+    cerrado_ = true;
+    throw EInOutError(codigo, destino_);
+}
 
 void EscritorTexto::EscribirLinea(const QByteArray& linea) {
-    if (!fichero_)
-        throw EInOutError(EBADF);
+    if (cerrado_)
+        throw EInOutError(EBADF, destino_);
     buffer_.append(linea);
     buffer_.append("\r\n", 2);
-    if (buffer_.size() >= TamBuffer)
+    if (!enSuSitio_ && buffer_.size() >= TamBuffer)
         Volcar();
 }
 
 void EscritorTexto::EscribirBytes(QByteArrayView bytes) {
-    if (!fichero_)
-        throw EInOutError(EBADF);
+    if (cerrado_)
+        throw EInOutError(EBADF, destino_);
+    if (enSuSitio_) {
+        buffer_.append(bytes.data(), bytes.size());
+        return;
+    }
     Volcar();
-    errno = 0;
-    if (fichero_->write(bytes.data(), bytes.size()) != bytes.size())
-        throw EInOutError(CodigoDeFallo(*fichero_, errno));
+    EscribirTodo(bytes.data(), bytes.size());
 }
 
 void EscritorTexto::Volcar() {
-    if (buffer_.isEmpty())
-        return;
-    errno = 0;
-    if (fichero_->write(buffer_) != buffer_.size())
-        throw EInOutError(CodigoDeFallo(*fichero_, errno));
+    EscribirTodo(buffer_.constData(), buffer_.size());
     buffer_.resize(0);
 }
 
-void EscritorTexto::Cerrar() {
-    if (!fichero_)
-        throw EInOutError(EBADF);
-    Volcar();
-    errno = 0;
-    const bool hecho = fichero_->commit();
-    const int capturado = errno;
-    if (!hecho) {
-        const int codigo = CodigoDeFallo(*fichero_, capturado);
-        fichero_.reset();
-        throw EInOutError(codigo);
+void EscritorTexto::EscribirTodo(const char* datos, qsizetype largo) {
+    while (largo > 0) {
+        const ssize_t hecho = ::write(descriptor_, datos, static_cast<size_t>(largo));
+        if (hecho < 0) {
+            if (errno == EINTR)
+                continue;
+            Fallar(errno);
+        }
+        datos += hecho;
+        largo -= hecho;
     }
-    fichero_.reset();
+}
+
+void EscritorTexto::Cerrar() {
+    if (cerrado_)
+        throw EInOutError(EBADF, destino_);
+    if (enSuSitio_) {
+        CerrarEnSuSitio();
+        return;
+    }
+    Volcar();
+    if (::fdatasync(descriptor_) != 0)
+        Fallar(errno);
+    if (::rename(QFile::encodeName(temporal_).constData(), QFile::encodeName(destino_).constData()) != 0)
+        Fallar(errno);
+    temporal_.clear();
+    // After the rename, which changes the file's times too.
+    firma_ = FirmaFichero::DeDescriptor(descriptor_);
+    ::close(descriptor_);
+    descriptor_ = -1;
+    cerrado_ = true;
+}
+
+// Writing over the old bytes destroys them: a full disk must fail before the first one goes.
+void EscritorTexto::CerrarEnSuSitio() {
+    const auto largo = static_cast<off_t>(buffer_.size());
+    if (largo > 0) {
+        const off_t antes = FirmaFichero::DeDescriptor(descriptor_).tamano;
+        int r = ::fallocate(descriptor_, 0, 0, largo) == 0 ? 0 : errno;
+        if (r == EOPNOTSUPP || r == ENOSYS)
+            r = ::posix_fallocate(descriptor_, 0, largo); // never overwrites a byte already there
+        if (r != 0) {
+            // Back to its old size, at best: the reservation's own failure is the one reported.
+            if (FirmaFichero::DeDescriptor(descriptor_).tamano != antes && ::ftruncate(descriptor_, antes) != 0) {
+            }
+            Fallar(r);
+        }
+    }
+    const char* datos = buffer_.constData();
+    for (off_t hecho = 0; hecho < largo;) {
+        const ssize_t n = ::pwrite(descriptor_, datos + hecho, static_cast<size_t>(largo - hecho), hecho);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fallar(errno);
+        }
+        hecho += n;
+    }
+    if (::ftruncate(descriptor_, largo) != 0 || ::fdatasync(descriptor_) != 0)
+        Fallar(errno);
+    firma_ = FirmaFichero::DeDescriptor(descriptor_);
+    ::close(descriptor_);
+    descriptor_ = -1;
+    cerrado_ = true;
+    buffer_ = QByteArray();
 }

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "hostlist/FirmaFichero.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-
-#include <memory>
-
-class QSaveFile;
 
 // Reads a text file by the data file's rules: a line ends at CR, an LF right after the CR belongs
 // to that line end, Ctrl-Z (26) ends the file, a line read past the end is empty.
@@ -22,15 +20,23 @@ public:
     // live as long as the reader.
     QByteArrayView TomarResto();
 
+    // The file the bytes came from, as it stood when they had been read.
+    const FirmaFichero& Firma() const { return firma_; }
+    // Of every byte read, past a Ctrl-Z too.
+    size_t Hash() const { return HashContenido(datos_.constData(), datos_.size()); }
+
 private:
     LectorTexto() = default;
     QByteArray datos_;
+    FirmaFichero firma_;
     qsizetype pos_ = 0;
     qsizetype fin_ = 0; // the physical end or the first Ctrl-Z
 };
 
 // Writes a text file with CR LF after every line. The new content goes to a file beside the target
-// and replaces it on Cerrar, so a failure leaves the old file whole.
+// and replaces it on Cerrar, so a failure leaves the old file whole. Where no file can be made beside
+// it (a folder that may not be written) a writable file is written in place, as the program always
+// could: then the new size is reserved first, so a full disk fails before any byte is overwritten.
 class EscritorTexto {
 public:
     explicit EscritorTexto(const QString& ruta); // throws EInOutError
@@ -43,9 +49,21 @@ public:
     void EscribirBytes(QByteArrayView bytes);
     void Cerrar(); // throws EInOutError
 
-private:
-    void Volcar(); // throws EInOutError
+    // After Cerrar: the file written, from the descriptor that wrote it.
+    const FirmaFichero& Firma() const { return firma_; }
+    bool EnSuSitio() const { return enSuSitio_; }
 
-    std::unique_ptr<QSaveFile> fichero_;
-    QByteArray buffer_;
+private:
+    void Volcar();                                        // throws EInOutError
+    void EscribirTodo(const char* datos, qsizetype largo); // throws EInOutError
+    void CerrarEnSuSitio();
+    [[noreturn]] void Fallar(int codigo);
+
+    QString destino_;   // the target, symbolic links followed
+    QString temporal_;  // the new file beside it; empty when writing in place
+    int descriptor_ = -1;
+    bool enSuSitio_ = false;
+    bool cerrado_ = false;
+    QByteArray buffer_; // in place, everything until Cerrar
+    FirmaFichero firma_;
 };

@@ -1,6 +1,7 @@
 #include "hostlist/Importacion.h"
 
 #include "hostlist/Ansi.h"
+#include "hostlist/DireccionIPv6.h"
 #include "hostlist/LectorCsv.h"
 #include "hostlist/TextoDireccion.h"
 
@@ -181,12 +182,12 @@ bool EsLineaHosts(QByteArrayView linea) {
 bool EsDelSistema(QByteArrayView direccion) {
     if (const std::optional<quint32> v4 = LeerIPv4(direccion))
         return *v4 >> 24 == 127;
-    const std::optional<std::array<quint8, 16>> v6 = LeerIPv6(direccion);
+    const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(direccion.toByteArray());
     if (!v6)
         return false;
-    constexpr std::array<quint8, 16> Bucle{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    constexpr std::array<quint8, 16> RedLocal{0xfe, 0};
-    return *v6 == Bucle || *v6 == RedLocal || (*v6)[0] == 0xff;
+    constexpr std::array<unsigned char, 16> Bucle{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    constexpr std::array<unsigned char, 16> RedLocal{0xfe, 0};
+    return v6->bytes == Bucle || v6->bytes == RedLocal || v6->bytes[0] == 0xff;
 }
 
 // An international name stands in a hosts file in its ASCII form: it is listed as users write it,

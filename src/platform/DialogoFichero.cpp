@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include <algorithm>
+#include <utility>
 
 namespace DialogoFichero {
 
@@ -13,8 +14,11 @@ Respondedor& RespondedorActual() {
 }
 } // namespace
 
-void SetRespondedor(Respondedor respondedor) {
-    RespondedorActual() = std::move(respondedor);
+RespondedorTemporal::RespondedorTemporal(Respondedor respondedor)
+    : anterior_(std::exchange(RespondedorActual(), std::move(respondedor))) {}
+
+RespondedorTemporal::~RespondedorTemporal() {
+    RespondedorActual() = std::move(anterior_);
 }
 
 Eleccion Pedir(const Peticion& peticion) {

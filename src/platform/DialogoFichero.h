@@ -26,8 +26,18 @@ struct Eleccion {
 // Qt's modal dialog to open or to save a file.
 Eleccion Pedir(const Peticion& peticion);
 
-// Tests: when set, no dialog is shown; the answerer chooses instead.
+// Tests: while one of these lives, no dialog is shown; its answerer chooses instead. The one before
+// it comes back when it goes.
 using Respondedor = std::function<Eleccion(const Peticion&)>;
-void SetRespondedor(Respondedor respondedor);
+class RespondedorTemporal {
+public:
+    explicit RespondedorTemporal(Respondedor respondedor);
+    ~RespondedorTemporal();
+    RespondedorTemporal(const RespondedorTemporal&) = delete;
+    RespondedorTemporal& operator=(const RespondedorTemporal&) = delete;
+
+private:
+    Respondedor anterior_;
+};
 
 } // namespace DialogoFichero

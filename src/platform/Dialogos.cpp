@@ -1,7 +1,12 @@
 #include "platform/Dialogos.h"
 
+#include "hostlist/EInOutError.h"
+
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <utility>
 
 namespace Dialogos {
 
@@ -16,8 +21,18 @@ Respondedor& RespondedorActual() {
 }
 } // namespace
 
-void SetRespondedor(Respondedor respondedor) {
-    RespondedorActual() = std::move(respondedor);
+ObservadorTemporal::ObservadorTemporal(Observador observador)
+    : anterior_(std::exchange(ObservadorActual(), std::move(observador))) {}
+
+ObservadorTemporal::~ObservadorTemporal() {
+    ObservadorActual() = std::move(anterior_);
+}
+
+RespondedorTemporal::RespondedorTemporal(Respondedor respondedor)
+    : anterior_(std::exchange(RespondedorActual(), std::move(respondedor))) {}
+
+RespondedorTemporal::~RespondedorTemporal() {
+    RespondedorActual() = std::move(anterior_);
 }
 
 bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo) {
@@ -32,10 +47,6 @@ bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo) {
     box.setDefaultButton(aceptar);
     box.exec();
     return box.clickedButton() == aceptar;
-}
-
-void SetObservador(Observador observador) {
-    ObservadorActual() = std::move(observador);
 }
 
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono) {
@@ -54,6 +65,9 @@ void ShowException(QWidget* dueno, const std::exception& e) {
     QString texto = QString::fromUtf8(e.what());
     if (!texto.endsWith(QLatin1Char('.')))
         texto += QLatin1Char('.');
+    // The message as it always was; a file error says on a line of its own which file it was.
+    if (const auto* es = dynamic_cast<const EInOutError*>(&e); es && !es->Ruta().isEmpty())
+        texto += QStringLiteral("\nFichero: ") + QDir::toNativeSeparators(es->Ruta());
     MessageBox(dueno, texto, QStringLiteral("Tolvena"), Icono::Error);
 }
 

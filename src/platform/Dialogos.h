@@ -26,12 +26,32 @@ void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Ico
 // A modal question with the buttons "Aceptar" (the default) and "Cancelar": true for "Aceptar".
 bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo);
 
-// Tests: when set, no box is shown; the observer gets each message instead, questions too, which
-// the answerer then answers ("Aceptar" when there is none).
+// Tests: while one of these lives, no box is shown; its observer gets each message instead, questions
+// too. The observer before it comes back when it goes, so a fixture inside another leaves the outer one's.
 using Observador = std::function<void(const Mensaje&)>;
-void SetObservador(Observador observador);
+class ObservadorTemporal {
+public:
+    explicit ObservadorTemporal(Observador observador);
+    ~ObservadorTemporal();
+    ObservadorTemporal(const ObservadorTemporal&) = delete;
+    ObservadorTemporal& operator=(const ObservadorTemporal&) = delete;
+
+private:
+    Observador anterior_;
+};
+
+// Tests: while one of these lives, it answers the questions an observer sees ("Aceptar" when none does).
 using Respondedor = std::function<bool(const Mensaje&)>;
-void SetRespondedor(Respondedor respondedor);
+class RespondedorTemporal {
+public:
+    explicit RespondedorTemporal(Respondedor respondedor);
+    ~RespondedorTemporal();
+    RespondedorTemporal(const RespondedorTemporal&) = delete;
+    RespondedorTemporal& operator=(const RespondedorTemporal&) = delete;
+
+private:
+    Respondedor anterior_;
+};
 
 // The default error report: title "Tolvena", error icon, the message with a full stop added.
 void ShowException(QWidget* dueno, const std::exception& e);

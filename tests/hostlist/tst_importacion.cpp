@@ -179,28 +179,23 @@ private slots:
         QCOMPARE(Cuentas(r.omitidas), omitidas);
     }
 
+    // What a hosts file holds as an address: inet_pton's forms, IPv4 without leading zeros.
     void direcciones_data() {
         QTest::addColumn<QByteArray>("texto");
         QTest::addColumn<bool>("v4");
-        QTest::addColumn<bool>("v6");
+        QTest::addColumn<bool>("ip");
         for (const auto& [t, a, b] : std::initializer_list<std::tuple<const char*, bool, bool>>{
-                 {"10.0.0.1", true, false},
-                 {"255.255.255.255", true, false},
+                 {"10.0.0.1", true, true},
+                 {"255.255.255.255", true, true},
                  {"010.0.0.1", false, false},
                  {"10.0.1", false, false},
                  {"256.0.0.1", false, false},
                  {"1.2.3.4 ", false, false},
-                 {"::", false, true},
                  {"::1", false, true},
-                 {"fe00::0", false, true},
                  {"2001:db8::15", false, true},
                  {"::ffff:10.0.0.1", false, true},
-                 {"1:2:3:4:5:6:7:8", false, true},
-                 {"1:2:3:4:5:6:7:8:9", false, false},
+                 {"fe80::1%eth0", false, false},
                  {"1::2::3", false, false},
-                 {":1", false, false},
-                 {"1:", false, false},
-                 {"12345::", false, false},
                  {"<Host not found>", false, false},
              })
             QTest::newRow(t) << QByteArray(t) << a << b;
@@ -208,14 +203,12 @@ private slots:
     void direcciones() {
         QFETCH(QByteArray, texto);
         QFETCH(bool, v4);
-        QFETCH(bool, v6);
+        QFETCH(bool, ip);
         QCOMPARE(LeerIPv4(texto).has_value(), v4);
-        QCOMPARE(LeerIPv6(texto).has_value(), v6);
+        QCOMPARE(EsDireccionIP(texto), ip);
     }
 
     void sistema() {
-        const std::array<quint8, 16> redLocal{0xfe};
-        QCOMPARE(LeerIPv6("fe00::"), redLocal);
         // fe80:: is a link-local address a user may list, not the system's own line.
         const Importacion r = LeerImportacion("fe80::1 enlace\n127.255.0.1 bucle\n128.0.0.1 fuera\n", Defecto);
         QCOMPARE(Contenido(r.entradas),

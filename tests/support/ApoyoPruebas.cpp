@@ -1,14 +1,18 @@
 #include "support/ApoyoPruebas.h"
 
 #include "hostlist/Ansi.h"
+#include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include <unistd.h>
@@ -32,6 +36,16 @@ void EscribirBytes(const QString& ruta, const QByteArray& bytes) {
     QFile f(ruta);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
+}
+
+void EscribirDeFuera(const QByteArray& bytes, bool renombrando) {
+    if (!renombrando) {
+        EscribirBytes(NombreFicheroDatos, bytes);
+        return;
+    }
+    const QString nuevo = NombreFicheroDatos + QStringLiteral(".nuevo");
+    EscribirBytes(nuevo, bytes);
+    QVERIFY(std::rename(QFile::encodeName(nuevo).constData(), QFile::encodeName(NombreFicheroDatos).constData()) == 0);
 }
 
 QByteArray LineasCRLF(const std::vector<QByteArray>& lineas) {
@@ -67,6 +81,10 @@ QByteArray Fichero(const std::vector<Entrada>& entradas) {
         lineas.push_back(e.tipo);
     }
     return LineasCRLF(lineas);
+}
+
+QString ConFichero(const QString& mensaje, const QString& fichero) {
+    return mensaje + QStringLiteral("\nFichero: ") + QFileInfo(fichero).absoluteFilePath();
 }
 
 QString MensajeDe(const std::function<void()>& f) {

@@ -30,6 +30,8 @@ private:
 
 QByteArray LeerBytes(const QString& ruta);
 void EscribirBytes(const QString& ruta, const QByteArray& bytes);
+// Writes the data file as editors do: in place, or as a new file renamed over the old one.
+void EscribirDeFuera(const QByteArray& bytes, bool renombrando);
 // Joins lines with CR LF after each, as the program writes them.
 QByteArray LineasCRLF(const std::vector<QByteArray>& lineas);
 
@@ -43,6 +45,10 @@ QList<QByteArray> Tipos(const ListaTipos& tipos);
 
 // The data file's bytes for these entries, in this order.
 QByteArray Fichero(const std::vector<Entrada>& entradas);
+
+// The default error report's text for a file error: the message, then "Fichero: " and the file's
+// full path.
+QString ConFichero(const QString& mensaje, const QString& fichero);
 
 // The message of the EInOutError that f raises, or "(no error)".
 QString MensajeDe(const std::function<void()>& f);

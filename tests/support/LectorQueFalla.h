@@ -21,10 +21,9 @@ public:
         return lector_.LeerLinea();
     }
 
-    // Every work file the sweep opens from now on fails so (LectorFicheroTemp::SetAbridor(nullptr) ends it).
-    static void Instalar(int fallarEn) {
-        LectorFicheroTemp::SetAbridor(
-            [fallarEn](const QString& ruta) { return std::make_unique<LectorQueFalla>(ruta, fallarEn); });
+    // An opener whose work files fail so, for a LectorFicheroTemp::AbridorTemporal.
+    static LectorFicheroTemp::Abridor Abridor(int fallarEn) {
+        return [fallarEn](const QString& ruta) { return std::make_unique<LectorQueFalla>(ruta, fallarEn); };
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "support/VentanaDePrueba.h"
 
+#include "hostlist/VigilanciaDatos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
 #include "platform/TNMEcho.h"
@@ -15,23 +16,23 @@ VentanaDePrueba::VentanaDePrueba(const std::vector<Entrada>& entradas) {
     Abrir();
 }
 
+// The window goes first: it may still use the resolver, and report to the recorder.
 VentanaDePrueba::~VentanaDePrueba() {
     f.reset();
-    if (porDefecto_)
-        TNMEcho::SetResolvedorPorDefecto(nullptr);
 }
 
 void VentanaDePrueba::ResolverTodoConElDePrueba() {
-    TNMEcho::SetResolvedorPorDefecto(resolvedor);
-    porDefecto_ = true;
+    porDefecto_ = std::make_unique<TNMEcho::ResolvedorTemporal>(resolvedor);
 }
 
 bool VentanaDePrueba::Abrir(bool mostrar) {
     f = std::make_unique<TForm1>();
     f->Echo->SetResolvedor(resolvedor);
     QObject::connect(f.get(), &QWidget::windowTitleChanged, f.get(), [this](const QString& t) { titulos << t; });
-    if (!mostrar)
-        return false;
+    return mostrar && Mostrar();
+}
+
+bool VentanaDePrueba::Mostrar() {
     f->show();
     f->activateWindow();
     activa = QTest::qWaitForWindowActive(f.get());
@@ -75,6 +76,13 @@ void VentanaDePrueba::PulsarEncabezado(const QString& titulo) {
         }
     }
     QFAIL("no such column");
+}
+
+void VentanaDePrueba::MirarDatos() {
+    auto* vigilancia = f->findChild<VigilanciaDatos*>();
+    QVERIFY(vigilancia);
+    vigilancia->MirarAhora();
+    vigilancia->MirarAhora();
 }
 
 void VentanaDePrueba::Anadir(const QString& nombre) {

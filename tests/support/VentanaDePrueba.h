@@ -2,6 +2,7 @@
 
 #include "app/TForm1.h"
 #include "hostlist/Entrada.h"
+#include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
 #include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
@@ -32,6 +33,8 @@ public:
     // Creates the window over the directory as it stands (it loads the data file as it is created);
     // shown, it is also waited for until active. The result tells whether it became active.
     bool Abrir(bool mostrar = true);
+    // Shows the window opened unshown and waits until it is active; tells whether it became so.
+    bool Mostrar();
 
     TForm1* operator->() const { return f.get(); }
     Entrada En(int pos) const { return f->Lista().EntradaEn(pos); }
@@ -48,6 +51,9 @@ public:
     void PulsarEncabezado(const QString& titulo);
     // The name typed into the name field as it stands and the add button clicked.
     void Anadir(const QString& nombre);
+    // The watch on the data file looks as often as it takes to load a change made outside (a
+    // change is taken once it has held still for one look), with no waiting for its timer.
+    void MirarDatos();
 
     // Declared in this order so the window goes first, then the recorder, then the directory.
     DirectorioTemporal dir;
@@ -58,5 +64,5 @@ public:
     bool activa = false;
 
 private:
-    bool porDefecto_ = false;
+    std::unique_ptr<TNMEcho::ResolvedorTemporal> porDefecto_;
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// The lock every program on one folder takes around each change of the list, so a check of the
+// file, the change and the write are one step among them all. It lives in a hidden file beside the
+// data file (another machine sharing the folder sees only what lies in it), made once and never
+// removed: removing it would let two programs lock two different files of that name. Open-file-
+// description locks, so two descriptors of one process exclude each other as two programs do, and a
+// program that dies releases its locks with its descriptors. Byte 0 guards one change at a time;
+// byte 1 is held by a sweep for its whole run, so a folder has one sweep at a time.
+//
+// Where the lock file cannot be made (a folder that may not be written) the data file itself is
+// locked: nobody can replace it by rename there, so every program locks the same file. Where the
+// filesystem has no locks at all, the changes go unlocked: each one still checks the file against
+// what it last read or wrote, so only changes made within the same few milliseconds can meet.
+class BloqueoCarpeta {
+public:
+    static inline const QString NombreFichero = QStringLiteral(".IP_Data.dat.lock");
+
+    explicit BloqueoCarpeta(const QString& rutaDatos);
+    ~BloqueoCarpeta();
+    BloqueoCarpeta(const BloqueoCarpeta&) = delete;
+    BloqueoCarpeta& operator=(const BloqueoCarpeta&) = delete;
+
+    // Held while it lives; waits for the other programs' changes to end.
+    class Cambio {
+    public:
+        explicit Cambio(const BloqueoCarpeta& bloqueo);
+        ~Cambio();
+        Cambio(const Cambio&) = delete;
+        Cambio& operator=(const Cambio&) = delete;
+
+    private:
+        int descriptor_ = -1;
+    };
+
+    // False when another sweep holds the folder; true also where there are no locks to take.
+    bool TomarBarrido();
+    void SoltarBarrido();
+
+private:
+    int Abrir() const; // a descriptor to lock, or -1 when nothing can be locked
+
+    QString rutaBloqueo_;
+    QString rutaDatos_;
+    int barrido_ = -1;
+};

@@ -1,0 +1,283 @@
+#include "hostlist/Documento.h"
+
+#include "hostlist/FicheroTexto.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+#include "hostlist/VigilanciaDatos.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+Documento::Documento(QString ruta, QObject* parent)
+    : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
+      vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_) {
+    reintento_->setSingleShot(true);
+    connect(vigilancia_, &VigilanciaDatos::Cambiado, this, &Documento::CambioDeFuera);
+    connect(reintento_, &QTimer::timeout, this, &Documento::CambioDeFuera);
+}
+
+Documento::~Documento() = default;
+
+void Documento::Anotar(const VersionFichero& version) {
+    version_ = version;
+    conocida_ = true;
+    fallida_ = {};
+    vigilancia_->Anotar(version.firma);
+}
+
+void Documento::CargarDatos() {
+    try {
+        Anotar(::CargarDatos(*lista_, ruta_));
+    } catch (const EInOutError&) {
+        // Told of once: the watch waits for the file to change again.
+        fallida_ = FirmaFichero::DeRuta(ruta_);
+        vigilancia_->Anotar(fallida_);
+        throw;
+    }
+    Reaplicar();
+}
+
+void Documento::GuardarDatos() {
+    Transaccion();
+}
+
+void Documento::Anadir(const Entrada& entrada) {
+    const Pendiente p{Efecto::Poner, entrada, {}};
+    Aplicar(p);
+    pendientes_.push_back(p);
+    GuardarDatos();
+}
+
+void Documento::AnadirVarias(std::vector<Entrada> entradas) {
+    for (const Entrada& e : entradas)
+        pendientes_.push_back({Efecto::Poner, e, {}});
+    lista_->InsertarVarias(std::move(entradas));
+    GuardarDatos();
+}
+
+void Documento::Quitar(const QByteArray& nombre) {
+    const Pendiente p{Efecto::Quitar, {nombre, {}, {}}, {}};
+    Aplicar(p);
+    pendientes_.push_back(p);
+    GuardarDatos();
+}
+
+void Documento::Reordenar(Orden modo) {
+    if (modo == lista_->ModoOrden())
+        return;
+    GuardarDatos();
+    // The entries just written, under the new order's keys.
+    std::vector<Entrada> entradas;
+    entradas.reserve(static_cast<size_t>(lista_->Cuenta()));
+    for (int i = 0; i < lista_->Cuenta(); ++i)
+        entradas.push_back(lista_->EntradaEn(i));
+    lista_->SetModoOrden(modo);
+    lista_->Vaciar();
+    lista_->InsertarVarias(std::move(entradas));
+}
+
+void Documento::Recomprobada(const QByteArray& nombre, const QByteArray& ip) {
+    const Pendiente p{Efecto::Direccion, {nombre, ip, {}}, {}};
+    if (!Aplicar(p))
+        return;
+    pendientes_.push_back(p);
+    GuardarDatos();
+}
+
+void Documento::RecomprobacionFallida(const QByteArray& nombre) {
+    RecargarSiCambiado();
+    const int pos = lista_->PosicionDe(nombre);
+    if (pos < 0)
+        return;
+    const Entrada base = lista_->EntradaEn(pos);
+    const Pendiente p{Efecto::Marcador, {nombre, SinResolver, base.tipo}, base};
+    Aplicar(p);
+    pendientes_.push_back(p);
+}
+
+QByteArray Documento::TipoDeLaComprobada(const QByteArray& nombre, const QByteArray& alEmpezar) const {
+    const int pos = lista_->PosicionDe(nombre);
+    return pos >= 0 ? lista_->EntradaEn(pos).tipo : alEmpezar;
+}
+
+bool Documento::Aplicar(const Pendiente& p) {
+    const int pos = lista_->PosicionDe(p.entrada.nombre);
+    switch (p.efecto) {
+    case Efecto::Poner:
+        lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
+        return true;
+    case Efecto::Quitar:
+        if (pos >= 0)
+            lista_->Eliminar(pos);
+        return true;
+    case Efecto::Direccion:
+        if (pos < 0)
+            return false;
+        lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, TipoDeLaComprobada(p.entrada.nombre, {}));
+        return true;
+    case Efecto::Marcador: {
+        if (pos < 0)
+            return false;
+        const Entrada& ahora = lista_->EntradaEn(pos);
+        // Changed by others since the lookup failed: their version stands.
+        if (ahora.ip != p.base.ip || ahora.tipo != p.base.tipo)
+            return ahora.ip == p.entrada.ip && ahora.tipo == p.entrada.tipo;
+        lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
+        return true;
+    }
+    }
+    return false;
+}
+
+void Documento::Reaplicar() {
+    std::vector<Pendiente> quedan;
+    quedan.reserve(pendientes_.size());
+    for (size_t i = 0; i < pendientes_.size();) {
+        // A run of additions (an import) goes in as one insertion.
+        if (pendientes_[i].efecto == Efecto::Poner) {
+            std::vector<Entrada> tanda;
+            for (; i < pendientes_.size() && pendientes_[i].efecto == Efecto::Poner; ++i) {
+                tanda.push_back(pendientes_[i].entrada);
+                quedan.push_back(std::move(pendientes_[i]));
+            }
+            lista_->InsertarVarias(std::move(tanda));
+            continue;
+        }
+        if (Aplicar(pendientes_[i]))
+            quedan.push_back(std::move(pendientes_[i]));
+        ++i;
+    }
+    pendientes_ = std::move(quedan);
+}
+
+void Documento::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
+    lista_->InsertarEntrada(nombre, ip, tipo);
+}
+
+void Documento::InsertarVarias(std::vector<Entrada> entradas) {
+    lista_->InsertarVarias(std::move(entradas));
+}
+
+void Documento::VaciarLista() {
+    lista_->Vaciar();
+}
+
+void Documento::RecargarLista() {
+    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
+                                     [](const Pendiente& p) { return p.delBarrido; }),
+                      pendientes_.end());
+    lista_->Vaciar();
+    CargarDatos();
+}
+
+bool Documento::EmpezarBarrido() {
+    if (barrido_)
+        return false;
+    if (!bloqueo_.TomarBarrido())
+        return false;
+    barrido_ = true;
+    return true;
+}
+
+void Documento::EntradaComprobada(const QByteArray& nombre, const QByteArray& ip) {
+    pendientes_.push_back({Efecto::Direccion, {nombre, ip, {}}, {}, true});
+}
+
+void Documento::TerminarBarrido() {
+    barrido_ = false;
+    bloqueo_.SoltarBarrido();
+}
+
+qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora) const {
+    // A file put in place by a rename was written whole before; one rewritten in place (appended to,
+    // or cut and written again) may be half-way.
+    if (!conocida_ || !ahora.MismoFichero(version_.firma) || ahora == version_.firma || ahora == fallida_)
+        return 0;
+    const qint64 edadMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - ahora.modificadoNs) / 1000000;
+    // A time ahead of ours (another machine's clock) tells nothing.
+    if (edadMs < 0 || edadMs >= QuietudMs)
+        return 0;
+    return QuietudMs - edadMs;
+}
+
+void Documento::EsperarQuieto() {
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        const qint64 falta = QuietoDentroDeMs(FirmaFichero::DeRuta(ruta_));
+        if (falta == 0 || reloj.elapsed() >= EsperaMaximaMs)
+            return;
+        // The event loop runs meanwhile, the user's input held back for after the command.
+        QEventLoop espera;
+        QTimer::singleShot(static_cast<int>(std::min<qint64>(falta, 50)), &espera, &QEventLoop::quit);
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+bool Documento::TomarDeFuera() {
+    const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
+    // Gone: the write puts it back.
+    if (!ahora.existe || (conocida_ && ahora == version_.firma))
+        return false;
+    std::optional<LectorTexto> lector;
+    try {
+        lector.emplace(ruta_);
+    } catch (const EInOutError&) {
+        fallida_ = ahora;
+        vigilancia_->Anotar(ahora);
+        throw;
+    }
+    const VersionFichero leida{lector->Firma(), lector->Hash()};
+    // Touched, or written again with the same bytes: nothing to take in.
+    if (conocida_ && leida.hash == version_.hash) {
+        Anotar({leida.firma, version_.hash});
+        return false;
+    }
+    std::vector<Entrada> registros = LeerRegistros(*lector);
+    lector.reset();
+    emit Recargando();
+    lista_->Vaciar();
+    lista_->InsertarVarias(std::move(registros));
+    Anotar(leida);
+    Reaplicar();
+    emit Recargada();
+    return true;
+}
+
+// The effects are in the list already, and pending: taken in, an outside version gets them again.
+void Documento::Transaccion() {
+    EsperarQuieto();
+    const BloqueoCarpeta::Cambio cambio(bloqueo_);
+    const VigilanciaDatos::Pausa pausa(*vigilancia_);
+    try {
+        TomarDeFuera();
+        Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
+        pendientes_.clear();
+    } catch (const EInOutError& e) {
+        emit FalloAlGuardar(e);
+        throw;
+    }
+    emit Guardada();
+}
+
+void Documento::RecargarSiCambiado() {
+    const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
+    if (!ahora.existe || (conocida_ && ahora == version_.firma) || ahora == fallida_)
+        return;
+    // Half-written, maybe: looked at again once it has held still.
+    if (const qint64 falta = QuietoDentroDeMs(ahora); falta > 0) {
+        reintento_->start(static_cast<int>(falta) + 1);
+        return;
+    }
+    try {
+        TomarDeFuera();
+    } catch (const EInOutError& e) {
+        emit FalloAlCargar(e);
+    }
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "hostlist/BloqueoCarpeta.h"
+#include "hostlist/Claves.h"
+#include "hostlist/DatosFichero.h"
+#include "hostlist/EInOutError.h"
+#include "hostlist/Entrada.h"
+#include "hostlist/FirmaFichero.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class ListaEntradas;
+class ListaTipos;
+class QTimer;
+class VigilanciaDatos;
+
+// The list and its data file: the entries, the type list, the file's path, the watch on it, and every
+// change made to the list as one transaction on the file. Each command that changes the list first
+// applies its effect here, then, under the folder's lock, checks the file against the version this
+// program last read or wrote, takes an outside change in (the effects not yet saved applied again
+// onto it), and writes the list by replace. An effect whose save failed stays pending until a save
+// succeeds, through every reload; a file that could not be read is never written over.
+//
+// What has a caller throws EInOutError to it; what the document does by itself (taking in a change
+// the watch saw) tells of its failure through FalloAlCargar.
+class Documento : public QObject {
+    Q_OBJECT
+public:
+    explicit Documento(QString ruta = NombreFicheroDatos, QObject* parent = nullptr);
+    ~Documento() override;
+
+    ListaEntradas& Lista() const { return *lista_; }
+    ListaTipos& Tipos() const { return *tipos_; }
+    VigilanciaDatos& Vigilancia() const { return *vigilancia_; }
+    const QString& Ruta() const { return ruta_; }
+
+    // The file as at start, read into the list (which is not emptied first); a missing file is
+    // created empty.
+    void CargarDatos();
+    // The list as it stands, written in one transaction; the type list is rebuilt from it.
+    void GuardarDatos();
+
+    // The commands: each applies its effect to the list and saves it.
+    void Anadir(const Entrada& entrada); // added, or replacing the entry of its name
+    void AnadirVarias(std::vector<Entrada> entradas);
+    void Quitar(const QByteArray& nombre);
+    // Saved under the old order first, so a failed write leaves order and list as they were.
+    void Reordenar(Orden modo);
+    // A re-checked name resolved: its address is set and saved, its type kept. An entry removed
+    // meanwhile, here or by another program, stays removed.
+    void Recomprobada(const QByteArray& nombre, const QByteArray& ip);
+    // It did not: the placeholder stands in its address until the next save. Should another program
+    // change or remove the entry before that, theirs wins.
+    void RecomprobacionFallida(const QByteArray& nombre);
+    // The type a re-checked entry keeps: the one it has now, as others may have changed it during the
+    // wait; `alEmpezar` when it is gone.
+    QByteArray TipoDeLaComprobada(const QByteArray& nombre, const QByteArray& alEmpezar) const;
+
+    // The list alone, for a sweep refilling it: nothing is saved.
+    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo);
+    void InsertarVarias(std::vector<Entrada> entradas);
+    void VaciarLista();
+    // Empties the list and loads the file again: a sweep that failed, whose results are dropped.
+    void RecargarLista();
+
+    // One sweep per folder: false when another program's sweep runs on it.
+    bool EmpezarBarrido();
+    bool BarridoEnCurso() const { return barrido_; }
+    // The sweep looked `nombre` up and put it back with `ip`: what its last save sets onto the
+    // entries of a file others changed meanwhile.
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& ip);
+    void TerminarBarrido();
+
+    // Takes in a change others made to the file, when there is one and it has held still.
+    void RecargarSiCambiado();
+    // Effects applied to the list that the file does not hold yet.
+    int Pendientes() const { return static_cast<int>(pendientes_.size()); }
+
+    // How long a file rewritten in place must have held still before it is taken in, and the
+    // longest a command waits for that.
+    static constexpr int QuietudMs = 300;
+    static constexpr int EsperaMaximaMs = 2000;
+
+signals:
+    void CambioDeFuera(); // the watch saw the file change: RecargarSiCambiado when the owner can
+    void Recargando();    // an outside version replaces the list
+    void Recargada();
+    void Guardada();
+    void FalloAlGuardar(const EInOutError& error); // also thrown to the caller
+    void FalloAlCargar(const EInOutError& error);  // of RecargarSiCambiado only
+
+private:
+    enum class Efecto { Poner, Quitar, Direccion, Marcador };
+    struct Pendiente {
+        Efecto efecto;
+        Entrada entrada;
+        Entrada base; // Marcador: the entry as it was when its lookup failed
+        bool delBarrido = false;
+    };
+    bool Aplicar(const Pendiente& p); // false when it no longer applies, and is dropped
+    void Reaplicar();
+    void Anotar(const VersionFichero& version);
+    void Transaccion();
+    void EsperarQuieto();
+    bool TomarDeFuera(); // throws EInOutError; true when the list was replaced
+    qint64 QuietoDentroDeMs(const FirmaFichero& ahora) const; // 0: still, or not rewritten in place
+
+    QString ruta_;
+    ListaTipos* tipos_ = nullptr;
+    ListaEntradas* lista_ = nullptr;
+    VigilanciaDatos* vigilancia_ = nullptr;
+    QTimer* reintento_ = nullptr;
+    BloqueoCarpeta bloqueo_;
+    VersionFichero version_; // the version last read or written
+    bool conocida_ = false;
+    FirmaFichero fallida_; // a state of the file that could not be read, told of once
+    std::vector<Pendiente> pendientes_;
+    bool barrido_ = false;
+};

@@ -1,0 +1,46 @@
+#include "hostlist/FirmaFichero.h"
+
+#include <QFile>
+#include <QHashFunctions>
+
+#include <sys/stat.h>
+
+namespace {
+
+FirmaFichero DeStat(const struct stat& s) {
+    FirmaFichero f;
+    if (!S_ISREG(s.st_mode))
+        return f;
+    f.existe = true;
+    f.dispositivo = static_cast<qint64>(s.st_dev);
+    f.nodo = static_cast<qint64>(s.st_ino);
+    f.tamano = static_cast<qint64>(s.st_size);
+    f.modificadoNs = static_cast<qint64>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+    f.cambiadoNs = static_cast<qint64>(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
+    return f;
+}
+
+} // namespace
+
+FirmaFichero FirmaFichero::DeDescriptor(int descriptor) {
+    struct stat s {};
+    if (descriptor < 0 || fstat(descriptor, &s) != 0)
+        return {};
+    return DeStat(s);
+}
+
+FirmaFichero FirmaFichero::DeRuta(const QString& ruta) {
+    struct stat s {};
+    if (stat(QFile::encodeName(ruta).constData(), &s) != 0)
+        return {};
+    return DeStat(s);
+}
+
+bool FirmaFichero::operator==(const FirmaFichero& o) const {
+    return existe == o.existe && dispositivo == o.dispositivo && nodo == o.nodo && tamano == o.tamano &&
+           modificadoNs == o.modificadoNs && cambiadoNs == o.cambiadoNs;
+}
+
+size_t HashContenido(const char* datos, qsizetype largo) {
+    return qHashBits(datos, static_cast<size_t>(largo), 0x746f6c76);
+}

@@ -1,0 +1,443 @@
+#include "hostlist/Documento.h"
+#include "hostlist/EInOutError.h"
+#include "hostlist/FicheroTexto.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+#include "hostlist/VigilanciaDatos.h"
+#include "support/ApoyoPruebas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Datos = QStringLiteral("IP_Data.dat");
+
+// A new file renamed over the list, as editors and the program itself save.
+bool Reemplazar(const QByteArray& bytes, const char* temporal = "otro.tmp") {
+    EscribirBytes(QString::fromLatin1(temporal), bytes);
+    return std::rename(temporal, "IP_Data.dat") == 0;
+}
+
+// The file's times put back, so a rewrite in place does not look half-done.
+void Envejecer(const QString& ruta = Datos) {
+    const timespec hace[2] = {{time(nullptr) - 10, 0}, {time(nullptr) - 10, 0}};
+    QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(ruta).constData(), hace, 0) == 0);
+}
+
+std::vector<Entrada> Tres() {
+    return {{"alfa", "10.0.0.1", "Web"}, {"beta", "10.0.0.2", "Web"}, {"gamma", "10.0.0.3", "Base"}};
+}
+
+std::vector<Entrada> EntradasDe(const ListaEntradas& l) {
+    std::vector<Entrada> r;
+    for (int i = 0; i < l.Cuenta(); ++i)
+        r.push_back(l.EntradaEn(i));
+    return r;
+}
+
+// The file's entries, read as the program reads them.
+std::vector<Entrada> EntradasDelFichero() {
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista);
+    return EntradasDe(lista);
+}
+
+// A document over the folder as it stands, loaded.
+std::unique_ptr<Documento> Abrir() {
+    auto d = std::make_unique<Documento>();
+    d->CargarDatos();
+    return d;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entrada)
+
+class PruebaDocumento : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<EInOutError>(); }
+
+    // Loads, saves, and tells of each.
+    void cargaYGuardado() {
+        DirectorioTemporal dir;
+        auto d = Abrir();
+        QVERIFY(QFileInfo::exists(Datos)); // made empty at the first start
+        QSignalSpy guardadas(d.get(), &Documento::Guardada);
+        d->Anadir({"beta", "10.0.0.2", "Web"});
+        d->Anadir({"alfa", "10.0.0.1", "Base"});
+        QCOMPARE(guardadas.count(), 2);
+        QCOMPARE(LeerBytes(Datos), Fichero({{"alfa", "10.0.0.1", "Base"}, {"beta", "10.0.0.2", "Web"}}));
+        QCOMPARE(Tipos(d->Tipos()), (QList<QByteArray>{"Base", "Web"}));
+        QCOMPARE(d->Pendientes(), 0);
+
+        d->Quitar("alfa");
+        QCOMPARE(LeerBytes(Datos), Fichero({{"beta", "10.0.0.2", "Web"}}));
+        QCOMPARE(Tipos(d->Tipos()), QList<QByteArray>{"Web"});
+    }
+
+    // A change others made is taken in whichever way they wrote it; the program's own saves, a touch
+    // and a rewrite with the same bytes are no change.
+    void recargaSoloConOtroContenido_data() {
+        QTest::addColumn<bool>("renombrando");
+        QTest::newRow("en su sitio") << false;
+        QTest::newRow("por renombre") << true;
+    }
+    void recargaSoloConOtroContenido() {
+        QFETCH(bool, renombrando);
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(Tres()));
+        auto d = Abrir();
+        QSignalSpy recargas(d.get(), &Documento::Recargada);
+        d->GuardarDatos();
+        d->RecargarSiCambiado();
+        QCOMPARE(recargas.count(), 0);
+
+        const QByteArray nuevo = Fichero({{"delta", "10.0.0.4", "Web"}});
+        if (renombrando)
+            QVERIFY(Reemplazar(nuevo));
+        else {
+            EscribirBytes(Datos, nuevo);
+            Envejecer();
+        }
+        d->RecargarSiCambiado();
+        QCOMPARE(recargas.count(), 1);
+        QCOMPARE(Nombres(d->Lista()), QList<QByteArray>{"delta"});
+
+        // Touched, then written again byte for byte by someone else.
+        Envejecer();
+        d->Vigilancia().MirarAhora();
+        d->RecargarSiCambiado();
+        QVERIFY(Reemplazar(nuevo));
+        d->RecargarSiCambiado();
+        QCOMPARE(recargas.count(), 1);
+        QVERIFY(!d->Vigilancia().CambiadoFuera()); // the watch has nothing more to tell
+    }
+
+    // The watch tells of a change by itself, and not of the document's own saves.
+    void laVigilanciaAvisa() {
+        DirectorioTemporal dir;
+        auto d = Abrir();
+        QSignalSpy avisos(d.get(), &Documento::CambioDeFuera);
+        d->Anadir({"alfa", "10.0.0.1", "Web"});
+        d->Vigilancia().MirarAhora();
+        QCOMPARE(avisos.count(), 0);
+        QVERIFY(Reemplazar(Fichero(Tres())));
+        // At once with the system's notices, otherwise at the next look.
+        QTRY_VERIFY_WITH_TIMEOUT(avisos.count() > 0, d->Vigilancia().ConAvisos() ? 500 : 3 * VigilanciaDatos::IntervaloMs);
+    }
+
+    // The identity noted is the one of the file actually read: a file put in place right after the
+    // read is still a change, however soon it came (the program used to look at the path after
+    // reading, and took the newcomer for what it had read).
+    void reemplazoDuranteLaLectura() {
+        DirectorioTemporal dir;
+        // Big enough for a load to take a while; each version is told by its first name.
+        const auto version = [](int v) {
+            std::vector<Entrada> e{{"v" + QByteArray::number(v), "10.0.0.1", "Web"}};
+            for (int i = 0; i < 2000; ++i)
+                e.push_back({"servidor" + QByteArray::number(i) + ".example", "10.0.0.2", "Web"});
+            return Fichero(e);
+        };
+        const QByteArray versiones[2] = {version(1), version(2)};
+        EscribirBytes(Datos, versiones[0]);
+        int mal = 0;
+        for (int i = 0; i < 100; ++i) {
+            // New versions put in place one after another until the load has ended.
+            std::atomic<bool> seguir{true};
+            std::atomic<int> puestas{0};
+            std::unique_ptr<QThread> escritor(QThread::create([&] {
+                for (int v = 0; seguir; ++v) {
+                    Reemplazar(versiones[v % 2]);
+                    ++puestas;
+                }
+            }));
+            escritor->start();
+            while (puestas == 0) {
+            }
+            Documento d;
+            try {
+                d.CargarDatos();
+            } catch (const EInOutError&) {
+            }
+            seguir = false;
+            escritor->wait();
+            // Whatever the document read, it tells a file it did not read from the one it did.
+            if (!d.Vigilancia().CambiadoFuera() && !(EntradasDe(d.Lista()) == EntradasDelFichero()))
+                ++mal;
+        }
+        QCOMPARE(mal, 0);
+    }
+
+    // A record written half, and the rest 300 ms later: a command waits for the file to hold still
+    // and then takes the whole record in; the watch waits without blocking.
+    void registroEscritoAMedias() {
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(Tres()));
+        Envejecer();
+        auto d = Abrir();
+        QFile f(Datos);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("x000.lan\r\n127.");
+        f.flush();
+        QTimer::singleShot(Documento::QuietudMs - 50, [&f] {
+            f.write("0.0.1\r\nLan\r\n");
+            f.flush();
+        });
+        d->RecargarSiCambiado(); // too fresh: left for later
+        QCOMPARE(d->Lista().PosicionDe("x000.lan"), -1);
+        d->Anadir({"delta", "10.0.0.4", "Web"});
+        f.close();
+        std::vector<Entrada> esperadas = Tres();
+        esperadas.push_back({"delta", "10.0.0.4", "Web"});
+        esperadas.push_back({"x000.lan", "127.0.0.1", "Lan"});
+        std::sort(esperadas.begin(), esperadas.end(),
+                  [](const Entrada& a, const Entrada& b) { return a.nombre < b.nombre; });
+        QCOMPARE(EntradasDelFichero(), esperadas);
+    }
+
+    // A file that cannot be read is never written over; what could not be saved stays in the list,
+    // through the reload once it can be read again, until a save writes it.
+    void pendientesMientrasNoSePuedeLeer() {
+        DirectorioTemporal dir;
+        const ComoUsuarioCorriente usuario;
+        QVERIFY(usuario.Listo());
+        EscribirBytes(Datos, Fichero(Tres()));
+        auto d = Abrir();
+        QVERIFY(QFile::setPermissions(Datos, QFileDevice::WriteOwner));
+        QSignalSpy fallos(d.get(), &Documento::FalloAlGuardar);
+        QCOMPARE(MensajeDe([&] { d->Anadir({"delta", "10.0.0.4", "Web"}); }), QStringLiteral("File access denied"));
+        QCOMPARE(MensajeDe([&] { d->Quitar("beta"); }), QStringLiteral("File access denied"));
+        QCOMPARE(fallos.count(), 2);
+        QCOMPARE(Nombres(d->Lista()), (QList<QByteArray>{"alfa", "delta", "gamma"}));
+        QCOMPARE(d->Pendientes(), 2);
+
+        // Readable again, and changed by others meanwhile: their change, then ours.
+        QVERIFY(QFile::setPermissions(Datos, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(EntradasDelFichero(), Tres());
+        std::vector<Entrada> deFuera = Tres();
+        deFuera.push_back({"epsilon", "10.0.0.5", "Web"});
+        QVERIFY(Reemplazar(Fichero(deFuera)));
+        d->RecargarSiCambiado();
+        QCOMPARE(Nombres(d->Lista()), (QList<QByteArray>{"alfa", "delta", "epsilon", "gamma"}));
+        d->GuardarDatos();
+        QCOMPARE(Nombres(d->Lista()), (QList<QByteArray>{"alfa", "delta", "epsilon", "gamma"}));
+        QCOMPARE(d->Pendientes(), 0);
+        QCOMPARE(EntradasDe(d->Lista()), EntradasDelFichero());
+    }
+
+    // A file that may be written but not read: the start fails, and so does every save, which would
+    // otherwise replace the 50 entries with the one added.
+    void ficheroDeSoloEscritura() {
+        DirectorioTemporal dir;
+        const ComoUsuarioCorriente usuario;
+        QVERIFY(usuario.Listo());
+        std::vector<Entrada> cincuenta;
+        for (int i = 0; i < 50; ++i)
+            cincuenta.push_back({"srv" + QByteArray::number(i), "10.0.0.1", "Web"});
+        EscribirBytes(Datos, Fichero(cincuenta));
+        QVERIFY(QFile::setPermissions(Datos, QFileDevice::WriteOwner));
+        Documento d;
+        QCOMPARE(MensajeDe([&] { d.CargarDatos(); }), QStringLiteral("File access denied"));
+        QCOMPARE(MensajeDe([&] { d.Anadir({"nuevo", "10.0.0.9", "Web"}); }), QStringLiteral("File access denied"));
+        QVERIFY(QFile::setPermissions(Datos, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(LeerBytes(Datos), Fichero(cincuenta));
+        // Readable now: the next save takes the file in and keeps the add.
+        d.GuardarDatos();
+        QCOMPARE(d.Lista().Cuenta(), 51);
+        QCOMPARE(EntradasDelFichero().size(), size_t(51));
+    }
+
+    // A failed re-check's placeholder waits for the next save; an outside version of that entry,
+    // changed or removed after the failure, wins over it.
+    void marcadorTrasUnaRecarga_data() {
+        QTest::addColumn<int>("cambio"); // 0 none to it, 1 its type changed, 2 removed
+        QTest::addColumn<QByteArray>("ipFinal");
+        QTest::newRow("intacta") << 0 << QByteArray("<Host not found>");
+        QTest::newRow("cambiada fuera") << 1 << QByteArray("10.0.0.2");
+        QTest::newRow("quitada fuera") << 2 << QByteArray();
+    }
+    void marcadorTrasUnaRecarga() {
+        QFETCH(int, cambio);
+        QFETCH(QByteArray, ipFinal);
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(Tres()));
+        auto d = Abrir();
+        d->RecomprobacionFallida("beta");
+        QCOMPARE(d->Lista().EntradaEn(1).ip, QByteArray("<Host not found>"));
+        QCOMPARE(LeerBytes(Datos), Fichero(Tres())); // not saved yet
+
+        std::vector<Entrada> deFuera = Tres();
+        deFuera.push_back({"delta", "10.0.0.4", "Web"}); // a change elsewhere in the file
+        if (cambio == 1)
+            deFuera[1].tipo = "Router";
+        if (cambio == 2)
+            deFuera.erase(deFuera.begin() + 1);
+        QVERIFY(Reemplazar(Fichero(deFuera)));
+        d->RecargarSiCambiado();
+        QCOMPARE(d->Lista().PosicionDe("delta"), 2 - (cambio == 2));
+        d->GuardarDatos();
+        const std::vector<Entrada> guardadas = EntradasDelFichero();
+        const auto beta = std::find_if(guardadas.begin(), guardadas.end(), [](const Entrada& e) { return e.nombre == "beta"; });
+        if (ipFinal.isEmpty())
+            QVERIFY(beta == guardadas.end());
+        else {
+            QVERIFY(beta != guardadas.end());
+            QCOMPARE(beta->ip, ipFinal);
+        }
+        QCOMPARE(guardadas.size(), size_t(4 - (cambio == 2)));
+    }
+
+    // A re-check's result for an entry removed while it waited stores nothing, whoever removed it.
+    void recomprobadaYaQuitada_data() {
+        QTest::addColumn<bool>("fuera");
+        QTest::addColumn<bool>("encontrada");
+        QTest::newRow("aquí, encontrada") << false << true;
+        QTest::newRow("aquí, no encontrada") << false << false;
+        QTest::newRow("fuera, encontrada") << true << true;
+        QTest::newRow("fuera, no encontrada") << true << false;
+    }
+    void recomprobadaYaQuitada() {
+        QFETCH(bool, fuera);
+        QFETCH(bool, encontrada);
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(Tres()));
+        auto d = Abrir();
+        if (fuera) {
+            auto otro = Abrir();
+            otro->Quitar("beta");
+        } else
+            d->Quitar("beta");
+        if (encontrada)
+            d->Recomprobada("beta", "10.9.9.9");
+        else
+            d->RecomprobacionFallida("beta");
+        d->GuardarDatos();
+        QCOMPARE(Nombres(d->Lista()), (QList<QByteArray>{"alfa", "gamma"}));
+        QCOMPARE(LeerBytes(Datos), Fichero({Tres()[0], Tres()[2]}));
+    }
+
+    // A sweep's last save over a file others changed meanwhile: the file's entries as they stand
+    // now, each one the sweep looked up with the address it found. Entries added outside keep their
+    // addresses, those removed outside stay out, the types are theirs; one not reached keeps theirs.
+    void fusionDelBarrido() {
+        DirectorioTemporal dir;
+        std::vector<Entrada> entradas;
+        for (int i = 1; i <= 5; ++i)
+            entradas.push_back({"srv" + QByteArray::number(i), "<Host not found>", "Web"});
+        EscribirBytes(Datos, Fichero(entradas));
+        auto d = Abrir();
+        QVERIFY(d->EmpezarBarrido());
+        d->GuardarDatos();
+        d->VaciarLista();
+        for (int i = 1; i <= 4; ++i) { // srv5 not reached: the sweep was stopped
+            const QByteArray nombre = "srv" + QByteArray::number(i);
+            d->InsertarEntrada(nombre, "10.0.0." + QByteArray::number(i), "Web");
+            d->EntradaComprobada(nombre, "10.0.0." + QByteArray::number(i));
+        }
+        d->InsertarVarias({entradas[4]});
+
+        std::vector<Entrada> deFuera = entradas;
+        deFuera[1].tipo = "Router";              // srv2's type
+        deFuera.erase(deFuera.begin() + 2);      // srv3 removed
+        deFuera.push_back({"ajeno", "10.1.1.1", "Web"});
+        deFuera[3].ip = "9.9.9.9";               // srv5, which the sweep never reached
+        QVERIFY(Reemplazar(Fichero(deFuera)));
+        d->GuardarDatos();
+        d->TerminarBarrido();
+        const std::vector<Entrada> esperadas{{"ajeno", "10.1.1.1", "Web"},
+                                             {"srv1", "10.0.0.1", "Web"},
+                                             {"srv2", "10.0.0.2", "Router"},
+                                             {"srv4", "10.0.0.4", "Web"},
+                                             {"srv5", "9.9.9.9", "Web"}};
+        QCOMPARE(EntradasDe(d->Lista()), esperadas);
+        QCOMPARE(EntradasDelFichero(), esperadas);
+    }
+
+    // One sweep per folder, among programs as among documents of one.
+    void unBarridoPorCarpeta() {
+        DirectorioTemporal dir;
+        auto a = Abrir();
+        auto b = Abrir();
+        QVERIFY(a->EmpezarBarrido());
+        QVERIFY(!b->EmpezarBarrido());
+        QVERIFY(!a->EmpezarBarrido()); // nor a second one of its own
+        // The lock lies beside the list, hidden, where every machine sharing the folder sees it.
+        QVERIFY(QFileInfo::exists(BloqueoCarpeta::NombreFichero));
+        a->TerminarBarrido();
+        QVERIFY(b->EmpezarBarrido());
+        b.reset(); // a program that goes releases it
+        QVERIFY(a->EmpezarBarrido());
+    }
+
+    // Written in place (a folder that may not be written) on a nearly full disk: the new size is
+    // reserved first, and a failure to reserve it leaves the file exactly as it was.
+    void enSuSitioConElDiscoLleno() {
+        DirectorioTemporal dir;
+        QVERIFY(QDir().mkdir("pequeno"));
+        const QByteArray montaje = QFile::encodeName(dir.Ruta("pequeno"));
+        if (mount("tolvena-prueba", montaje.constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("no small filesystem can be mounted here");
+        struct Desmontar {
+            QByteArray ruta;
+            ~Desmontar() {
+                QDir::setCurrent(QFile::decodeName(ruta) + QStringLiteral("/.."));
+                umount2(ruta.constData(), MNT_DETACH);
+            }
+        } desmontar{montaje};
+        QDir::setCurrent("pequeno");
+        std::vector<Entrada> entradas;
+        for (int i = 0; i < 500; ++i)
+            entradas.push_back({"servidor" + QByteArray::number(i) + ".example", "10.0.0.1", "Web"});
+        const std::vector<Entrada> alPrincipio = [&] {
+            EscribirBytes(Datos, Fichero(entradas));
+            return EntradasDelFichero();
+        }();
+        const QByteArray antes = LeerBytes(Datos);
+        // The rest of the disk filled, but for a few pages.
+        {
+            QFile relleno("relleno");
+            QVERIFY(relleno.open(QIODevice::WriteOnly));
+            const QByteArray bloque(4096, 'x');
+            while (relleno.write(bloque) == bloque.size() && relleno.flush()) {
+            }
+            relleno.resize(relleno.size() - 3 * 4096);
+        }
+        QVERIFY(chown(QFile::encodeName(Datos).constData(), 65534, 65534) == 0);
+        {
+            const ComoUsuarioCorriente usuario;
+            QVERIFY(usuario.Listo());
+            QVERIFY(chmod(".", 0555) == 0);
+            auto d = Abrir();
+            std::vector<Entrada> muchas;
+            for (int i = 0; i < 1000; ++i)
+                muchas.push_back({"nuevo" + QByteArray::number(i) + ".example", "10.0.0.2", "Web"});
+            QCOMPARE(MensajeDe([&] { d->AnadirVarias(muchas); }), QStringLiteral("Disk full"));
+            QCOMPARE(LeerBytes(Datos), antes);
+            // What fits is written in place.
+            d.reset();
+            d = Abrir();
+            d->Quitar("servidor7.example");
+            QCOMPARE(EntradasDelFichero().size(), alPrincipio.size() - 1);
+            QVERIFY(chmod(".", 0755) == 0);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(PruebaDocumento)
+#include "tst_documento.moc"

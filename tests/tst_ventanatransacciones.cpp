@@ -1,0 +1,232 @@
+#include "app/MarcasCambio.h"
+#include "app/TForm1.h"
+#include "hostlist/DatosFichero.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+#include "platform/TNMEcho.h"
+#include "support/ApoyoPruebas.h"
+#include "support/VentanaDePrueba.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+const std::vector<Entrada> Cuatro = {
+    {"alfa", "10.0.0.4", "Web"},
+    {"beta", "10.0.0.3", "Correo"},
+    {"delta", "10.0.0.2", "Web"},
+    {"gamma", "10.0.0.1", "Base"},
+};
+
+using Contenido = std::map<QByteArray, Entrada>;
+
+Contenido DelFichero() {
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista);
+    Contenido r;
+    for (int i = 0; i < lista.Cuenta(); ++i)
+        r[lista.EntradaEn(i).nombre] = lista.EntradaEn(i);
+    return r;
+}
+
+// What others do to the file while a lookup waits: in place, as a shell would, or by rename.
+enum class Edicion { Anadida, Quitada, Cambiada, Renombrada };
+
+void Editar(Edicion edicion, Contenido& esperado) {
+    Contenido ahora = DelFichero();
+    std::vector<Entrada> entradas;
+    switch (edicion) {
+    case Edicion::Anadida: {
+        QFile f(NombreFicheroDatos);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("ajeno\r\n10.9.0.1\r\nWeb\r\n");
+        esperado["ajeno"] = {"ajeno", "10.9.0.1", "Web"};
+        return;
+    }
+    case Edicion::Quitada:
+        ahora.erase("gamma");
+        esperado.erase("gamma");
+        break;
+    case Edicion::Cambiada:
+        ahora["delta"].ip = "10.9.9.9";
+        esperado["delta"].ip = "10.9.9.9";
+        break;
+    case Edicion::Renombrada:
+        ahora["ajeno"] = {"ajeno", "10.9.0.1", "Web"};
+        esperado["ajeno"] = ahora["ajeno"];
+        for (const auto& [nombre, e] : ahora)
+            entradas.push_back(e);
+        EscribirBytes("nuevo.tmp", Fichero(entradas));
+        QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
+        return;
+    }
+    for (const auto& [nombre, e] : ahora)
+        entradas.push_back(e);
+    EscribirBytes(NombreFicheroDatos, Fichero(entradas));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edicion)
+
+class PruebaVentanaTransacciones : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { QCOMPARE(TNMEcho::EsperasActivas(), 0); }
+
+    // A command that saves while an add's lookup waits takes in what others did to the file during
+    // the wait, and the add then keeps both.
+    void guardarDuranteUnaEspera_data() {
+        QTest::addColumn<QString>("orden");
+        QTest::addColumn<Edicion>("edicion");
+        const std::pair<const char*, Edicion> ediciones[] = {{"añadida", Edicion::Anadida},
+                                                             {"quitada", Edicion::Quitada},
+                                                             {"cambiada", Edicion::Cambiada},
+                                                             {"renombrada", Edicion::Renombrada}};
+        for (const char* orden : {"por IP", "por tipo", "quitar", "fallida y guardar"})
+            for (const auto& [nombre, edicion] : ediciones)
+                QTest::newRow(QByteArray(orden) + ", " + nombre) << QString::fromUtf8(orden) << edicion;
+    }
+    void guardarDuranteUnaEspera() {
+        QFETCH(QString, orden);
+        QFETCH(Edicion, edicion);
+        VentanaDePrueba v(Cuatro);
+        QVERIFY(v.activa);
+        Contenido esperado;
+        for (const Entrada& e : Cuatro)
+            esperado[e.nombre] = e;
+
+        if (orden == QLatin1String("fallida y guardar")) {
+            v.resolvedor->Contestar("beta", "no es una dirección");
+            v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
+            v.f->ComprobarEste->trigger();
+            QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, SinResolver);
+            esperado["beta"].ip = SinResolver;
+        }
+        v.resolvedor->Contestar("lento", "10.5.5.5", 600);
+        esperado["lento"] = {"lento", "10.5.5.5", "Escoja Tipo..."};
+        Contenido trasLaOrden;
+        QTimer::singleShot(100, v.f.get(), [&] {
+            Editar(edicion, esperado);
+            if (orden == QLatin1String("por IP"))
+                v.PulsarEncabezado(QStringLiteral("Dirección IP"));
+            else if (orden == QLatin1String("quitar")) {
+                v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("alfa"));
+                v.f->Eliminar->trigger();
+                esperado.erase("alfa");
+            } else
+                v.PulsarEncabezado(QStringLiteral("Tipo"));
+            trasLaOrden = DelFichero();
+        });
+        v.Anadir(QStringLiteral("lento"));
+        Contenido sinLaAnadida = esperado;
+        sinLaAnadida.erase("lento");
+        QCOMPARE(trasLaOrden, sinLaAnadida);
+        QCOMPARE(DelFichero(), esperado);
+        QCOMPARE(v.f->Lista().Cuenta(), int(esperado.size()));
+        QVERIFY(v.mensajes.mensajes.empty());
+    }
+
+    // While the main window's lookup waits, "Comprobar Todos" does nothing, and says so.
+    void comprobarTodosApagadoDuranteUnaEspera() {
+        VentanaDePrueba v(Cuatro);
+        QVERIFY(v.activa);
+        v.resolvedor->Contestar("lento", "10.5.5.5", 300);
+        bool activoEnLaEspera = true;
+        QTimer::singleShot(100, v.f.get(), [&] { activoEnLaEspera = v.f->ComprobarTodos->isEnabled(); });
+        QVERIFY(v.f->ComprobarTodos->isEnabled());
+        v.Anadir(QStringLiteral("lento"));
+        QVERIFY(!activoEnLaEspera);
+        QVERIFY(v.f->ComprobarTodos->isEnabled());
+    }
+
+    // A second window on the folder while a sweep runs in the first: told, and nothing starts.
+    void unBarridoPorCarpeta() {
+        VentanaDePrueba v(Cuatro);
+        QVERIFY(v.activa);
+        v.ResolverTodoConElDePrueba();
+        v.resolvedor->otros = ResolvedorDePrueba::Regla{0x0a000001, 50};
+        v.f->ComprobarTodos->trigger();
+        QVERIFY(v.f->BarridoEnCurso());
+        TForm1 segunda;
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+        segunda.ComprobarTodos->trigger();
+        QVERIFY(!segunda.frmComprobarTodos());
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes[0].texto, QStringLiteral("Otra ventana está comprobando esta lista."));
+        QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(v.mensajes.mensajes[0].icono, Dialogos::Icono::Informacion);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+        QTRY_VERIFY_WITH_TIMEOUT(!v.f->frmComprobarTodos(), 10000);
+        // Once it has ended, the other may sweep.
+        segunda.ComprobarTodos->trigger();
+        QVERIFY(segunda.BarridoEnCurso());
+        QTRY_VERIFY_WITH_TIMEOUT(!segunda.frmComprobarTodos(), 10000);
+        QVERIFY(!QFile::exists(QStringLiteral("IP_Temp.tmp")));
+        for (const Dialogos::Mensaje& m : v.mensajes.mensajes)
+            QVERIFY2(!m.texto.startsWith(QStringLiteral("File not found.")), qPrintable(m.texto));
+    }
+
+    // An entry removed while its re-check waits stays removed, found or not.
+    void recomprobadaQuitadaDuranteLaEspera_data() {
+        QTest::addColumn<QByteArray>("respuesta");
+        QTest::newRow("encontrada") << QByteArray("10.7.7.7");
+        QTest::newRow("no encontrada") << QByteArray("no es una dirección");
+    }
+    void recomprobadaQuitadaDuranteLaEspera() {
+        QFETCH(QByteArray, respuesta);
+        VentanaDePrueba v(Cuatro);
+        QVERIFY(v.activa);
+        v.resolvedor->Contestar("beta", respuesta, 300);
+        v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
+        QTimer::singleShot(100, v.f.get(), [&] {
+            v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
+            v.f->Eliminar->trigger();
+        });
+        v.f->ComprobarEste->trigger();
+        QCOMPARE(v.f->Lista().PosicionDe("beta"), -1);
+        v.f->Doc().GuardarDatos();
+        QCOMPARE(DelFichero().count("beta"), size_t(0));
+    }
+
+    // A failed re-check's placeholder and its mark through an outside reload: kept while the entry
+    // is untouched outside; once others change it, theirs wins and a mark back at its old address goes.
+    void marcaTrasUnaRecarga() {
+        VentanaDePrueba v(Cuatro);
+        QVERIFY(v.activa);
+        v.resolvedor->Contestar("beta", "no es una dirección");
+        v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
+        v.f->ComprobarEste->trigger();
+        QCOMPARE(v.f->Marcas->Antes("beta"), std::optional<QByteArray>("10.0.0.3"));
+
+        std::vector<Entrada> deFuera = Cuatro;
+        deFuera.push_back({"ajeno", "10.9.0.1", "Web"});
+        EscribirBytes("nuevo.tmp", Fichero(deFuera));
+        QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
+        QTRY_VERIFY(v.f->Lista().PosicionDe("ajeno") >= 0);
+        QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, SinResolver);
+        QVERIFY(v.f->Marcas->Antes("beta"));
+
+        deFuera[1].tipo = "Router";
+        EscribirBytes("nuevo.tmp", Fichero(deFuera));
+        QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
+        QTRY_COMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).tipo, QByteArray("Router"));
+        QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, QByteArray("10.0.0.3"));
+        QVERIFY(!v.f->Marcas->Antes("beta"));
+        QCOMPARE(v.f->Doc().Pendientes(), 0);
+    }
+};
+
+QTEST_MAIN(PruebaVentanaTransacciones)
+#include "tst_ventanatransacciones.moc"
