@@ -234,7 +234,13 @@ private slots:
 
     // "Cancelar" ends the import there: nothing added, the file as it was, no confirmation; answers
     // that come later change nothing.
+    void cancelar_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancelar") << false;
+        QTest::newRow("Escape") << true;
+    }
     void cancelar() {
+        QFETCH(bool, escape);
         VentanaDePrueba v(Previas);
         QVERIFY(v.activa);
         TForm1& f = *v.f;
@@ -248,7 +254,10 @@ private slots:
                [&] {
                    QProgressDialog* d = Progreso(f);
                    QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
-                   QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+                   if (escape)
+                       QTest::keyClick(d, Qt::Key_Escape);
+                   else
+                       QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
                });
         f.Importar->trigger();
         QVERIFY(v.mensajes.mensajes.empty());
