@@ -4,6 +4,8 @@
 #include "app/CentradoEnPantalla.h"
 #include "app/ColumnasLista.h"
 #include "app/EditUnaLinea.h"
+#include "app/ExportarLista.h"
+#include "app/ImportarLista.h"
 #include "app/MarcasCambio.h"
 #include "app/SelectorBusqueda.h"
 #include "app/TextoPropioCombo.h"
@@ -250,6 +252,9 @@ void TForm1::CrearMenu() {
     separador("N1");
     ComprobarEste = elemento("ComprobarEste", QStringLiteral("&Comprobar Este"));
     ComprobarTodos = elemento("ComprobarTodos", QStringLiteral("Comprobar &Todos"));
+    separador("N4");
+    Importar = elemento("Importar", QStringLiteral("I&mportar lista..."));
+    Exportar = elemento("Exportar", QStringLiteral("E&xportar lista..."));
 }
 
 void TForm1::Conectar() {
@@ -275,6 +280,10 @@ void TForm1::Conectar() {
     connect(CopiarNombre, &QAction::triggered, this, protegido(&TForm1::CopiarNombreClick));
     connect(ComprobarEste, &QAction::triggered, this, protegido(&TForm1::ComprobarEsteClick));
     connect(ComprobarTodos, &QAction::triggered, this, protegido(&TForm1::ComprobarTodosClick));
+    Importacion = new ImportarLista(*this);
+    Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
+    connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
+    connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
     // As the desktop's programs close: the same path as the window manager's close.
     auto* salir = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
     salir->setObjectName(QStringLiteral("Salir"));
@@ -334,8 +343,9 @@ void TForm1::RecargarSiCambiado() {
 }
 
 void TForm1::Resolver() {
-    // "Comprobar Todos" would do nothing meanwhile: it says so.
+    // "Comprobar Todos" and the import would do nothing meanwhile: they say so.
     ComprobarTodos->setEnabled(false);
+    Importar->setEnabled(false);
     struct Reponer {
         TForm1* f;
         ~Reponer() { f->ActualizarComandosDeBarrido(); }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -14,6 +15,10 @@ Observador& ObservadorActual() {
     static Observador observador;
     return observador;
 }
+Respondedor& RespondedorActual() {
+    static Respondedor respondedor;
+    return respondedor;
+}
 } // namespace
 
 ObservadorTemporal::ObservadorTemporal(Observador observador)
@@ -21,6 +26,27 @@ ObservadorTemporal::ObservadorTemporal(Observador observador)
 
 ObservadorTemporal::~ObservadorTemporal() {
     ObservadorActual() = std::move(anterior_);
+}
+
+RespondedorTemporal::RespondedorTemporal(Respondedor respondedor)
+    : anterior_(std::exchange(RespondedorActual(), std::move(respondedor))) {}
+
+RespondedorTemporal::~RespondedorTemporal() {
+    RespondedorActual() = std::move(anterior_);
+}
+
+bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo) {
+    if (ObservadorActual()) {
+        const Mensaje m{dueno, texto, titulo, Icono::Pregunta};
+        ObservadorActual()(m);
+        return !RespondedorActual() || RespondedorActual()(m);
+    }
+    QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, dueno);
+    QPushButton* aceptar = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(aceptar);
+    box.exec();
+    return box.clickedButton() == aceptar;
 }
 
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono) {

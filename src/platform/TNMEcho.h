@@ -49,6 +49,7 @@ public:
         std::shared_ptr<Resolvedor> anterior_;
     };
     void SetResolvedor(std::shared_ptr<Resolvedor> resolvedor) { resolvedor_ = std::move(resolvedor); }
+    const std::shared_ptr<Resolvedor>& ResolvedorEnUso() const { return resolvedor_; }
     // Lookups waiting anywhere in the program (nested waits count each); a lookup counts until its
     // call returns, host-resolved handler included.
     static int EsperasActivas();
@@ -68,6 +69,10 @@ private:
     QByteArray remoteIP_;
     std::shared_ptr<Consulta> espera_; // the lookup this component waits for, if any
 };
+
+// A host text that is an address of its own (inet_aton's notation but all-ones, an IPv6 address bare
+// or in brackets), as the address text its lookup gives; nothing for a name to look up.
+std::optional<QByteArray> DireccionSinConsulta(const QByteArray& host);
 
 // Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex); as there, a blank
 // may end it and what follows is ignored. Returns the address in host byte order; nothing for
