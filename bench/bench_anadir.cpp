@@ -26,7 +26,7 @@ public:
     bool Resolver(const QByteArray&, QObject* contexto, Respuesta alTerminar) override {
         QTimer::singleShot(0, contexto, [this, alTerminar] {
             respondido = reloj->nsecsElapsed();
-            alTerminar(0x0A010203u);
+            alTerminar({0x0A010203u});
         });
         return true;
     }

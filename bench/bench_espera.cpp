@@ -19,7 +19,7 @@ class ResolvedorLento : public Resolvedor {
 public:
     explicit ResolvedorLento(int ms) : ms_(ms) {}
     bool Resolver(const QByteArray&, QObject* contexto, Respuesta alTerminar) override {
-        QTimer::singleShot(ms_, contexto, [alTerminar] { alTerminar(0x7F000001u); });
+        QTimer::singleShot(ms_, contexto, [alTerminar] { alTerminar({0x7F000001u}); });
         return true;
     }
 

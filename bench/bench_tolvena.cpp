@@ -1,7 +1,9 @@
 // Speed of the host list at 1,000 to 100,000 entries, and 1,000,000 with --grande, beside the
 // references that bound it, measured in the same run:
 //   RefOrdenar: GNU sort (C.UTF-8) on the same keys the list orders by, read from a file;
-//   RefEscribir: the bytes of the save written in one go, fdatasync and rename.
+//   RefEscribir: the bytes of the save written in one go, fdatasync and rename;
+//   RefBuscar, RefBuscarFichero: memmem over each name, and over the whole file's bytes at once.
+// and importing a hosts file (BM_Importar) beside loading a data file of the same size (BM_Cargar).
 // Times are wall clock; the "CPU" column is the whole process's CPU time, all threads included.
 // Memory is measured in a fresh process per figure: `bench_tolvena --memoria N`.
 #include "DatosSinteticos.h"
@@ -9,6 +11,8 @@
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/FicheroTexto.h"
+#include "hostlist/Importacion.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 
@@ -27,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,6 +62,14 @@ QString Fichero(int n, int tiposDistintos, bool enOrdenDeLista) {
         EscribirFichero(ruta, n, tiposDistintos);
     }
     return hechos[clave] = ruta;
+}
+
+// CPU seconds, user and system, of the children waited for so far.
+double SegundosDeHijos() {
+    rusage uso{};
+    getrusage(RUSAGE_CHILDREN, &uso);
+    return static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+           static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
 }
 
 // Kilobytes of a /proc/self/status line: VmRSS (now) or VmHWM (peak).
@@ -124,9 +137,24 @@ void BM_RefOrdenar(benchmark::State& state) {
         f.write(todo);
     }
     const std::string orden = "LC_ALL=C.UTF-8 sort " + QFile::encodeName(ruta).toStdString() + " >/dev/null";
+    // The process's CPU column leaves out the children: sort's own CPU is counted here.
+    const double antes = SegundosDeHijos();
     for (auto _ : state)
         if (std::system(orden.c_str()) != 0)
             state.SkipWithError("sort failed");
+    state.counters["cpu_sort_s"] =
+        benchmark::Counter(SegundosDeHijos() - antes, benchmark::Counter::kAvgIterations);
+}
+
+// The floor of a scan in any order: memmem over the whole file's bytes, the names and all.
+void BM_RefBuscarFichero(benchmark::State& state) {
+    QFile f(Fichero(static_cast<int>(state.range(0)), 0, true));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray bytes = f.readAll();
+    const QByteArray aguja = Normalizar("no-existe-en-la-lista");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(memmem(bytes.constData(), static_cast<size_t>(bytes.size()), aguja.constData(),
+                                        static_cast<size_t>(aguja.size())));
 }
 
 // One insertion of a new name into a list of n (removed again outside the timing).
@@ -209,6 +237,37 @@ void BM_Reordenar(benchmark::State& state) {
     }
 }
 
+// Importing a hosts file of n lines into an empty list: reading it, the bulk insertion and the one
+// save, as the window does once the import is confirmed. Beside BM_Cargar of the same size.
+void BM_Importar(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString hosts = dir.filePath("hosts");
+    {
+        QByteArray bytes = "127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost\n\n";
+        int i = 0;
+        for (const Entrada& e : EntradasSinteticas(static_cast<int>(state.range(0))))
+            bytes += (e.ip == SinResolver ? "10.9.9." + QByteArray::number(i++ % 250) : e.ip) + '\t' + e.nombre + '\n';
+        QFile f(hosts);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    const QString ruta = dir.filePath("IP_Data.dat");
+    for (auto _ : state) {
+        auto tipos = std::make_unique<ListaTipos>();
+        auto lista = std::make_unique<ListaEntradas>(*tipos);
+        {
+            LectorTexto lector(hosts);
+            lista->InsertarVarias(LeerImportacion(lector.TomarResto(), "Escoja Tipo...").entradas);
+        }
+        GuardarDatos(*lista, *tipos, ruta);
+        benchmark::DoNotOptimize(lista->Cuenta());
+        state.PauseTiming();
+        lista.reset();
+        tipos.reset();
+        state.ResumeTiming();
+    }
+}
+
 bool grande = false;
 
 void Tamanos(benchmark::internal::Benchmark* b, std::vector<int64_t> resto = {}) {
@@ -241,14 +300,17 @@ void Registrar() {
     Tamanos(buscar, {0});
     Tamanos(buscar, {1});
     Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscar", BM_RefBuscar)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscarFichero", BM_RefBuscarFichero)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_Reordenar", BM_Reordenar)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_Importar", BM_Importar)));
 }
 
 } // namespace
 
 // `bench_tolvena --generar N FILE` writes a data file of N entries for the start-up measurement;
 // `--generar-ordenado N FILE` the same entries in list order; `--memoria N [ordenado]` prints the
-// memory of one load in this fresh process; `--grande` adds the 1,000,000 column.
+// memory of one load in this fresh process, and after three reloads; `--grande` adds the 1,000,000
+// column.
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--generar") {
         EscribirFichero(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
@@ -275,6 +337,13 @@ int main(int argc, char** argv) {
             std::printf("%d entries (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n", cuenta,
                         argc > 3 ? "in list order" : "as generated",
                         static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0, KilosDe("VmRSS:") / 1024.0,
+                        KilosDe("VmHWM:") / 1024.0);
+            // As after three outside changes: each empties the list and loads the file again.
+            for (int i = 0; i < 3; ++i) {
+                lista.Vaciar();
+                CargarDatos(lista, ruta);
+            }
+            std::printf("after three reloads: process %.0f MB, peak %.0f MB\n", KilosDe("VmRSS:") / 1024.0,
                         KilosDe("VmHWM:") / 1024.0);
         }
         QFile::remove(ruta);

@@ -2,6 +2,7 @@
 // folding and address keys must hold up on every line.
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/DireccionIPv6.h"
 #include "hostlist/FicheroTexto.h"
 
 #include <QByteArray>
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray clave = ClaveIP(linea);
         Exigir(!linea.startsWith('<') ? clave.size() >= linea.size() && clave.size() >= 3 : clave.size() == 15);
         Exigir(ConstruirClave(Orden::PorNombre, Entrada{linea, linea, linea}).size() >= 2 * linea.size());
+        // An IPv6 address reads back from its text form as itself, and has a key of its own kind.
+        if (const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(linea)) {
+            Exigir(AnalizarDireccionIPv6(TextoDireccionIPv6(*v6)) == v6);
+            Exigir(clave.startsWith("9.") && clave.endsWith(' '));
+        }
     }
     Exigir(consumidos == util.size());
     Exigir(lector.LeerLinea().isEmpty());

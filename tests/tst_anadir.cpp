@@ -326,7 +326,7 @@ private slots:
         const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
         QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
         QCOMPARE(m.icono, Dialogos::Icono::Error);
-        QCOMPARE(m.texto, QStringLiteral("I/O error %1.").arg(EFBIG));
+        QCOMPARE(m.texto, ConFichero(QStringLiteral("I/O error %1.").arg(EFBIG), NombreFicheroDatos));
         QCOMPARE(m.dueno, v.f.get());
         QCOMPARE(v.En(v.f->Lista().PosicionDe(esperada.nombre)), esperada);
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres)); // the old file whole

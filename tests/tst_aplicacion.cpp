@@ -1,14 +1,19 @@
 #include "app/Aplicacion.h"
+#include "app/AvisoDeCarpeta.h"
 #include "hostlist/EInOutError.h"
 #include "support/ApoyoPruebas.h"
 #include "support/RegistroMensajes.h"
 
+#include <QDir>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
 
 #include <cerrno>
+#include <stdexcept>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +50,47 @@ private slots:
         QCOMPARE(m.icono, Dialogos::Icono::Error);
         QCOMPARE(m.texto, QStringLiteral("Disk full."));
         static_cast<Aplicacion*>(qApp)->SetVentanaPrincipal(nullptr);
+    }
+
+    // A file error says on a second line which file, in full; other errors keep their one line.
+    void errorDeFicheroNombraElFichero() {
+        DirectorioTemporal dir;
+        RegistroMensajes registro;
+        QWidget principal;
+        Dialogos::ShowException(&principal, EInOutError(EACCES, QStringLiteral("IP_Data.dat")));
+        Dialogos::ShowException(&principal, EInOutError(ENOSPC));
+        Dialogos::ShowException(&principal, std::runtime_error("Host Lookup Failed"));
+        QCOMPARE(registro.mensajes.size(), size_t(3));
+        QCOMPARE(registro.mensajes[0].texto,
+                 QStringLiteral("File access denied.\nFichero: ") + dir.Ruta(QStringLiteral("IP_Data.dat")));
+        QCOMPARE(registro.mensajes[1].texto, QStringLiteral("Disk full."));
+        QCOMPARE(registro.mensajes[2].texto, QStringLiteral("Host Lookup Failed."));
+        for (const Dialogos::Mensaje& m : registro.mensajes) {
+            QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
+            QCOMPARE(m.icono, Dialogos::Icono::Error);
+        }
+    }
+
+    // A folder that may not be written is told at start, in the error report's box; one that may
+    // be written is not.
+    void carpetaSinEscrituraSeDiceAlEmpezar() {
+        DirectorioTemporal dir;
+        RegistroMensajes registro;
+        QWidget principal;
+        {
+            ComoUsuarioCorriente usuario;
+            QVERIFY(usuario.Listo());
+            QVERIFY(!AvisoDeCarpeta::AvisarSiNoSePuedeEscribir(&principal));
+            QCOMPARE(::chmod(".", 0555), 0);
+            QVERIFY(AvisoDeCarpeta::AvisarSiNoSePuedeEscribir(&principal));
+            QCOMPARE(::chmod(".", 0755), 0);
+        }
+        QCOMPARE(registro.mensajes.size(), size_t(1));
+        const Dialogos::Mensaje& m = registro.mensajes.front();
+        QCOMPARE(m.dueno, &principal);
+        QCOMPARE(m.texto, QStringLiteral("File access denied.\nCarpeta: ") + QDir::currentPath());
+        QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(m.icono, Dialogos::Icono::Error);
     }
 
     // main() below starts this test with -reverse and -qwindowtitle: neither reaches the windows.

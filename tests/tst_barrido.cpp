@@ -417,23 +417,26 @@ Q_DECLARE_METATYPE(Fallo)
 void PruebaBarrido::erroresDeFichero_data() {
     QTest::addColumn<Fallo>("fallo");
     QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<QString>("fichero"); // the file the report names; empty when none
     QTest::addColumn<int>("consultas");
     QTest::addColumn<int>("recargas");
     QTest::addColumn<bool>("conResultados"); // the list holds what the sweep found
     QTest::addColumn<bool>("guardado");      // and the data file too
-    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << 0 << 0 << false << false;
-    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << 1 << 1 << false
-                                         << false;
+    QTest::newRow("preparando") << Fallo::Preparando << QString("File access denied.") << NombreFicheroTemp << 0 << 0
+                                << false << false;
+    QTest::newRow("leyendo el temporal") << Fallo::LeyendoTemporal << QString("I/O error 5.") << QString() << 1 << 1
+                                         << false << false;
     // After the last entry the list is whole: it stays, for the next save.
     QTest::newRow("guardando tras un éxito")
-        << Fallo::GuardandoTrasExito << QString("Disk full.") << 3 << 0 << true << false;
+        << Fallo::GuardandoTrasExito << QString("Disk full.") << QString() << 3 << 0 << true << false;
     QTest::newRow("guardando tras un fallo")
-        << Fallo::GuardandoTrasFallo << QString("Disk full.") << 3 << 0 << true << false;
+        << Fallo::GuardandoTrasFallo << QString("Disk full.") << QString() << 3 << 0 << true << false;
     // Deleted by another program's sweep meanwhile: what deleting it wanted, so nothing to report.
-    QTest::newRow("temporal desaparecido") << Fallo::TemporalDesaparecido << QString() << 3 << 0 << true << true;
+    QTest::newRow("temporal desaparecido")
+        << Fallo::TemporalDesaparecido << QString() << QString() << 3 << 0 << true << true;
     // The work file cannot be deleted: the list is saved all the same.
     QTest::newRow("temporal que no se borra")
-        << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << 3 << 0 << true << true;
+        << Fallo::TemporalQueNoSeBorra << QString("I/O error 39.") << NombreFicheroTemp << 3 << 0 << true << true;
 }
 
 void PruebaBarrido::erroresDeFichero() {
@@ -477,10 +480,11 @@ void PruebaBarrido::erroresDeFichero() {
     QPointer<TfrmComprobarTodos> v = Empezar(a);
     QVERIFY(Terminado(v));
     QFETCH(QString, mensaje); // empty: none
+    QFETCH(QString, fichero);
     const size_t informes = mensaje.isEmpty() ? 0 : 1;
     QCOMPARE(mensajes_->mensajes.size(), informes);
     if (informes) {
-        QCOMPARE(mensajes_->mensajes[0].texto, mensaje);
+        QCOMPARE(mensajes_->mensajes[0].texto, fichero.isEmpty() ? mensaje : ConFichero(mensaje, fichero));
         QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Tolvena"));
         QCOMPARE(mensajes_->mensajes[0].icono, Dialogos::Icono::Error);
     }

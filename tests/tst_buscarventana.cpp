@@ -1,5 +1,7 @@
+#include "app/SelectorBusqueda.h"
 #include "app/TForm1.h"
 #include "hostlist/Ansi.h"
+#include "hostlist/ListaEntradas.h"
 #include "support/ApoyoPruebas.h"
 #include "support/VentanaDePrueba.h"
 
@@ -40,6 +42,8 @@ class PruebaBuscarVentana : public QObject {
 private slots:
     void cleanup();
 
+    void campoDeSelector_data();
+    void campoDeSelector();
     void textoVacio_data();
     void textoVacio();
     void teclaTerminaCoincidencia_data();
@@ -112,6 +116,26 @@ void PruebaBuscarVentana::EsperarMensaje(const QString& texto, const QString& ti
 // warning and the focus back in the search text. The button leaves the current match as it was;
 // Enter's key press ended it before the search refused the text; the next-match search ends it, as
 // there is nothing left to go on with.
+// Only the selector's exact captions choose a field.
+void PruebaBuscarVentana::campoDeSelector_data() {
+    QTest::addColumn<QString>("selector");
+    QTest::addColumn<int>("campo");
+    QTest::newRow("Dir. IP") << "Dir. IP" << int(ListaEntradas::ColIP);
+    QTest::newRow("Servidor") << "Servidor" << int(ListaEntradas::ColServidor);
+    QTest::newRow("Tipo") << "Tipo" << int(ListaEntradas::ColTipo);
+    QTest::newRow("selector en minúsculas") << "servidor" << -1;
+    QTest::newRow("selector en mayúsculas") << "TIPO" << -1;
+    QTest::newRow("selector con un espacio") << "Servidor " << -1;
+    QTest::newRow("selector vacío") << "" << -1;
+}
+
+void PruebaBuscarVentana::campoDeSelector() {
+    QFETCH(QString, selector);
+    QFETCH(int, campo);
+    QCOMPARE(CampoDeSelector(selector), campo);
+    QCOMPARE(CamposDeBusqueda(), (QStringList{"Dir. IP", "Servidor", "Tipo"}));
+}
+
 void PruebaBuscarVentana::textoVacio_data() {
     QTest::addColumn<int>("via");
     QTest::addColumn<bool>("sigueLaCoincidencia");

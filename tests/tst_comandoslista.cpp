@@ -169,7 +169,7 @@ void PruebaComandosLista::reordenarConEscrituraFallida() {
     a.PulsarEncabezado(QString::fromUtf8("Dirección IP"));
     QCOMPARE(a.mensajes.mensajes.size(), size_t(1));
     QCOMPARE(a.mensajes.mensajes[0].icono, Dialogos::Icono::Error);
-    QCOMPARE(a.mensajes.mensajes[0].texto, QStringLiteral("File access denied."));
+    QCOMPARE(a.mensajes.mensajes[0].texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(a->Lista().ModoOrden(), Orden::PorNombre);
     QCOMPARE(a.NombresDeLaLista(), PorNombre);
 }
@@ -191,6 +191,11 @@ void PruebaComandosLista::explorar_data() {
     // Another scheme's text ends as a host or a path of an http URL.
     QTest::newRow("otro esquema") << QByteArray("file:///etc/passwd") << QByteArray("http://file///etc/passwd");
     QTest::newRow("opción") << QByteArray("--help") << QByteArray("http:--help");
+    // An IPv6 address in brackets, its zone as "%25" and the zone.
+    QTest::newRow("IPv6") << QByteArray("2001:db8::5") << QByteArray("http://[2001:db8::5]/");
+    QTest::newRow("IPv6 con zona") << QByteArray("fe80::1%eth0") << QByteArray("http://[fe80::1%25eth0]/");
+    QTest::newRow("IPv4 dentro de IPv6") << QByteArray("::ffff:192.0.2.1") << QByteArray("http://[::ffff:192.0.2.1]/");
+    QTest::newRow("no del todo IPv6") << QByteArray("2001:db8::5 x") << QByteArray("http:2001:db8::5%20x");
 }
 
 void PruebaComandosLista::explorar() {
@@ -290,7 +295,7 @@ void PruebaComandosLista::eliminarConEscrituraFallida() {
     QVERIFY(QDir().mkdir(NombreFicheroDatos));
     a->Eliminar->trigger();
     QCOMPARE(a.mensajes.mensajes.size(), size_t(1));
-    QCOMPARE(a.mensajes.mensajes[0].texto, QStringLiteral("File access denied."));
+    QCOMPARE(a.mensajes.mensajes[0].texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(a->Lista().Cuenta(), 3);
     QCOMPARE(a->Lista().PosicionDe(quitada), -1);
     QCOMPARE(a->EntradaSeleccionada(), -1);

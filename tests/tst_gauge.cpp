@@ -1,7 +1,34 @@
 #include "platform/TGauge.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double Luminancia(const QColor& c) {
+    const auto lineal = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+}
+
+double Contraste(const QColor& a, const QColor& b) {
+    const double la = Luminancia(a), lb = Luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette Paleta(const QColor& ventana, const QColor& texto, const QColor& resalte, const QColor& textoResaltado) {
+    QPalette p(texto, ventana, ventana.lighter(130), ventana.darker(130), ventana.darker(110), texto, texto,
+               ventana.darker(110), ventana);
+    p.setColor(QPalette::Highlight, resalte);
+    p.setColor(QPalette::HighlightedText, textoResaltado);
+    return p;
+}
+
+} // namespace
 
 class PruebaGauge : public QObject {
     Q_OBJECT
@@ -11,6 +38,8 @@ private slots:
     void maximoMenorQueProgreso();
     void barraPintadaHastaElPorcentaje_data();
     void barraPintadaHastaElPorcentaje();
+    void legibleEnCadaPaleta_data();
+    void legibleEnCadaPaleta();
 };
 
 void PruebaGauge::porcentaje_data() {
@@ -88,6 +117,67 @@ void PruebaGauge::barraPintadaHastaElPorcentaje() {
             }
         }
     QVERIFY(hayTexto);
+}
+
+// Set up as the sweep window sets it (a blue bar over the button face), the gauge keeps that look in
+// the default palette and takes the palette's highlight where those digits would not read; every
+// pixel of the digits stands at least 4.5:1 (WCAG AA) against what lies under it.
+void PruebaGauge::legibleEnCadaPaleta_data() {
+    QTest::addColumn<QPalette>("paleta");
+    QTest::addColumn<int>("progreso");
+    QTest::addColumn<bool>("clasica"); // the blue bar of the classic gauge
+    const QPalette defecto = QApplication::palette();
+    const QPalette oscura =
+        Paleta(QColor(0x35, 0x35, 0x35), QColor(0xe6, 0xe6, 0xe6), QColor(0x2a, 0x6b, 0xb8), Qt::white);
+    const QPalette altoContraste = Paleta(Qt::black, Qt::white, QColor(0x1a, 0xeb, 0xff), Qt::black);
+    for (const int p : {0, 50, 100}) {
+        QTest::addRow("por defecto, %d%%", p) << defecto << p << true;
+        QTest::addRow("oscura, %d%%", p) << oscura << p << false;
+        QTest::addRow("alto contraste, %d%%", p) << altoContraste << p << false;
+    }
+}
+
+void PruebaGauge::legibleEnCadaPaleta() {
+    QFETCH(QPalette, paleta);
+    QFETCH(int, progreso);
+    QFETCH(bool, clasica);
+    const QPalette antes = QApplication::palette();
+    QApplication::setPalette(paleta);
+    TGauge g;
+    g.SetForeColor(Qt::blue);
+    g.SetBackColor(g.palette().color(QPalette::Button));
+    QFont fuente = g.font();
+    fuente.setStyleStrategy(QFont::NoAntialias); // every pixel of a digit in the digits' colour
+    g.setFont(fuente);
+    g.resize(283, 19);
+    g.SetMaxValue(100);
+    g.SetProgress(progreso);
+    const QImage img = g.grab().toImage();
+    QApplication::setPalette(antes);
+
+    const int finBarra = 283 * progreso / 100;
+    const QColor barra = clasica ? QColor(Qt::blue) : paleta.color(QPalette::Highlight);
+    const QColor fondo = paleta.color(QPalette::Button);
+    int sobreBarra = 0, fuera = 0;
+    for (int x = 0; x < img.width(); ++x) {
+        // The top row carries no text: it shows what lies under the digits.
+        const QColor debajo = img.pixelColor(x, 0);
+        QCOMPARE(debajo, x < finBarra ? barra : fondo);
+        for (int y = 1; y < img.height(); ++y) {
+            const QColor c = img.pixelColor(x, y);
+            if (c == debajo)
+                continue;
+            QVERIFY2(Contraste(c, debajo) >= 4.5, qPrintable(QStringLiteral("%1 on %2 at %3,%4: %5:1")
+                                                                 .arg(c.name(), debajo.name())
+                                                                 .arg(x)
+                                                                 .arg(y)
+                                                                 .arg(Contraste(c, debajo), 0, 'f', 2)));
+            ++(x < finBarra ? sobreBarra : fuera);
+        }
+    }
+    // The digits are there, on the side of the bar they lie on.
+    QCOMPARE(sobreBarra > 0, progreso > 0);
+    QCOMPARE(fuera > 0, progreso < 100);
 }
 
 QTEST_MAIN(PruebaGauge)

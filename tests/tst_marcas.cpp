@@ -9,6 +9,8 @@
 #include "support/VentanaDePrueba.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QItemSelectionModel>
@@ -23,6 +25,7 @@
 namespace {
 
 const QByteArray NoEncontrado = QByteArrayLiteral("<Host not found>");
+const QByteArray Larga = QByteArrayLiteral("2001:db8:1234:5678:9abc:def0:1234:5678");
 
 // The main window over a given data file, every lookup (its own and the sweep's) answered by the
 // test's resolver.
@@ -81,11 +84,13 @@ private slots:
 
     void unaComprobacion_data();
     void unaComprobacion();
+    void direccionLarga();
     void siguenAlNombre();
     void resumen_data();
     void resumen();
     void barridoConCambios();
     void barridoSinCambios();
+    void barridoConIPv6();
     void barridoInterrumpido();
     void barridoFallido();
 };
@@ -103,6 +108,8 @@ void PruebaMarcas::unaComprobacion_data() {
     QTest::newRow("vuelve a resolver") << QByteArray("beta") << QByteArray("10.0.0.2") << QByteArray("10.0.0.2")
                                        << QString("Antes: <Host not found>");
     QTest::newRow("sigue sin resolver") << QByteArray("beta") << QByteArray("no") << NoEncontrado << QString();
+    // Too long for the cell: its whole text after the mark's line.
+    QTest::newRow("IPv6 larga") << QByteArray("alfa") << Larga << Larga << QString("Antes: 10.0.0.1\n" + Larga);
 }
 
 void PruebaMarcas::unaComprobacion() {
@@ -130,6 +137,32 @@ void PruebaMarcas::unaComprobacion() {
         if (e.nombre == nombre && ahora != NoEncontrado)
             e.ip = ahora;
     QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(guardadas));
+}
+
+// An address too long for its cell keeps the column's width, shows cut in the middle, and is whole in
+// the tool tip and on the clipboard; one that fits has no tool tip.
+void PruebaMarcas::direccionLarga() {
+    Ventana v({{"corta", "10.0.0.1", "Web"}, {"larga", Larga, "Web"}});
+    QCOMPARE(v.f->ListView->columnWidth(ListaEntradas::ColIP), 100);
+    const QModelIndex celda = v.CeldaIP("larga");
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(v.f->ListView);
+    opcion.widget = v.f->ListView;
+    opcion.rect = v.f->ListView->visualRect(celda);
+    auto* marcas = qobject_cast<MarcasCambio*>(v.f->ListView->itemDelegateForIndex(celda));
+    QVERIFY(marcas);
+    marcas->initStyleOption(&opcion, celda);
+    const QString dibujada = opcion.text;
+    const qsizetype corte = dibujada.indexOf(QChar(0x2026));
+    QVERIFY2(corte > 0 && corte < dibujada.size() - 1, qPrintable(dibujada));
+    QVERIFY(QString::fromLatin1(Larga).startsWith(dibujada.left(corte)));
+    QVERIFY(QString::fromLatin1(Larga).endsWith(dibujada.mid(corte + 1)));
+    QCOMPARE(v.AyudaMostrada(celda), QString::fromLatin1(Larga));
+    QCOMPARE(v.AyudaMostrada(v.CeldaIP("corta")), QString());
+
+    v.Seleccionar("larga");
+    v.f->CopiarIP->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(Larga));
 }
 
 // A mark follows its entry through a re-sort, goes with a later check that finds the address
@@ -249,6 +282,26 @@ void PruebaMarcas::barridoSinCambios() {
     QTest::qWait(20);
     QVERIFY(v.mensajes.mensajes.empty());
     QCOMPARE(v.f->Marcas->Cuenta(), 0);
+}
+
+// A name with only an IPv6 address gets it, is marked and summed up like any other; a dual-stack
+// name keeps its IPv4 address; a typed IPv6 address stays itself without asking anybody.
+void PruebaMarcas::barridoConIPv6() {
+    Ventana v({{"2001:DB8::9", "2001:db8::9", "Web"}, {"dual", "10.0.0.6", "Web"}, {"solo6", "10.0.0.5", "Web"}});
+    v.resolvedor->Contestar("dual", {"2001:db8::6", "10.0.0.6"});
+    v.resolvedor->Contestar("solo6", {"2001:db8::5", "2001:db8::50"});
+    QVERIFY(v.Barrido());
+    QCOMPARE(v.resolvedor->pedidos, (std::vector<QByteArray>{"dual", "solo6"}));
+    const std::vector<Entrada> despues = {
+        {"2001:DB8::9", "2001:db8::9", "Web"}, {"dual", "10.0.0.6", "Web"}, {"solo6", "2001:db8::5", "Web"}};
+    QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(despues));
+    QVERIFY(v.Negrita(v.CeldaIP("solo6")));
+    QCOMPARE(v.AyudaMostrada(v.CeldaIP("solo6")), QStringLiteral("Antes: 10.0.0.5"));
+    QVERIFY(!v.Negrita(v.CeldaIP("dual")));
+    QVERIFY(!v.Negrita(v.CeldaIP("2001:DB8::9")));
+    QTRY_COMPARE(v.mensajes.mensajes.size(), size_t(1));
+    QCOMPARE(v.mensajes.mensajes[0].texto, QStringLiteral("Entradas comprobadas: 3\nCon dirección nueva: 1\nYa no "
+                                                          "resuelven: 0\n\nsolo6 10.0.0.5 → 2001:db8::5"));
 }
 
 // Escape during a slow lookup: its result is kept and marked, the rest come back as they were, and

@@ -3,6 +3,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -138,6 +139,95 @@ private slots:
         QCOMPARE(registro, QStringList{QStringLiteral("255.255.255.255")});
     }
 
+    // The address kept of a whole answer: its first IPv4, or else its first IPv6, in its text form.
+    void direccionElegida_data() {
+        QTest::addColumn<QByteArrayList>("respuesta");
+        QTest::addColumn<QByteArray>("guardada"); // empty: the lookup fails
+        QTest::newRow("solo IPv4") << QByteArrayList{"192.0.2.1"} << QByteArray("192.0.2.1");
+        QTest::newRow("solo IPv6") << QByteArrayList{"2001:db8::5"} << QByteArray("2001:db8::5");
+        QTest::newRow("IPv4, luego IPv6") << QByteArrayList{"192.0.2.1", "2001:db8::5"} << QByteArray("192.0.2.1");
+        QTest::newRow("IPv6, luego IPv4") << QByteArrayList{"2001:db8::5", "192.0.2.1"} << QByteArray("192.0.2.1");
+        QTest::newRow("varias de cada") << QByteArrayList{"2001:db8::6", "2001:db8::5", "192.0.2.7", "192.0.2.1"}
+                                        << QByteArray("192.0.2.7");
+        QTest::newRow("varias IPv6") << QByteArrayList{"2001:db8::6", "2001:db8::5"} << QByteArray("2001:db8::6");
+        QTest::newRow("escrita en otra forma") << QByteArrayList{"2001:DB8:0:0::0005"} << QByteArray("2001:db8::5");
+        QTest::newRow("con zona") << QByteArrayList{"fe80::1%eth0"} << QByteArray("fe80::1%eth0");
+        QTest::newRow("ninguna") << QByteArrayList{} << QByteArray();
+    }
+    void direccionElegida() {
+        QFETCH(QByteArrayList, respuesta);
+        QFETCH(QByteArray, guardada);
+        Resolvedor::Direcciones direcciones;
+        for (const QByteArray& ip : respuesta)
+            direcciones.push_back(*ResolvedorDePrueba::Direccion(ip));
+        resolvedor_->reglas["servidor"] = {direcciones, 0};
+        QStringList registro;
+        auto echo = NuevoEcho(&registro);
+        echo->Host = "servidor";
+        if (guardada.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
+            QVERIFY(registro.isEmpty());
+            return;
+        }
+        echo->ResolveRemoteHost();
+        QCOMPARE(registro, QStringList{QString::fromLatin1(guardada)});
+    }
+
+    // A typed IPv6 address resolves to itself at once, in its text form; any other text with colons
+    // goes to the name service.
+    void ipv6Escrita_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<QByteArray>("guardada"); // empty: asked of the name service
+        QTest::newRow("mayúsculas y grupos de ceros") << QByteArray("2001:DB8:0:0::7") << QByteArray("2001:db8::7");
+        QTest::newRow("entre corchetes") << QByteArray("[2001:db8::7]") << QByteArray("2001:db8::7");
+        QTest::newRow("ceros a la izquierda") << QByteArray("2001:0db8::0007") << QByteArray("2001:db8::7");
+        QTest::newRow("la racha más larga, la primera de dos iguales")
+            << QByteArray("2001:db8:0:0:1:0:0:1") << QByteArray("2001:db8::1:0:0:1");
+        QTest::newRow("un grupo de cero no se abrevia")
+            << QByteArray("2001:db8:0:1:1:1:1:1") << QByteArray("2001:db8:0:1:1:1:1:1");
+        QTest::newRow("bucle local") << QByteArray("0:0:0:0:0:0:0:1") << QByteArray("::1");
+        QTest::newRow("zona") << QByteArray("fe80::1%eth0") << QByteArray("fe80::1%eth0");
+        QTest::newRow("zona entre corchetes") << QByteArray("[FE80::1%eth0]") << QByteArray("fe80::1%eth0");
+        QTest::newRow("IPv4 dentro") << QByteArray("::ffff:192.0.2.1") << QByteArray("::ffff:192.0.2.1");
+        QTest::newRow("IPv4 dentro, en hexadecimal")
+            << QByteArray("::FFFF:C000:0201") << QByteArray("::ffff:192.0.2.1");
+        QTest::newRow("127 caracteres") << "fe80::1%" + QByteArray(119, 'z') << "fe80::1%" + QByteArray(119, 'z');
+
+        QTest::newRow("corchete sin cerrar") << QByteArray("[2001:db8::7") << QByteArray();
+        QTest::newRow("corchetes dobles") << QByteArray("[[::1]]") << QByteArray();
+        QTest::newRow("IPv4 entre corchetes") << QByteArray("[10.0.0.1]") << QByteArray();
+        QTest::newRow("dos veces ::") << QByteArray("1::2::3") << QByteArray();
+        QTest::newRow("grupo de cinco cifras") << QByteArray("12345::1") << QByteArray();
+        QTest::newRow("blanco detrás") << QByteArray("2001:db8::7 ") << QByteArray();
+        QTest::newRow("zona vacía") << QByteArray("fe80::1%") << QByteArray();
+        QTest::newRow("zona con blanco") << QByteArray("fe80::1%a b") << QByteArray();
+        QTest::newRow("puerto") << QByteArray("[2001:db8::7]:80") << QByteArray();
+    }
+    void ipv6Escrita() {
+        QFETCH(QByteArray, host);
+        QFETCH(QByteArray, guardada);
+        resolvedor_->otros = ResolvedorDePrueba::Regla{}; // the name service knows no such name
+        QStringList registro;
+        auto echo = NuevoEcho(&registro);
+        echo->Host = host;
+        if (guardada.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
+            QCOMPARE(resolvedor_->pedidos, std::vector<QByteArray>{host});
+            return;
+        }
+        echo->ResolveRemoteHost();
+        QCOMPARE(registro, QStringList{QString::fromLatin1(guardada)});
+        QVERIFY(resolvedor_->pedidos.empty());
+    }
+
+    // Past 127 characters a typed IPv6 address fails like any host text, asking nobody.
+    void ipv6DemasiadoLarga() {
+        auto echo = NuevoEcho();
+        echo->Host = "fe80::1%" + QByteArray(120, 'z');
+        QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
+        QVERIFY(resolvedor_->pedidos.empty());
+    }
+
     void resolvedorDelSistema_data() {
         QTest::addColumn<QByteArray>("host");
         QTest::addColumn<bool>("resuelve");
@@ -174,6 +264,32 @@ private slots:
             QVERIFY(ip.isEmpty());
         }
         QVERIFY(!echo.Ocupado());
+    }
+
+    // A name with IPv6 addresses only gets one of them, where the machine's hosts file has such a
+    // name (Debian's gives ip6-localhost ::1).
+    void resolvedorDelSistemaIPv6() {
+        const QByteArray nombre = "ip6-localhost";
+        QFile hosts(QStringLiteral("/etc/hosts"));
+        QByteArrayList direcciones;
+        if (hosts.open(QIODevice::ReadOnly))
+            for (QByteArray linea : hosts.readAll().split('\n')) {
+                linea.truncate(linea.indexOf('#') < 0 ? linea.size() : linea.indexOf('#'));
+                const QByteArrayList campos = linea.simplified().split(' ');
+                if (campos.size() > 1 && campos.mid(1).contains(nombre))
+                    direcciones << campos[0];
+            }
+        QByteArrayList esperadas;
+        for (const QByteArray& d : direcciones)
+            if (const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(d))
+                esperadas << TextoDireccionIPv6(*v6);
+        if (esperadas.isEmpty() || esperadas.size() != direcciones.size())
+            QSKIP("the hosts file gives ip6-localhost no IPv6-only answer");
+        TNMEcho echo;
+        echo.SetResolvedor(ResolvedorDelSistema());
+        echo.Host = nombre;
+        echo.ResolveRemoteHost();
+        QVERIFY2(esperadas.contains(echo.RemoteIP()), echo.RemoteIP().constData());
     }
 
     void hostDemasiadoLargo() {

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QtTest>
@@ -77,6 +78,8 @@ private slots:
     void enterPulsaElBoton_data();
     void enterPulsaElBoton();
     void cierreAplazadoMientrasEsperaUnaBusqueda();
+    void controlQCierra_data();
+    void controlQCierra();
     void cambioDeFueraSeRecarga_data();
     void cambioDeFueraSeRecarga();
     void ficheroIlegibleSeInformaUnaVez();
@@ -289,10 +292,11 @@ void PruebaVentanaPrincipal::menuContextual() {
     TForm1& f = Abrir();
     const QList<QAction*> acciones = f.PopupMenuListView->actions();
     const QStringList nombres = {
-        "Explorar", "N3", "Eliminar", "N2", "CopiarIP", "CopiarNombre", "N1", "ComprobarEste", "ComprobarTodos"};
+        "Explorar",      "N3",           "Eliminar", "N2",      "CopiarIP", "CopiarNombre",
+        "N1",            "ComprobarEste", "ComprobarTodos", "N4", "Importar", "Exportar"};
     const QStringList textos = {
         "&Explorar",       "", "&Quitar de la lista", "", "Copiar &IP", "Copiar &Nombre", "", "&Comprobar Este",
-        "Comprobar &Todos"};
+        "Comprobar &Todos", "", "I&mportar lista...", "E&xportar lista..."};
     QCOMPARE(acciones.size(), nombres.size());
     for (int i = 0; i < acciones.size(); ++i) {
         QCOMPARE(acciones[i]->objectName(), nombres[i]);
@@ -302,8 +306,8 @@ void PruebaVentanaPrincipal::menuContextual() {
         QVERIFY(acciones[i]->isEnabled());
         QVERIFY(acciones[i]->shortcut().isEmpty());
     }
-    const QList<QAction*> conPuntero = {f.Explorar,     f.Eliminar,      f.CopiarIP,
-                                        f.CopiarNombre, f.ComprobarEste, f.ComprobarTodos};
+    const QList<QAction*> conPuntero = {f.Explorar,      f.Eliminar,       f.CopiarIP, f.CopiarNombre,
+                                        f.ComprobarEste, f.ComprobarTodos, f.Importar, f.Exportar};
     for (QAction* a : conPuntero)
         QCOMPARE(f.findChild<QAction*>(a->objectName()), a);
     QCOMPARE(f.PopupMenuListView->font(), f.font());
@@ -383,7 +387,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
     QCOMPARE(m.dueno, &f);
     QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
     QCOMPARE(m.icono, Dialogos::Icono::Error);
-    QCOMPARE(m.texto, QStringLiteral("File access denied."));
+    QCOMPARE(m.texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
 
     QVERIFY(v_->Mostrar());
     QCOMPARE(f.Lista().Cuenta(), 0);
@@ -407,7 +411,8 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     QCOMPARE(v_->mensajes.mensajes.front().dueno, &f);
     QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
     QCOMPARE(v_->mensajes.mensajes.front().icono, Dialogos::Icono::Error);
-    QVERIFY(v_->mensajes.mensajes.front().texto.endsWith('.'));
+    QCOMPARE(v_->mensajes.mensajes.front().texto,
+             ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(f.Lista().Cuenta(), 3); // the program goes on with its list
 }
 
@@ -583,6 +588,49 @@ void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     QTRY_VERIFY(!f.isVisible());
 }
 
+// Ctrl+Q closes the window wherever the focus is, by the window manager's path: during a lookup's
+// wait too, once the wait is over. It is the window's one shortcut.
+void PruebaVentanaPrincipal::controlQCierra_data() {
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<bool>("duranteUnaConsulta");
+    QTest::newRow("en el nombre") << "editNombreServidor" << false;
+    QTest::newRow("en la lista") << "ListView" << false;
+    QTest::newRow("en la búsqueda") << "EditBuscar" << false;
+    QTest::newRow("durante una consulta") << "editNombreServidor" << true;
+}
+
+void PruebaVentanaPrincipal::controlQCierra() {
+    QFETCH(QString, foco);
+    QFETCH(bool, duranteUnaConsulta);
+    EscribirBytes(NombreFicheroDatos, FicheroDe(3));
+    TForm1& f = Abrir();
+    QVERIFY(v_->Mostrar());
+    QCOMPARE(f.findChildren<QShortcut*>().size(), qsizetype(1));
+    auto* destino = f.findChild<QWidget*>(foco);
+    QVERIFY(destino);
+    destino->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), destino);
+    if (!duranteUnaConsulta) {
+        QTest::keyClick(destino, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!f.isVisible());
+        QCOMPARE(LeerBytes(NombreFicheroDatos), FicheroDe(3)); // nothing written on closing
+    } else {
+        const auto lento = std::make_shared<ResolvedorDePrueba>();
+        lento->Contestar("srv.example", "127.0.0.1", 100);
+        f.Echo->SetResolvedor(lento);
+        f.Echo->Host = "srv.example";
+        bool visibleTrasPedir = false;
+        QTimer::singleShot(10, &f, [&] {
+            QTest::keyClick(destino, Qt::Key_Q, Qt::ControlModifier);
+            visibleTrasPedir = f.isVisible();
+        });
+        f.Echo->ResolveRemoteHost();
+        QVERIFY(visibleTrasPedir);
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(LeerBytes(NombreFicheroDatos).startsWith("srv.example\r\n127.0.0.1\r\n")); // the wait was waited for
+    }
+}
+
 void PruebaVentanaPrincipal::cambioDeFueraSeRecarga_data() {
     QTest::addColumn<bool>("renombrando");
     QTest::newRow("en su sitio") << false;
@@ -644,7 +692,8 @@ void PruebaVentanaPrincipal::ficheroIlegibleSeInformaUnaVez() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(5));
     QVERIFY(QFile::setPermissions(NombreFicheroDatos, QFileDevice::WriteOwner));
     QTRY_COMPARE(v_->mensajes.mensajes.size(), size_t(1));
-    QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("File access denied."));
+    QCOMPARE(v_->mensajes.mensajes.front().texto,
+             ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(v_->mensajes.mensajes.front().titulo, QStringLiteral("Tolvena"));
     v_->MirarDatos();
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));

@@ -256,7 +256,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!segunda.frmComprobarTodos(), 10000);
         QVERIFY(!QFile::exists(QStringLiteral("IP_Temp.tmp")));
         for (const Dialogos::Mensaje& m : v.mensajes.mensajes)
-            QVERIFY2(m.texto != QStringLiteral("File not found."), qPrintable(m.texto));
+            QVERIFY2(!m.texto.startsWith(QStringLiteral("File not found.")), qPrintable(m.texto));
     }
 
     // An entry removed while its re-check waits stays removed, found or not.

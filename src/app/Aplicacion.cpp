@@ -12,6 +12,13 @@
 
 namespace {
 
+// As QGuiApplication, QApplication and the X11 platform list them.
+constexpr const char* OpcionesDeQtConValor[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "geometry", "qwindowicon",
+    "icon",     "qwindowtitle",       "title",         "session", "display",         "name",     "visual",
+    "style",    "stylesheet",         "qmljsdebugger"};
+constexpr const char* OpcionesDeQtSinValor[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
 int& SinOpcionesDeAspecto(int& argc, char** argv) {
     Aplicacion::QuitarOpcionesDeAspecto(argc, argv);
     return argc;
@@ -51,6 +58,43 @@ void Aplicacion::QuitarOpcionesDeAspecto(int& argc, char** argv) {
         if (es(argv[i], "reverse"))
             continue;
         argv[quedan++] = argv[i];
+    }
+    if (argc > 0)
+        argv[quedan] = nullptr;
+    argc = quedan;
+}
+
+void Aplicacion::QuitarOpcionesDeQt(int& argc, char** argv) {
+    int quedan = argc > 0 ? 1 : 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--") == 0) {
+            while (i < argc)
+                argv[quedan++] = argv[i++];
+            break;
+        }
+        if (arg[0] != '-' || arg[1] == '\0') {
+            argv[quedan++] = argv[i];
+            continue;
+        }
+        // One dash or two, as Qt takes them; a value after a space or after "=".
+        const char* sin = arg[1] == '-' ? arg + 2 : arg + 1;
+        const char* igual = std::strchr(sin, '=');
+        const size_t largo = igual ? static_cast<size_t>(igual - sin) : std::strlen(sin);
+        const auto es = [&](const char* nombre) {
+            return std::strlen(nombre) == largo && std::strncmp(sin, nombre, largo) == 0;
+        };
+        bool deQt = false;
+        for (const char* nombre : OpcionesDeQtConValor)
+            if (es(nombre)) {
+                deQt = true;
+                if (!igual && i + 1 < argc)
+                    ++i;
+            }
+        for (const char* nombre : OpcionesDeQtSinValor)
+            deQt = deQt || (!igual && es(nombre));
+        if (!deQt)
+            argv[quedan++] = argv[i];
     }
     if (argc > 0)
         argv[quedan] = nullptr;

@@ -19,6 +19,9 @@ public:
     Aplicacion(int& argc, char** argv);
 
     static void QuitarOpcionesDeAspecto(int& argc, char** argv);
+    // Every option Qt documents as its own (-platform, -display, -style and the rest, with their
+    // values), so the command line can be judged before the window system is reached.
+    static void QuitarOpcionesDeQt(int& argc, char** argv);
     // Qt's own texts (context menus, the command line's help) in Spanish, like the rest of the program.
     static void TraducirAlEspanol();
     // The classic Windows style the pixel layout was drawn for, and the Spanish texts.

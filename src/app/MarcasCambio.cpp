@@ -4,7 +4,10 @@
 #include "hostlist/ListaEntradas.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHelpEvent>
+#include <QStyle>
 #include <QToolTip>
 
 MarcasCambio::MarcasCambio(const ListaEntradas& lista, QAbstractItemView* vista)
@@ -71,21 +74,48 @@ const QByteArray* MarcasCambio::MarcaDe(const QModelIndex& indice) const {
     return it == antes_.constEnd() ? nullptr : &*it;
 }
 
-QString MarcasCambio::Ayuda(const QModelIndex& indice) const {
-    const QByteArray* antes = MarcaDe(indice);
-    return antes ? QStringLiteral("Antes: ") + AnsiAUnicode(*antes) : QString();
+namespace {
+
+// The text as the cell has room for it, cut in the middle. The room is what the style leaves for
+// the text, so a text cut here fits and the style draws it as it is.
+QString TextoQueCabe(const QStyleOptionViewItem& opcion) {
+    const QWidget* vista = opcion.widget;
+    const QStyle* estilo = vista ? vista->style() : QApplication::style();
+    const int margen = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, vista) + 1;
+    const int ancho = estilo->subElementRect(QStyle::SE_ItemViewItemText, &opcion, vista).width() - 2 * margen;
+    return QFontMetrics(opcion.font).elidedText(opcion.text, Qt::ElideMiddle, ancho);
 }
 
-void MarcasCambio::initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const {
+} // namespace
+
+void MarcasCambio::OpcionCompleta(QStyleOptionViewItem* opcion, const QModelIndex& indice) const {
     QStyledItemDelegate::initStyleOption(opcion, indice);
     if (MarcaDe(indice))
         opcion->font.setBold(true);
 }
 
+QString MarcasCambio::Ayuda(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const {
+    QStringList lineas;
+    if (const QByteArray* antes = MarcaDe(indice))
+        lineas << QStringLiteral("Antes: ") + AnsiAUnicode(*antes);
+    QStyleOptionViewItem celda = opcion;
+    OpcionCompleta(&celda, indice);
+    if (TextoQueCabe(celda) != celda.text)
+        lineas << celda.text;
+    return lineas.join(QLatin1Char('\n'));
+}
+
+void MarcasCambio::initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const {
+    OpcionCompleta(opcion, indice);
+    opcion->textElideMode = Qt::ElideMiddle;
+    if (opcion->rect.isValid())
+        opcion->text = TextoQueCabe(*opcion);
+}
+
 bool MarcasCambio::helpEvent(QHelpEvent* evento, QAbstractItemView* vista, const QStyleOptionViewItem& opcion,
                              const QModelIndex& indice) {
     if (evento->type() == QEvent::ToolTip) {
-        if (const QString ayuda = Ayuda(indice); !ayuda.isEmpty()) {
+        if (const QString ayuda = Ayuda(opcion, indice); !ayuda.isEmpty()) {
             QToolTip::showText(evento->globalPos(), ayuda, vista, vista->visualRect(indice));
             return true;
         }

@@ -11,8 +11,10 @@
 class ListaEntradas;
 class QAbstractItemView;
 
-// Entries whose address changed at their last check: the "Dirección IP" cell is drawn in bold and
-// its tool tip gives the address shown before. Marks follow the server name through re-sorts and
+// Draws the "Dirección IP" cells. An address too long for its cell is cut in the middle, so both ends
+// of an IPv6 address show, and the whole of it is the cell's tool tip.
+// Entries whose address changed at their last check are marked: the cell is drawn in bold and its
+// tool tip gives the address shown before. Marks follow the server name through re-sorts and
 // reloads, and live in memory only; the list and its file know nothing of them.
 class MarcasCambio : public QStyledItemDelegate {
     Q_OBJECT
@@ -36,8 +38,9 @@ public:
     void EmpezarBarrido();
     void DeshacerBarrido();
 
-    // The cell's tool tip; empty when it has none.
-    QString Ayuda(const QModelIndex& indice) const;
+    // The tool tip of the cell `opcion` lays out: "Antes: " and the address before when it is marked,
+    // then the whole address when the cell cuts it; empty when it has none.
+    QString Ayuda(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const;
     // Public so tests can see a cell's font.
     void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const override;
 
@@ -47,6 +50,8 @@ protected:
 
 private:
     const QByteArray* MarcaDe(const QModelIndex& indice) const;
+    // The cell's option with its whole text and its font.
+    void OpcionCompleta(QStyleOptionViewItem* opcion, const QModelIndex& indice) const;
     void Repintar();
 
     const ListaEntradas& lista_;

@@ -2,8 +2,12 @@
 
 #include "app/Accesibilidad.h"
 #include "app/CentradoEnPantalla.h"
+#include "app/ColumnasLista.h"
 #include "app/EditUnaLinea.h"
+#include "app/ExportarLista.h"
+#include "app/ImportarLista.h"
 #include "app/MarcasCambio.h"
+#include "app/SelectorBusqueda.h"
 #include "app/TextoPropioCombo.h"
 #include "app/VistaLista.h"
 #include "hostlist/Ansi.h"
@@ -29,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 
@@ -114,6 +119,7 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     documento_ = new Documento(NombreFicheroDatos, this);
+    RotularColumnas(documento_->Lista());
     Q_INIT_RESOURCE(tolvena);
     setObjectName(QStringLiteral("Form1"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -206,7 +212,7 @@ void TForm1::CrearControles() {
     GroupBox2->setGeometry(16, 312, 401, 46);
 
     ComboBoxBuscar = NuevoCombo(GroupBox2, "ComboBoxBuscar", QRect(8, 16, 65, 21), false);
-    ComboBoxBuscar->addItems({QStringLiteral("Dir. IP"), QStringLiteral("Servidor"), QStringLiteral("Tipo")});
+    ComboBoxBuscar->addItems(CamposDeBusqueda());
     ComboBoxBuscar->setCurrentIndex(1);
 
     EditBuscar = NuevoEdit(GroupBox2, "EditBuscar", QRect(80, 16, 169, 21));
@@ -246,6 +252,9 @@ void TForm1::CrearMenu() {
     separador("N1");
     ComprobarEste = elemento("ComprobarEste", QStringLiteral("&Comprobar Este"));
     ComprobarTodos = elemento("ComprobarTodos", QStringLiteral("Comprobar &Todos"));
+    separador("N4");
+    Importar = elemento("Importar", QStringLiteral("I&mportar lista..."));
+    Exportar = elemento("Exportar", QStringLiteral("E&xportar lista..."));
 }
 
 void TForm1::Conectar() {
@@ -271,6 +280,13 @@ void TForm1::Conectar() {
     connect(CopiarNombre, &QAction::triggered, this, protegido(&TForm1::CopiarNombreClick));
     connect(ComprobarEste, &QAction::triggered, this, protegido(&TForm1::ComprobarEsteClick));
     connect(ComprobarTodos, &QAction::triggered, this, protegido(&TForm1::ComprobarTodosClick));
+    Importacion = new ImportarLista(*this);
+    Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
+    connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
+    connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
+    // As the desktop's programs close: the same path as the window manager's close.
+    auto* salir = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
+    salir->setObjectName(QStringLiteral("Salir"));
 
     // Runs inside the lookup call: what it throws must leave that call, not be reported here.
     Echo->OnHostResolved = [this](TNMEcho*) { EchoHostResolved(); };
@@ -327,8 +343,9 @@ void TForm1::RecargarSiCambiado() {
 }
 
 void TForm1::Resolver() {
-    // "Comprobar Todos" would do nothing meanwhile: it says so.
+    // "Comprobar Todos" and the import would do nothing meanwhile: they say so.
     ComprobarTodos->setEnabled(false);
+    Importar->setEnabled(false);
     struct Reponer {
         TForm1* f;
         ~Reponer() { f->ActualizarComandosDeBarrido(); }

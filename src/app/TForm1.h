@@ -24,6 +24,7 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QPushButton;
+class ImportarLista;
 class MarcasCambio;
 class TNMEcho;
 class TfrmComprobarTodos;
@@ -63,6 +64,9 @@ public:
     QAction* CopiarNombre = nullptr;
     QAction* ComprobarEste = nullptr;
     QAction* ComprobarTodos = nullptr;
+    QAction* Importar = nullptr;
+    QAction* Exportar = nullptr;
+    ImportarLista* Importacion = nullptr; // the import by menu, drop and paste
     MarcasCambio* Marcas = nullptr; // the address column's marks of changed entries
 
     // The list and its file.

@@ -1,6 +1,7 @@
 #include "app/TForm1.h"
 
 #include "app/CentradoEnPantalla.h"
+#include "app/ImportarLista.h"
 #include "app/MarcasCambio.h"
 #include "app/ResumenComprobacion.h"
 #include "checkall/MotorBarrido.h"
@@ -84,6 +85,7 @@ void TForm1::ActualizarComandosDeBarrido() {
     const bool libre = !BarridoEnCurso();
     btnAnadir->setEnabled(libre);
     ComprobarTodos->setEnabled(libre && !Echo->Ocupado());
+    Importar->setEnabled(Importacion->Disponible());
     ListView->horizontalHeader()->setSectionsClickable(libre);
     // The menu keeps the states of the last press in the list, which Explorar shows.
     EstadoDelMenu(Explorar->isEnabled());

@@ -1,5 +1,6 @@
 #include "app/TForm1.h"
 
+#include "app/SelectorBusqueda.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"

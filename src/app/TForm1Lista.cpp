@@ -3,6 +3,7 @@
 #include "app/MarcasCambio.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
+#include "hostlist/DireccionIPv6.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -33,8 +34,17 @@ std::optional<Orden> ModoDeColumna(int columna) {
 // opens as it stands, path, query and fragment included. Anything else (the "<Host not found>"
 // placeholder, a hand-edited line) goes out as a percent-encoded http URL without authority, which
 // browsers read the same. Either way the scheme is http, so no address text can open another scheme,
-// a local file or a program, or read as a command-line option.
-QUrl UrlDeExplorar(const QString& direccion) {
+// a local file or a program, or read as a command-line option. An IPv6 address goes in brackets,
+// its zone after "%25" (RFC 6874).
+QUrl UrlDeExplorar(const QByteArray& ip) {
+    const QString direccion = AnsiAUnicode(ip);
+    if (AnalizarDireccionIPv6(ip)) {
+        QUrl url;
+        url.setScheme(QStringLiteral("http"));
+        url.setHost(direccion);
+        url.setPath(QStringLiteral("/"));
+        return url;
+    }
     const QUrl tolerante(QStringLiteral("http://") + direccion, QUrl::TolerantMode);
     if (tolerante.isValid() && tolerante.scheme() == QLatin1String("http") && !tolerante.host().isEmpty())
         return tolerante;
@@ -59,10 +69,10 @@ void TForm1::ListViewDblClick() {
     const int pos = EntradaSeleccionada();
     if (pos < 0)
         return;
-    const QString direccion = AnsiAUnicode(Lista().EntradaEn(pos).ip);
-    TituloEstado(QStringLiteral("Explorando \"http://") + direccion + QStringLiteral("\""));
+    const QByteArray ip = Lista().EntradaEn(pos).ip;
+    TituloEstado(QStringLiteral("Explorando \"http://") + AnsiAUnicode(ip) + QStringLiteral("\""));
     // Whether anything opened is not reported.
-    QDesktopServices::openUrl(UrlDeExplorar(direccion));
+    QDesktopServices::openUrl(UrlDeExplorar(ip));
     TituloEnReposo();
 }
 

@@ -23,7 +23,7 @@ namespace {
 // same name when it ends, and this sweep had read its own pairs by then.
 void BorrarFicheroTemp() {
     if (std::remove(QFile::encodeName(NombreFicheroTemp).constData()) != 0 && errno != ENOENT)
-        throw EInOutError(errno);
+        throw EInOutError(errno, NombreFicheroTemp);
 }
 
 } // namespace

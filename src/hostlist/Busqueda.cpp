@@ -48,16 +48,6 @@ bool Contiene(const QByteArray& aguja, const QByteArray& pajar) {
     return Subcadena(aguja, pajar, [](unsigned char b) { return b; });
 }
 
-int CampoDeSelector(const QString& selector) {
-    if (selector == QLatin1String("Dir. IP"))
-        return ListaEntradas::ColIP;
-    if (selector == QLatin1String("Servidor"))
-        return ListaEntradas::ColServidor;
-    if (selector == QLatin1String("Tipo"))
-        return ListaEntradas::ColTipo;
-    return -1;
-}
-
 bool Escanear(const ListaEntradas& lista, int& pos, const QByteArray& agujaNormalizada, int campo) {
     // Not reachable from the search, which only counts up from 0; kept from reading before row 0.
     if (pos < 0)

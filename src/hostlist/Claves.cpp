@@ -1,7 +1,10 @@
 #include "hostlist/Claves.h"
 
+#include "hostlist/DireccionIPv6.h"
+
 #include <algorithm>
 #include <array>
+#include <optional>
 
 QByteArray Normalizar(const QByteArray& texto) {
     QByteArray r(texto.size(), Qt::Uninitialized);
@@ -37,32 +40,6 @@ QByteArray Normalizar(const QByteArray& texto) {
     return r;
 }
 
-QByteArray ClaveIP(const QByteArray& ip) {
-    // An empty text walks nothing and ends as one empty group, "000".
-    if (!ip.isEmpty() && ip.front() == '<')
-        return QByteArrayLiteral("000.000.000.000");
-    // Built back to front, then reversed: each group padded on the left to three characters.
-    QByteArray r;
-    r.reserve(ip.size() + 8);
-    int grupo = 0;
-    for (qsizetype i = ip.size() - 1; i >= 0; --i) {
-        const char c = ip[i];
-        if (c == '.') {
-            for (; grupo < 3; ++grupo)
-                r.append('0');
-            r.append('.');
-            grupo = 0;
-        } else {
-            r.append(c);
-            ++grupo;
-        }
-    }
-    for (; grupo < 3; ++grupo)
-        r.append('0');
-    std::reverse(r.begin(), r.end());
-    return r;
-}
-
 const std::array<unsigned char, 256>& TablaNormalizar() {
     static const std::array<unsigned char, 256> tabla = [] {
         QByteArray todos(256, Qt::Uninitialized);
@@ -88,11 +65,39 @@ void AnadirNormalizado(QByteArray& destino, const QByteArray& texto) {
         *out++ = static_cast<char>(pliegue[static_cast<unsigned char>(ch)]);
 }
 
+// "9", then each of the eight 16-bit groups as "." and five decimal digits, then "%" and the zone if
+// there is one, then a blank. Digits only, so the order is numeric under any collation; the first
+// digit puts every IPv6 address after every dotted IPv4 address (at most "255."); and the first group
+// has one character, which the dotted rule never leaves, so no other text gets this key. The blank
+// ends the zone: an address without one sorts before the same address with one.
+void AnadirClaveIPv6(QByteArray& destino, const DireccionIPv6& d) {
+    destino.append('9');
+    for (size_t g = 0; g < 8; ++g) {
+        unsigned valor = unsigned(d.bytes[2 * g]) << 8 | d.bytes[2 * g + 1];
+        char grupo[6] = {'.'};
+        for (int i = 5; i > 0; --i, valor /= 10)
+            grupo[i] = static_cast<char>('0' + valor % 10);
+        destino.append(grupo, sizeof grupo);
+    }
+    if (!d.zona.isEmpty())
+        destino.append('%').append(d.zona);
+    destino.append(' ');
+}
+
 void AnadirClaveIP(QByteArray& destino, const QByteArray& ip) {
     if (!ip.isEmpty() && ip.front() == '<') {
         destino.append("000.000.000.000", 15);
         return;
     }
+    // Only a text with a colon can be an IPv6 address; dotted ones never pay for the parse.
+    if (ip.contains(':')) {
+        if (const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(ip)) {
+            AnadirClaveIPv6(destino, *v6);
+            return;
+        }
+    }
+    // Built back to front, then reversed: each group padded on the left to three characters. An empty
+    // text walks nothing and ends as one empty group, "000".
     const qsizetype inicio = destino.size();
     int grupo = 0;
     for (qsizetype i = ip.size() - 1; i >= 0; --i) {
@@ -113,6 +118,13 @@ void AnadirClaveIP(QByteArray& destino, const QByteArray& ip) {
 }
 
 } // namespace
+
+QByteArray ClaveIP(const QByteArray& ip) {
+    QByteArray r;
+    r.reserve(ip.size() + 8);
+    AnadirClaveIP(r, ip);
+    return r;
+}
 
 void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino) {
     destino.resize(0);
@@ -140,8 +152,4 @@ QByteArray ConstruirClave(Orden modoOrden, const Entrada& e) {
     r.reserve(e.nombre.size() + e.tipo.size() + e.ip.size() + 8);
     ConstruirClaveEn(modoOrden, e, r);
     return r;
-}
-
-int AnchoColumnaTipo(int cuenta) {
-    return cuenta < 13 ? 107 : 91;
 }

@@ -14,11 +14,10 @@ QByteArray Normalizar(const QByteArray& texto);
 // Normalizar byte by byte: it maps each byte to one byte, so folding as a text is read gives what
 // folding it first would, without a copy.
 const std::array<unsigned char, 256>& TablaNormalizar();
-// Pads every dotted group to three characters so dotted addresses order numerically.
+// Pads every dotted group to three characters so dotted addresses order numerically; an IPv6 address
+// gets a key of its own that sorts after them.
 QByteArray ClaveIP(const QByteArray& ip);
 // The joined key of an entry under a sort mode.
 QByteArray ConstruirClave(Orden modoOrden, const Entrada& e);
 // The same key into `destino`, whose room is reused.
 void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino);
-// Width of the "Tipo" column for a list of this many entries.
-int AnchoColumnaTipo(int cuenta);

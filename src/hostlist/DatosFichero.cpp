@@ -11,6 +11,14 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+
+// Laying out an entry is a few copies: a share of 16,384 entries, well under a millisecond of work,
+// is worth handing to a worker; a smaller list is laid out here.
+constexpr size_t EntradasPorHilo = 16384;
+
+} // namespace
+
 VersionFichero CargarDatos(ListaEntradas& lista, const QString& ruta) {
     // A directory of that name is not the file: opening it below reports it.
     const QFileInfo info(ruta);
@@ -36,10 +44,9 @@ VersionFichero GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const
     const size_t cuenta = static_cast<size_t>(lista.Cuenta());
     // The list is cut into parts read on several threads: first the size of each part's bytes,
     // then the bytes themselves.
-    constexpr size_t PorHilo = 16384;
-    const size_t partes = PartesParalelas(cuenta, PorHilo);
+    const size_t partes = PartesParalelas(cuenta, EntradasPorHilo);
     std::vector<size_t> inicio(partes + 1, 0);
-    EnParalelo(cuenta, PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+    EnParalelo(cuenta, EntradasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         size_t largo = 0;
         for (size_t i = desde; i < hasta; ++i) {
             const Entrada& e = lista.EntradaEn(static_cast<int>(i));
@@ -54,7 +61,7 @@ VersionFichero GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const
                       [&lista](qsizetype i) -> const QByteArray& { return lista.EntradaEn(static_cast<int>(i)).tipo; });
 
     QByteArray bytes(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
-    EnParalelo(cuenta, PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+    EnParalelo(cuenta, EntradasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         char* p = bytes.data() + inicio[h];
         const auto linea = [&p](const QByteArray& texto) {
             std::memcpy(p, texto.constData(), static_cast<size_t>(texto.size()));

@@ -1,8 +1,13 @@
 #include "hostlist/EInOutError.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 
-EInOutError::EInOutError(int codigoSistema) : std::runtime_error(MensajePara(codigoSistema)), codigo_(codigoSistema) {}
+// Made absolute now: the path is relative to the current folder of the moment it failed in.
+EInOutError::EInOutError(int codigoSistema, const QString& ruta)
+    : std::runtime_error(MensajePara(codigoSistema)), codigo_(codigoSistema),
+      ruta_(ruta.isEmpty() ? QString() : QFileInfo(ruta).absoluteFilePath()) {}
 
 std::string EInOutError::MensajePara(int codigoSistema) {
     switch (codigoSistema) {

@@ -48,8 +48,8 @@ LectorTexto::LectorTexto(const QString& ruta) {
         const int capturado = errno;
         // Qt refuses a directory after opening it, so errno says nothing then.
         if (QFileInfo(ruta).isDir())
-            throw EInOutError(EISDIR);
-        throw EInOutError(CodigoDeFallo(f, capturado));
+            throw EInOutError(EISDIR, ruta);
+        throw EInOutError(CodigoDeFallo(f, capturado), ruta);
     }
     // A file rewritten in place while it is read could give a mix of two versions: read again
     // until the file held still from the first byte to the last.
@@ -57,10 +57,10 @@ LectorTexto::LectorTexto(const QString& ruta) {
         const FirmaFichero antes = FirmaFichero::DeDescriptor(f.handle());
         errno = 0;
         if (!f.seek(0))
-            throw EInOutError(CodigoDeFallo(f, errno));
+            throw EInOutError(CodigoDeFallo(f, errno), ruta);
         datos_ = f.readAll();
         if (f.error() != QFileDevice::NoError)
-            throw EInOutError(CodigoDeFallo(f, errno));
+            throw EInOutError(CodigoDeFallo(f, errno), ruta);
         firma_ = FirmaFichero::DeDescriptor(f.handle());
         if (firma_ == antes || intento == 3)
             break;
@@ -107,7 +107,7 @@ QByteArrayView LectorTexto::TomarResto() {
 EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
     const QFileInfo info(ruta);
     if (info.isDir())
-        throw EInOutError(EISDIR);
+        throw EInOutError(EISDIR, destino_);
     // Through a symbolic link the file it names is replaced, and the link stays.
     if (info.isSymLink()) {
         const QString canonica = info.canonicalFilePath();
@@ -116,10 +116,11 @@ EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
     const QFileInfo objetivo(destino_);
     // Replacing by rename would get past a read-only file; refuse it as writing in place would.
     if (objetivo.exists() && !objetivo.isWritable())
-        throw EInOutError(EACCES);
+        throw EInOutError(EACCES, destino_);
 
     // Hidden, so nobody takes a save in progress for a file of theirs.
-    const QString prefijo = objetivo.absolutePath() + QStringLiteral("/.") + objetivo.fileName() + QLatin1Char('.');
+    // Relative as given: a folder whose name is not UTF-8 has no absolute path Qt could spell.
+    const QString prefijo = objetivo.path() + QStringLiteral("/.") + objetivo.fileName() + QLatin1Char('.');
     int codigo = 0;
     for (int intento = 0; intento < 100; ++intento) {
         temporal_ = prefijo + QString::number(QRandomGenerator::global()->generate(), 36);
@@ -132,10 +133,10 @@ EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
     if (descriptor_ < 0) {
         temporal_.clear();
         if ((codigo != EACCES && codigo != EPERM) || !objetivo.exists())
-            throw EInOutError(codigo);
+            throw EInOutError(codigo, destino_);
         descriptor_ = ::open(QFile::encodeName(destino_).constData(), O_WRONLY | O_CLOEXEC);
         if (descriptor_ < 0)
-            throw EInOutError(errno);
+            throw EInOutError(errno, destino_);
         enSuSitio_ = true;
         return;
     }
@@ -160,12 +161,12 @@ void EscritorTexto::Fallar(int codigo) {
         ::unlink(QFile::encodeName(temporal_).constData());
     temporal_.clear();
     cerrado_ = true;
-    throw EInOutError(codigo);
+    throw EInOutError(codigo, destino_);
 }
 
 void EscritorTexto::EscribirLinea(const QByteArray& linea) {
     if (cerrado_)
-        throw EInOutError(EBADF);
+        throw EInOutError(EBADF, destino_);
     buffer_.append(linea);
     buffer_.append("\r\n", 2);
     if (!enSuSitio_ && buffer_.size() >= TamBuffer)
@@ -174,7 +175,7 @@ void EscritorTexto::EscribirLinea(const QByteArray& linea) {
 
 void EscritorTexto::EscribirBytes(QByteArrayView bytes) {
     if (cerrado_)
-        throw EInOutError(EBADF);
+        throw EInOutError(EBADF, destino_);
     if (enSuSitio_) {
         buffer_.append(bytes.data(), bytes.size());
         return;
@@ -203,7 +204,7 @@ void EscritorTexto::EscribirTodo(const char* datos, qsizetype largo) {
 
 void EscritorTexto::Cerrar() {
     if (cerrado_)
-        throw EInOutError(EBADF);
+        throw EInOutError(EBADF, destino_);
     if (enSuSitio_) {
         CerrarEnSuSitio();
         return;
@@ -230,8 +231,9 @@ void EscritorTexto::CerrarEnSuSitio() {
         if (r == EOPNOTSUPP || r == ENOSYS)
             r = ::posix_fallocate(descriptor_, 0, largo); // never overwrites a byte already there
         if (r != 0) {
-            if (FirmaFichero::DeDescriptor(descriptor_).tamano != antes)
-                (void)::ftruncate(descriptor_, antes);
+            // Back to its old size, at best: the reservation's own failure is the one reported.
+            if (FirmaFichero::DeDescriptor(descriptor_).tamano != antes && ::ftruncate(descriptor_, antes) != 0) {
+            }
             Fallar(r);
         }
     }

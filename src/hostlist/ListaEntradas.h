@@ -6,12 +6,18 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QHash>
+#include <QVariant>
+
+#include <array>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+class IndiceNombres;
 class ListaTipos;
+struct FilaLista;
 
 // The server list: the one copy of the entries, in ascending key order. Position = row.
 class ListaEntradas : public QAbstractTableModel {
@@ -41,15 +47,16 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The columns' captions and alignment are the window's to give; cells align as their header.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
 signals:
     // After every insertion (once for InsertarVarias): the count the "Tipo" width follows.
     void EntradaInsertada(int cuenta);
 
 private:
-    struct Fila;
-    class Indice;
+    using Fila = FilaLista;
     bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
     static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
     static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
@@ -63,5 +70,6 @@ private:
     Colacion colacion_;
     Orden modoOrden_ = Orden::PorNombre;
     std::vector<Fila*> filas_;          // display order; plain pointers so an insertion is one memmove
-    std::unique_ptr<Indice> porNombre_; // owns the rows
+    std::unique_ptr<IndiceNombres> porNombre_; // owns the rows
+    std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
 };

@@ -3,12 +3,32 @@
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/PrefijoClave.h"
+#include "hostlist/Recientes.h"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <utility>
+
+namespace {
+
+// About a microsecond per collation key: a share of 2,048 new types is worth a worker.
+constexpr size_t ClavesPorHilo = 2048;
+// A look-up or two per entry: a share of 16,384 entries, under a millisecond of work on one
+// thread, is worth handing over; a smaller list is checked here.
+constexpr size_t EntradasPorHilo = 16384;
+// Up to this many new types among those held go in one by one, a binary search and a move each;
+// more, and one sort and merge of the whole list costs less.
+constexpr size_t PocosNuevos = 32;
+// Offered more texts than this, the sets make room for a quarter of them at once: a big list has
+// few types, and growing step by step would rehash them several times.
+constexpr qsizetype TiposParaReservar = 1024;
+
+} // namespace
 
 ListaTipos::ListaTipos(QObject* parent)
     : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas) {}
@@ -42,25 +62,15 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
 }
 
 void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
-    // Entries loaded together share one copy of each type: the same bytes at the same address
-    // were decided already.
-    struct Visto {
-        const char* datos = nullptr;
-        qsizetype largo = -1;
-    };
-    std::array<Visto, 1024> recientes{};
+    Recientes recientes;
     std::vector<QByteArray> nuevos;
-    if (cuenta > 1024) {
+    if (cuenta > TiposParaReservar) {
         vistos_.reserve(vistos_.size() + cuenta / 4);
         normalizados_.reserve(normalizados_.size() + cuenta / 4);
     }
     for (qsizetype i = 0; i < cuenta; ++i) {
         const QByteArray& t = tipo(i);
-        Visto& v = recientes[(reinterpret_cast<quintptr>(t.constData()) >> 4) % recientes.size()];
-        if (v.datos == t.constData() && v.largo == t.size())
-            continue;
-        v = {t.constData(), t.size()};
-        if (Nuevo(t))
+        if (!recientes.Visto(t) && Nuevo(t))
             nuevos.push_back(t);
     }
     if (nuevos.empty())
@@ -76,11 +86,10 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
         else
             sinClave.push_back(i);
     }
-    // About a microsecond per key: many new types share them out among the cores.
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(sinClave.size(), 2048));
+    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(sinClave.size(), ClavesPorHilo));
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacion_.Clonar();
-    EnParalelo(sinClave.size(), 2048, [&](size_t h, size_t desde, size_t hasta) {
+    EnParalelo(sinClave.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
         for (size_t k = desde; k < hasta; ++k)
             claves[sinClave[k]] = colacion.ClaveCompleta(nuevos[sinClave[k]]);
@@ -90,7 +99,7 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
         clavesConocidas_.insert(nuevos[i], claves[i]);
 
     const size_t antes = tipos_.size();
-    if (antes > 0 && nuevos.size() <= 32) {
+    if (antes > 0 && nuevos.size() <= PocosNuevos) {
         // A few rows among many: one insertion each, as they would come one by one.
         for (size_t i = 0; i < nuevos.size(); ++i) {
             size_t fila = 0;
@@ -122,14 +131,10 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     };
     std::vector<Prefijo> orden(todosTipos.size());
     for (size_t i = 0; i < orden.size(); ++i) {
-        const QByteArray& clave = todasClaves[i];
+        const std::string_view clave(todasClaves[i].constData(), static_cast<size_t>(todasClaves[i].size()));
         orden[i].indice = i;
-        for (size_t w = 0; w < 3; ++w) {
-            quint64 prefijo = 0;
-            for (qsizetype k = static_cast<qsizetype>(w) * 8; k < static_cast<qsizetype>(w) * 8 + 8; ++k)
-                prefijo = (prefijo << 8) | (k < clave.size() ? static_cast<unsigned char>(clave[k]) : 0u);
-            orden[i].bytes[w] = prefijo;
-        }
+        for (size_t w = 0; w < orden[i].bytes.size(); ++w)
+            orden[i].bytes[w] = PrefijoClave(clave, w * 8);
     }
     const auto menor = [&](const Prefijo& a, const Prefijo& b) {
         if (a.bytes != b.bytes)
@@ -167,27 +172,6 @@ size_t RanuraDe(const char* datos, size_t mascara) {
                                32) &
            mascara;
 }
-
-// The texts met lately, by address: entries loaded together share one copy of each type, so the
-// same bytes at the same address were decided already.
-class Recientes {
-public:
-    // Whether the text was met lately; notes it.
-    bool Visto(const QByteArray& t) {
-        auto& v = vistos_[(reinterpret_cast<quintptr>(t.constData()) >> 4) % vistos_.size()];
-        if (v.first == t.constData() && v.second == t.size())
-            return true;
-        v = {t.constData(), t.size()};
-        return false;
-    }
-
-private:
-    std::array<std::pair<const char*, qsizetype>, 1024> vistos_{};
-};
-
-} // namespace
-
-namespace {
 
 // Twice the rows, to a power of two.
 size_t TamIndice(size_t filas) {
@@ -250,20 +234,23 @@ qsizetype ListaTipos::FilaPorTexto(const QByteArray& tipo) const {
     return -1;
 }
 
-bool ListaTipos::EsLaMisma(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
-    if (tipos_.empty() || cuenta == 0)
-        return tipos_.empty() && cuenta == 0;
+std::optional<std::vector<ListaTipos::Adopcion>>
+ListaTipos::Cotejar(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+    if (tipos_.empty() || cuenta == 0) {
+        if (tipos_.empty() && cuenta == 0)
+            return std::vector<Adopcion>{};
+        return std::nullopt;
+    }
     if (direcciones_.empty())
         IndexarDirecciones();
     // Each part notes where it first meets each row held, and the texts it meets at an address
     // no row holds: a row's text in other bytes, another spelling of a type held, or a new type.
     constexpr quint32 Ninguna = ~quint32{0};
-    constexpr size_t PorHilo = 16384;
     const size_t filas = tipos_.size();
-    const size_t partes = PartesParalelas(static_cast<size_t>(cuenta), PorHilo);
+    const size_t partes = PartesParalelas(static_cast<size_t>(cuenta), EntradasPorHilo);
     std::vector<std::vector<quint32>> primera(partes);
     std::vector<std::vector<std::pair<quint32, const QByteArray*>>> otrosDe(partes);
-    EnParalelo(static_cast<size_t>(cuenta), PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+    EnParalelo(static_cast<size_t>(cuenta), EntradasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         std::vector<quint32>& p = primera[h];
         p.assign(filas, Ninguna);
         Recientes recientes;
@@ -292,14 +279,13 @@ bool ListaTipos::EsLaMisma(qsizetype cuenta, const std::function<const QByteArra
         if (indice_.empty())
             IndexarTextos();
         std::vector<qsizetype> filaDe(otros.size());
-        EnParalelo(otros.size(), PorHilo, [&](size_t, size_t desde, size_t hasta) {
+        EnParalelo(otros.size(), EntradasPorHilo, [&](size_t, size_t desde, size_t hasta) {
             for (size_t k = desde; k < hasta; ++k)
                 filaDe[k] = FilaPorTexto(*otros[k].second);
         });
-        // A row met only in bytes of their own takes over those bytes, so the next rebuild finds
-        // it by its address.
+        // The rows met only in bytes of their own.
         const std::vector<quint32> porDireccion = antes;
-        std::vector<std::pair<size_t, const QByteArray*>> adoptar;
+        std::vector<Adopcion> adoptar;
         size_t quedan = 0;
         for (size_t k = 0; k < otros.size(); ++k) {
             const auto [i, t] = otros[k];
@@ -314,15 +300,20 @@ bool ListaTipos::EsLaMisma(qsizetype cuenta, const std::function<const QByteArra
         }
         otros.resize(quedan);
         if (std::find(antes.begin(), antes.end(), Ninguna) != antes.end() || !OtrosTrasLosTenidos(otros, antes))
-            return false;
-        for (const auto& [f, t] : adoptar)
-            tipos_[f] = *t;
-        if (!adoptar.empty())
-            direcciones_.clear();
-        return true;
+            return std::nullopt;
+        return adoptar;
     }
     // Every row held must still be met.
-    return std::find(antes.begin(), antes.end(), Ninguna) == antes.end();
+    if (std::find(antes.begin(), antes.end(), Ninguna) != antes.end())
+        return std::nullopt;
+    return std::vector<Adopcion>{};
+}
+
+void ListaTipos::AdoptarBytes(const std::vector<Adopcion>& adopciones) {
+    for (const auto& [f, t] : adopciones)
+        tipos_[f] = *t;
+    if (!adopciones.empty())
+        direcciones_.clear();
 }
 
 bool ListaTipos::OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const QByteArray*>>& otros,
@@ -343,13 +334,14 @@ bool ListaTipos::OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const 
 }
 
 void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
-    if (EsLaMisma(cuenta, tipo))
+    if (const std::optional<std::vector<Adopcion>> adopciones = Cotejar(cuenta, tipo)) {
+        AdoptarBytes(*adopciones);
         return;
+    }
     // Each part's types in the order first met; the first of them in part order are the first
     // of the whole list.
-    constexpr size_t PorHilo = 16384;
-    std::vector<std::vector<const QByteArray*>> tiposDe(PartesParalelas(static_cast<size_t>(cuenta), PorHilo));
-    EnParalelo(static_cast<size_t>(cuenta), PorHilo, [&](size_t h, size_t desde, size_t hasta) {
+    std::vector<std::vector<const QByteArray*>> tiposDe(PartesParalelas(static_cast<size_t>(cuenta), EntradasPorHilo));
+    EnParalelo(static_cast<size_t>(cuenta), EntradasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         QSet<QByteArray> vistos;
         Recientes recientes;
         for (size_t i = desde; i < hasta; ++i) {

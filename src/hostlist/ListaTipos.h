@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,8 +38,15 @@ public:
 private:
     // Whether the text is new, and its fold too; notes both.
     bool Nuevo(const QByteArray& tipo);
-    // Whether the texts would rebuild the list held.
-    bool EsLaMisma(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
+    // A row held, and bytes of its text that an entry holds.
+    using Adopcion = std::pair<size_t, const QByteArray*>;
+    // Whether the texts would rebuild the list held: then the rows met only in bytes of their own,
+    // each with those bytes (often none); otherwise nothing. Changes no row; builds the look-up
+    // tables it needs.
+    std::optional<std::vector<Adopcion>> Cotejar(qsizetype cuenta,
+                                                 const std::function<const QByteArray&(qsizetype)>& tipo);
+    // Each row takes over the bytes given, so the next rebuild finds it by their address.
+    void AdoptarBytes(const std::vector<Adopcion>& adopciones);
     // The rows by the address of their bytes (a row shares them with the entries that offered
     // it), and by the bytes themselves.
     void IndexarDirecciones();

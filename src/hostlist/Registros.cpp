@@ -5,6 +5,17 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// A text shorter than this is read here even when cut into parts: reading it takes less than
+// waking a worker.
+constexpr size_t BytesParaLeerEnHilos = 64 * 1024;
+// The types met first in a part are shared rather than copied: a big list has few types, and
+// looking through more of them for each entry would cost more than the copies it saves.
+constexpr size_t TiposCompartidos = 16;
+
+} // namespace
+
 Entrada LeerRegistro(LectorTexto& lector) {
     Entrada e;
     e.nombre = lector.LeerLinea();
@@ -30,8 +41,9 @@ std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo) {
         cortes[h] = corte;
     }
     // A line ends at every CR; a part's last line may end with the text instead.
+    const size_t minimo = largo < BytesParaLeerEnHilos ? partes : 1;
     std::vector<size_t> lineas(partes + 1, 0);
-    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+    EnParalelo(partes, minimo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
             size_t n = 0;
             const char* p = base + cortes[h];
@@ -52,9 +64,8 @@ std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo) {
         lineas[h + 1] += lineas[h];
     std::vector<Entrada> entradas((lineas[partes] + 2) / 3);
     QByteArray Entrada::*const campos[] = {&Entrada::nombre, &Entrada::ip, &Entrada::tipo};
-    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+    EnParalelo(partes, minimo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
-            // A big list has few types: the first few met are shared rather than copied.
             std::vector<QByteArray> tiposVistos;
             size_t linea = lineas[h];
             const char* p = base + cortes[h];
@@ -72,7 +83,7 @@ std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo) {
                         destino = *visto;
                     } else {
                         destino = texto.toByteArray();
-                        if (tiposVistos.size() < 16)
+                        if (tiposVistos.size() < TiposCompartidos)
                             tiposVistos.push_back(destino);
                     }
                 }

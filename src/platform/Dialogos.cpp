@@ -1,6 +1,10 @@
 #include "platform/Dialogos.h"
 
+#include "hostlist/EInOutError.h"
+
+#include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -11,6 +15,10 @@ Observador& ObservadorActual() {
     static Observador observador;
     return observador;
 }
+Respondedor& RespondedorActual() {
+    static Respondedor respondedor;
+    return respondedor;
+}
 } // namespace
 
 ObservadorTemporal::ObservadorTemporal(Observador observador)
@@ -18,6 +26,27 @@ ObservadorTemporal::ObservadorTemporal(Observador observador)
 
 ObservadorTemporal::~ObservadorTemporal() {
     ObservadorActual() = std::move(anterior_);
+}
+
+RespondedorTemporal::RespondedorTemporal(Respondedor respondedor)
+    : anterior_(std::exchange(RespondedorActual(), std::move(respondedor))) {}
+
+RespondedorTemporal::~RespondedorTemporal() {
+    RespondedorActual() = std::move(anterior_);
+}
+
+bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo) {
+    if (ObservadorActual()) {
+        const Mensaje m{dueno, texto, titulo, Icono::Pregunta};
+        ObservadorActual()(m);
+        return !RespondedorActual() || RespondedorActual()(m);
+    }
+    QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, dueno);
+    QPushButton* aceptar = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(aceptar);
+    box.exec();
+    return box.clickedButton() == aceptar;
 }
 
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono) {
@@ -36,6 +65,9 @@ void ShowException(QWidget* dueno, const std::exception& e) {
     QString texto = QString::fromUtf8(e.what());
     if (!texto.endsWith(QLatin1Char('.')))
         texto += QLatin1Char('.');
+    // The message as it always was; a file error says on a line of its own which file it was.
+    if (const auto* es = dynamic_cast<const EInOutError*>(&e); es && !es->Ruta().isEmpty())
+        texto += QStringLiteral("\nFichero: ") + QDir::toNativeSeparators(es->Ruta());
     MessageBox(dueno, texto, QStringLiteral("Tolvena"), Icono::Error);
 }
 

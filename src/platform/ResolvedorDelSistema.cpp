@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace {
@@ -36,19 +37,39 @@ std::optional<QByteArray> NombreParaConsulta(const QByteArray& nombre) {
     return ace;
 }
 
-std::optional<quint32> PrimeraDireccion(const QByteArray& nombre) {
+// An answer's IPv6 address. Its zone as the system writes it (a link-local address's interface
+// name), or its number where that name is none a URL can carry.
+DireccionIPv6 DireccionDe(const sockaddr_in6& s) {
+    DireccionIPv6 d;
+    std::copy_n(s.sin6_addr.s6_addr, d.bytes.size(), d.bytes.begin());
+    if (s.sin6_scope_id == 0)
+        return d;
+    char texto[NI_MAXHOST];
+    const auto* direccion = reinterpret_cast<const sockaddr*>(&s);
+    if (getnameinfo(direccion, sizeof s, texto, sizeof texto, nullptr, 0, NI_NUMERICHOST) == 0)
+        if (const std::optional<DireccionIPv6> escrita = AnalizarDireccionIPv6(texto))
+            return *escrita;
+    d.zona = QByteArray::number(s.sin6_scope_id);
+    return d;
+}
+
+// Both families in one question, so each list keeps the name service's order.
+Resolvedor::Direcciones DireccionesDe(const QByteArray& nombre) {
     addrinfo pistas{};
-    pistas.ai_family = AF_INET;
+    pistas.ai_family = AF_UNSPEC;
     pistas.ai_socktype = SOCK_STREAM; // one answer per address, not one per socket type
     addrinfo* respuesta = nullptr;
     if (getaddrinfo(nombre.constData(), nullptr, &pistas, &respuesta) != 0)
-        return std::nullopt;
-    std::optional<quint32> direccion;
-    for (const addrinfo* a = respuesta; a && !direccion; a = a->ai_next)
+        return {};
+    Resolvedor::Direcciones direcciones;
+    for (const addrinfo* a = respuesta; a; a = a->ai_next) {
         if (a->ai_family == AF_INET)
-            direccion = ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr);
+            direcciones.emplace_back(ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr));
+        else if (a->ai_family == AF_INET6)
+            direcciones.emplace_back(DireccionDe(*reinterpret_cast<const sockaddr_in6*>(a->ai_addr)));
+    }
     freeaddrinfo(respuesta);
-    return direccion;
+    return direcciones;
 }
 
 // One detached thread per lookup: getaddrinfo cannot be cancelled, and a lookup the program no
@@ -67,15 +88,15 @@ public:
         });
         try {
             std::thread([entrega, nombre = std::move(*consulta), alTerminar = std::move(alTerminar)] {
-                const std::optional<quint32> direccion = PrimeraDireccion(nombre);
+                Resolvedor::Direcciones direcciones = DireccionesDe(nombre);
                 const std::lock_guard<std::mutex> cierre(entrega->cerrojo);
                 if (!entrega->destino)
                     return;
                 QMetaObject::invokeMethod(
                     entrega->destino,
-                    [entrega, direccion, alTerminar] {
+                    [entrega, direcciones = std::move(direcciones), alTerminar] {
                         QObject::disconnect(entrega->alDestruir);
-                        alTerminar(direccion);
+                        alTerminar(direcciones);
                     },
                     Qt::QueuedConnection);
             }).detach();

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +33,20 @@ public:
 private:
     TGauge* Gauge() const { return static_cast<TGauge*>(widget()); }
 };
+
+// WCAG 2's relative luminance and contrast ratio.
+double Luminancia(const QColor& c) {
+    const auto lineal = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * lineal(rgb.redF()) + 0.7152 * lineal(rgb.greenF()) + 0.0722 * lineal(rgb.blueF());
+}
+
+double Contraste(const QColor& a, const QColor& b) {
+    const double la = Luminancia(a), lb = Luminancia(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr double ContrasteLegible = 4.5; // WCAG AA for text
 
 QAccessibleInterface* FabricaAccesible(const QString& clase, QObject* objeto) {
     if (clase == QLatin1String("TGauge") && objeto && objeto->isWidgetType())
@@ -82,19 +97,30 @@ void TGauge::SetBackColor(const QColor& color) {
     update();
 }
 
+TGauge::Colores TGauge::ColoresEnUso() const {
+    const QPalette& paleta = palette();
+    const QColor fuera = paleta.color(QPalette::WindowText);
+    if (foreColor_.isValid() && backColor_.isValid() && Contraste(backColor_, foreColor_) >= ContrasteLegible &&
+        Contraste(fuera, backColor_) >= ContrasteLegible)
+        return {backColor_, foreColor_, backColor_, fuera};
+    return {paleta.color(QPalette::Button), paleta.color(QPalette::Highlight), paleta.color(QPalette::HighlightedText),
+            fuera};
+}
+
 void TGauge::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    const Colores colores = ColoresEnUso();
     const QRect todo = rect();
     const QRect barra(0, 0, width() * PercentDone() / 100, height());
-    p.fillRect(todo, backColor_);
-    p.fillRect(barra, foreColor_);
+    p.fillRect(todo, colores.fondo);
+    p.fillRect(barra, colores.barra);
 
     // The number in two tones, so it stays readable where the bar runs under it.
     const QString texto = Texto();
-    p.setPen(palette().color(QPalette::WindowText));
+    p.setPen(colores.textoFuera);
     p.setClipRect(todo.adjusted(barra.width(), 0, 0, 0));
     p.drawText(todo, Qt::AlignCenter, texto);
-    p.setPen(backColor_);
+    p.setPen(colores.textoSobreBarra);
     p.setClipRect(barra);
     p.drawText(todo, Qt::AlignCenter, texto);
 }

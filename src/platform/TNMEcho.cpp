@@ -46,13 +46,20 @@ bool EsDigitoDecimal(char c) {
     return c >= '0' && c <= '9';
 }
 
+// An IPv6 address typed as itself, bare or in the brackets a URL puts around it.
+std::optional<DireccionIPv6> DireccionIPv6Escrita(const QByteArray& host) {
+    if (host.size() > 2 && host.startsWith('[') && host.endsWith(']'))
+        return AnalizarDireccionIPv6(host.mid(1, host.size() - 2));
+    return AnalizarDireccionIPv6(host);
+}
+
 } // namespace
 
 // One lookup's answer, shared with the resolver's callback, which may outlive the waiting call.
 struct TNMEcho::Consulta {
     bool terminada = false;
-    std::optional<quint32> direccion;
-    QEventLoop* bucle = nullptr; // set while the call waits
+    std::optional<QByteArray> direccion; // the address kept of the answer, as text
+    QEventLoop* bucle = nullptr;         // set while the call waits
 };
 
 // Counts a lookup as waiting from the start of its wait to the end of its call (host-resolved handler
@@ -119,16 +126,15 @@ void TNMEcho::ResolveRemoteHost() {
     if (Host.size() > LongitudMaximaHost)
         throw ESockError();
 
-    const std::optional<quint32> numerica = AnalizarDireccionIPv4(Host);
-    if (numerica && *numerica != TodosUnos) {
-        Resuelto(*numerica);
+    if (const std::optional<QByteArray> propia = DireccionSinConsulta(Host)) {
+        Resuelto(*propia);
         return;
     }
 
     auto consulta = std::make_shared<Consulta>();
-    const bool empezada = resolvedor_->Resolver(Host, this, [consulta](std::optional<quint32> direccion) {
+    const bool empezada = resolvedor_->Resolver(Host, this, [consulta](const Resolvedor::Direcciones& direcciones) {
         consulta->terminada = true;
-        consulta->direccion = direccion;
+        consulta->direccion = DireccionElegida(direcciones);
         if (consulta->bucle)
             consulta->bucle->quit();
     });
@@ -156,10 +162,19 @@ void TNMEcho::ResolveRemoteHost() {
     Resuelto(*consulta->direccion);
 }
 
-void TNMEcho::Resuelto(quint32 direccion) {
-    remoteIP_ = DireccionPunteada(direccion);
+void TNMEcho::Resuelto(const QByteArray& direccion) {
+    remoteIP_ = direccion;
     if (OnHostResolved)
         OnHostResolved(this);
+}
+
+std::optional<QByteArray> DireccionSinConsulta(const QByteArray& host) {
+    const std::optional<quint32> numerica = AnalizarDireccionIPv4(host);
+    if (numerica && *numerica != TodosUnos)
+        return DireccionPunteada(*numerica);
+    if (const std::optional<DireccionIPv6> v6 = DireccionIPv6Escrita(host))
+        return TextoDireccionIPv6(*v6);
+    return std::nullopt;
 }
 
 std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto) {

@@ -12,8 +12,9 @@
 
 // The host-lookup component. ResolveRemoteHost returns only when the lookup has ended; while it
 // waits it keeps the event loop running (a nested QEventLoop, no polling).
-//  - a numeric host text (inet_aton's notation, not all-ones) resolves to itself at once;
-//  - a name is resolved by the resolver;
+//  - a numeric host text (inet_aton's notation, not all-ones), or an IPv6 address bare or in
+//    brackets, resolves to itself at once;
+//  - a name is resolved by the resolver, and its first IPv4 address kept, or else its first IPv6;
 //  - on success OnHostResolved runs inside the call as its last step; on failure (also: a host
 //    text longer than LongitudMaximaHost, a lookup that cannot start, a time limit run out, the
 //    component destroyed during the wait), or when OnHostResolved throws, the exception leaves
@@ -31,7 +32,7 @@ public:
     std::function<void(TNMEcho* sender)> OnHostResolved;
 
     void ResolveRemoteHost();                           // throws ESockError, or whatever OnHostResolved throws
-    QByteArray RemoteIP() const { return remoteIP_; }   // dotted decimal of the last lookup
+    QByteArray RemoteIP() const { return remoteIP_; }   // the last lookup's address as text
     bool Ocupado() const { return espera_ != nullptr; } // a lookup of this component is under way
 
     // While one of these lives, new components use its resolver (tests install their own; null: the
@@ -48,6 +49,7 @@ public:
         std::shared_ptr<Resolvedor> anterior_;
     };
     void SetResolvedor(std::shared_ptr<Resolvedor> resolvedor) { resolvedor_ = std::move(resolvedor); }
+    const std::shared_ptr<Resolvedor>& ResolvedorEnUso() const { return resolvedor_; }
     // Lookups waiting anywhere in the program (nested waits count each); a lookup counts until its
     // call returns, host-resolved handler included.
     static int EsperasActivas();
@@ -61,12 +63,16 @@ signals:
 private:
     struct Consulta;
     class EsperaEnCurso;
-    void Resuelto(quint32 direccion);
+    void Resuelto(const QByteArray& direccion);
 
     std::shared_ptr<Resolvedor> resolvedor_;
     QByteArray remoteIP_;
     std::shared_ptr<Consulta> espera_; // the lookup this component waits for, if any
 };
+
+// A host text that is an address of its own (inet_aton's notation but all-ones, an IPv6 address bare
+// or in brackets), as the address text its lookup gives; nothing for a name to look up.
+std::optional<QByteArray> DireccionSinConsulta(const QByteArray& host);
 
 // Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex); as there, a blank
 // may end it and what follows is ignored. Returns the address in host byte order; nothing for

@@ -43,10 +43,9 @@ void Llenar(ListaEntradas& lista) {
 }
 
 // Every match from the top, as a first search and then next-match searches walk them.
-QStringList TodasLasCoincidencias(const ListaEntradas& lista, const QString& selector, const QString& texto) {
+QStringList TodasLasCoincidencias(const ListaEntradas& lista, int campo, const QString& texto) {
     QStringList nombres;
     const QByteArray aguja = Normalizar(UnicodeAAnsi(texto));
-    const int campo = CampoDeSelector(selector);
     int pos = 0;
     int anterior = -1;
     while (Escanear(lista, pos, aguja, campo)) {
@@ -111,11 +110,13 @@ void PruebaBusqueda::contiene() {
 }
 
 void PruebaBusqueda::escanear_data() {
-    QTest::addColumn<QString>("selector");
+    QTest::addColumn<int>("campo");
     QTest::addColumn<QString>("texto");
     QTest::addColumn<QStringList>("esperado");
 
-    const QString S = QStringLiteral("Servidor");
+    const int S = ListaEntradas::ColServidor;
+    const int T = ListaEntradas::ColTipo;
+    const int IP = ListaEntradas::ColIP;
     QTest::newRow("mayúsculas de a-z") << S << "sol" << Ordenados({"solaris", "SOL2", "Consola"});
     QTest::newRow("aguja en mayúsculas") << S << "SOLA" << QStringList{"Consola", "solaris"};
     QTest::newRow("á") << S << "mama" << QStringList{"mamá"};
@@ -138,42 +139,31 @@ void PruebaBusqueda::escanear_data() {
     QTest::newRow("ü no es u") << S << "pinguino" << QStringList{};
     QTest::newRow("espacio") << S << " " << QStringList{"mi servidor"};
     QTest::newRow("más larga que todo campo") << S << QString(40, QLatin1Char('o')) << QStringList{};
-    QTest::newRow("Tipo: á minúscula se pliega") << "Tipo"
-                                                 << "arbol" << Ordenados({"España", "Niño"});
-    QTest::newRow("Tipo: Á mayúscula conservada") << "Tipo"
-                                                  << "Árbol" << QStringList{"José"};
-    QTest::newRow("solo el campo Tipo") << "Tipo"
-                                        << "sol" << QStringList{};
-    QTest::newRow("Dir. IP: marcador") << "Dir. IP"
-                                       << "host" << Ordenados({"Consola", "Niño"});
-    QTest::newRow("Dir. IP: dígitos") << "Dir. IP"
-                                      << "10.1." << Ordenados({"mamá", "día", "avión", "música"});
-    QTest::newRow("Dir. IP: no el nombre") << "Dir. IP"
-                                           << "sol" << QStringList{};
-    QTest::newRow("selector en minúsculas") << "servidor"
-                                            << "sol" << QStringList{};
-    QTest::newRow("selector en mayúsculas") << "TIPO"
-                                            << "web" << QStringList{};
-    QTest::newRow("selector con un espacio") << "Servidor "
-                                             << "sol" << QStringList{};
-    QTest::newRow("selector vacío") << ""
-                                    << "sol" << QStringList{};
+    QTest::newRow("Tipo: á minúscula se pliega") << T << "arbol" << Ordenados({"España", "Niño"});
+    QTest::newRow("Tipo: Á mayúscula conservada") << T << "Árbol" << QStringList{"José"};
+    QTest::newRow("solo el campo Tipo") << T << "sol" << QStringList{};
+    QTest::newRow("Dir. IP: marcador") << IP << "host" << Ordenados({"Consola", "Niño"});
+    QTest::newRow("Dir. IP: dígitos") << IP << "10.1." << Ordenados({"mamá", "día", "avión", "música"});
+    QTest::newRow("Dir. IP: no el nombre") << IP << "sol" << QStringList{};
+    // A selector text that chooses no field (tst_buscarventana has which ones).
+    QTest::newRow("ningún campo") << -1 << "sol" << QStringList{};
+    QTest::newRow("ningún campo, texto del tipo") << -1 << "web" << QStringList{};
 }
 
 void PruebaBusqueda::escanear() {
-    QFETCH(QString, selector);
+    QFETCH(int, campo);
     QFETCH(QString, texto);
     QFETCH(QStringList, esperado);
     ListaTipos tipos;
     ListaEntradas lista(tipos);
     Llenar(lista);
-    QCOMPARE(TodasLasCoincidencias(lista, selector, texto), esperado);
+    QCOMPARE(TodasLasCoincidencias(lista, campo, texto), esperado);
 }
 
 void PruebaBusqueda::escanearPosiciones() {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    const int servidor = CampoDeSelector(QStringLiteral("Servidor"));
+    const int servidor = ListaEntradas::ColServidor;
 
     int pos = 0;
     QVERIFY(!Escanear(lista, pos, "A", servidor));
@@ -203,10 +193,10 @@ void PruebaBusqueda::escanearPosiciones() {
 
     // No field chosen: the whole rest is passed over.
     pos = 1;
-    QVERIFY(!Escanear(lista, pos, "A", CampoDeSelector(QStringLiteral("x"))));
+    QVERIFY(!Escanear(lista, pos, "A", -1));
     QCOMPARE(pos, 4);
     pos = 7;
-    QVERIFY(!Escanear(lista, pos, "A", CampoDeSelector(QStringLiteral("x"))));
+    QVERIFY(!Escanear(lista, pos, "A", -1));
     QCOMPARE(pos, 7);
 }
 
@@ -215,7 +205,7 @@ void PruebaBusqueda::escanearListaQueEncoge() {
     ListaEntradas lista(tipos);
     for (int i = 0; i < 10; ++i)
         lista.InsertarEntrada("e" + QByteArray::number(i), "", "");
-    const int servidor = CampoDeSelector(QStringLiteral("Servidor"));
+    const int servidor = ListaEntradas::ColServidor;
     int pos = 9;
     QVERIFY(Escanear(lista, pos, "E", servidor));
     QCOMPARE(pos, 9);
@@ -240,7 +230,7 @@ void PruebaBusqueda::plieguePorByte() {
         entradas.push_back({"n" + QByteArray::number(b), "", QByteArray(1, static_cast<char>(b))});
     lista.InsertarVarias(entradas);
     QCOMPARE(lista.Cuenta(), 256);
-    const int tipo = CampoDeSelector(QStringLiteral("Tipo"));
+    const int tipo = ListaEntradas::ColTipo;
     for (int c = 0; c < 256; ++c) {
         const QByteArray aguja(1, static_cast<char>(c));
         QList<int> esperado, hallado;
@@ -271,7 +261,7 @@ void PruebaBusqueda::plieguePorCadena() {
     for (int i = 0; i < 400; ++i)
         entradas.push_back({"n" + QByteArray::number(i), texto(6), texto(6)});
     lista.InsertarVarias(entradas);
-    const int ip = CampoDeSelector(QStringLiteral("Dir. IP"));
+    const int ip = ListaEntradas::ColIP;
     for (int k = 0; k < 300; ++k) {
         const QByteArray aguja = Normalizar(texto(3));
         QList<int> esperado, hallado;

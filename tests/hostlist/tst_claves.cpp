@@ -19,6 +19,27 @@ private slots:
         QTest::newRow("un grupo") << QByteArray("5") << QByteArray("005");
         QTest::newRow("letras conservadas") << QByteArray("ab") << QByteArray("0ab");
         QTest::newRow("vacía") << QByteArray() << QByteArray("000");
+
+        // An IPv6 address: "9", its eight groups in five digits each, the zone, a blank.
+        const QByteArray v6 = "9.08193.03512.00000.00000.00000.00000.00000.00005 ";
+        QTest::newRow("IPv6") << QByteArray("2001:db8::5") << v6;
+        QTest::newRow("IPv6 en otra forma, la misma clave") << QByteArray("2001:DB8:0:0:0::0005") << v6;
+        QTest::newRow("IPv6 con zona") << QByteArray("fe80::1%eth0")
+                                       << QByteArray("9.65152.00000.00000.00000.00000.00000.00000.00001%eth0 ");
+        QTest::newRow("IPv4 dentro de IPv6")
+            << QByteArray("::ffff:192.0.2.1") << QByteArray("9.00000.00000.00000.00000.00000.65535.49152.00513 ");
+        QTest::newRow("todo ceros") << QByteArray("::")
+                                    << QByteArray("9.00000.00000.00000.00000.00000.00000.00000.00000 ");
+        // Not IPv6 addresses as a whole: the dotted rule as ever.
+        QTest::newRow("la clave IPv6 escrita a mano") << v6 << "00" + v6;
+        QTest::newRow("corchetes") << QByteArray("[2001:db8::5]") << QByteArray("[2001:db8::5]");
+        QTest::newRow("zona vacía") << QByteArray("fe80::1%") << QByteArray("fe80::1%");
+        QTest::newRow("zona con blanco") << QByteArray("fe80::1%a b") << QByteArray("fe80::1%a b");
+        QTest::newRow("blanco detrás") << QByteArray("::1 ") << QByteArray("::1 ");
+        QTest::newRow("dos veces ::") << QByteArray("1::2::3") << QByteArray("1::2::3");
+        QTest::newRow("nueve grupos") << QByteArray("1:2:3:4:5:6:7:8:9") << QByteArray("1:2:3:4:5:6:7:8:9");
+        QTest::newRow("dos puntos y punto") << QByteArray("a:b.c") << QByteArray("a:b.00c");
+        QTest::newRow("nulo dentro") << QByteArray("::1\0002", 5) << QByteArray("::1\0002", 5);
     }
     void claveIP() {
         QFETCH(QByteArray, ip);

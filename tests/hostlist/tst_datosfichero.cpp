@@ -145,6 +145,26 @@ private slots:
             QCOMPARE(espia.last().at(0).toInt(), unaAUna.Cuenta());
             if (cuenta >= 0)
                 QCOMPARE(enBloque.Cuenta(), cuenta);
+
+            // The same list from a file already in its order (as a save leaves it), which skips the
+            // sort, and from one whose last two records swapped places, which must not.
+            std::vector<Entrada> enOrden;
+            for (int i = 0; i < unaAUna.Cuenta(); ++i)
+                enOrden.push_back(unaAUna.EntradaEn(i));
+            std::vector<Entrada> casi = enOrden;
+            if (casi.size() >= 2)
+                std::swap(casi[casi.size() - 2], casi.back());
+            for (const std::vector<Entrada>* fichero : {&enOrden, &casi}) {
+                EscribirBytes("IP_Data.dat", Fichero(*fichero));
+                ListaTipos tiposC;
+                ListaEntradas deNuevo(tiposC);
+                deNuevo.SetModoOrden(modo);
+                CargarDatos(deNuevo);
+                QCOMPARE(Contenido(deNuevo), Contenido(unaAUna));
+                for (int i = 0; i < unaAUna.Cuenta(); ++i)
+                    QCOMPARE(deNuevo.PosicionDe(unaAUna.EntradaEn(i).nombre), i);
+            }
+            EscribirBytes("IP_Data.dat", bytes);
         }
     }
 

@@ -116,6 +116,62 @@ private slots:
         QCOMPARE(Nombres(lista), orden);
     }
 
+    // Addresses in the order a list sorted by them shows: IPv6 after every dotted IPv4 address,
+    // numerically among themselves, the zone last; other texts by the dotted rule, including those
+    // that come close to an IPv6 key. The names all fold to one text and the types are equal, so
+    // the address decides under every mode. Whatever the locale: Danish reads "aa" as one letter.
+    void ordenConIPv6_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<Orden>("modo");
+        for (const char* locale : {"es_ES.UTF-8", "C", "da_DK.UTF-8"})
+            for (Orden modo : {Orden::PorIP, Orden::PorNombre, Orden::PorTipo})
+                QTest::addRow("%s, modo %d", locale, int(modo)) << QByteArray(locale) << modo;
+    }
+    void ordenConIPv6() {
+        QFETCH(QByteArray, locale);
+        QFETCH(Orden, modo);
+        qputenv("LC_ALL", locale);
+        const QList<QByteArray> direcciones = {
+            ":abc",                                               // a symbol before any digit
+            "<Host not found>",                                   // 000.000.000.000
+            "9.08193.03512.00000.00000.00000.00000.00000.00005 ", // 2001:db8::5's key typed in: 009.08193...
+            "10.0.0.1",
+            "192.168.1.20",
+            "2001:db8::g", // no IPv6 address: among the 2s
+            "255.255.255.255",
+            "9:1", // the colon sorts before the IPv6 key's dot
+            "::",
+            "::1",
+            "::ffff:192.0.2.1",
+            "2001:db8::5",
+            "2001:db8::aaaa",
+            "2001:db8::ab00",
+            "fe80::1",
+            "fe80::1%eth0",
+            "fe80::1%eth1",
+            "fe80::2",
+            "999.1.1.1",
+            "desconocido",
+        };
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        lista.SetModoOrden(modo);
+        // Case variants of one name, inserted in reverse.
+        const auto nombre = [](qsizetype i) {
+            QByteArray n = "servidor";
+            for (int b = 0; b < n.size(); ++b)
+                if (i >> b & 1)
+                    n[b] = char(n[b] - 'a' + 'A');
+            return n;
+        };
+        for (qsizetype i = direcciones.size() - 1; i >= 0; --i)
+            lista.InsertarEntrada(nombre(i), direcciones[i], "Web");
+        QList<QByteArray> orden;
+        for (int i = 0; i < lista.Cuenta(); ++i)
+            orden << lista.EntradaEn(i).ip;
+        QCOMPARE(orden, direcciones);
+    }
+
     // Symbols before digits before letters; accents and case only break ties; hyphen and
     // apostrophe ignored unless the rest is equal; field boundaries play no part. Whatever the
     // locale: Thai, for one, would make punctuation ignorable by default.
@@ -155,21 +211,22 @@ private slots:
         QCOMPARE(qAbs(orden.indexOf("WEB-1") - orden.indexOf("WEB1")), 1);
     }
 
-    void anchoDeTipoSigueLaCuenta() {
+    // The count the "Tipo" column's width follows, after every insertion.
+    void cuentaTrasCadaInsercion() {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         QSignalSpy espia(&lista, &ListaEntradas::EntradaInsertada);
         for (int i = 1; i <= 13; ++i)
             lista.InsertarEntrada("s" + QByteArray::number(i), "1.1.1.1", "t");
-        QCOMPARE(AnchoColumnaTipo(espia.last().at(0).toInt()), 91);
-        QCOMPARE(AnchoColumnaTipo(espia.at(11).at(0).toInt()), 107);
+        QCOMPARE(espia.last().at(0).toInt(), 13);
+        QCOMPARE(espia.at(11).at(0).toInt(), 12);
         lista.InsertarEntrada("s1", "2.2.2.2", "t"); // replacing keeps 13
         QCOMPARE(espia.last().at(0).toInt(), 13);
         lista.Eliminar(0);
         lista.Eliminar(0);
         QCOMPARE(espia.count(), 14); // removal reports nothing
         lista.InsertarEntrada("nuevo", "1.1.1.1", "t");
-        QCOMPARE(AnchoColumnaTipo(espia.last().at(0).toInt()), 107);
+        QCOMPARE(espia.last().at(0).toInt(), 12);
     }
 
     void anadirTipo() {
@@ -228,6 +285,12 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         lista.InsertarEntrada(A("José"), "10.0.0.1", "Web");
+        // The captions and alignment are the window's: the model keeps what it is given, and its
+        // cells align as their header.
+        QVERIFY(lista.setHeaderData(1, Qt::Horizontal, QString::fromUtf8("Dirección IP"), Qt::DisplayRole));
+        QVERIFY(lista.setHeaderData(1, Qt::Horizontal, QVariant::fromValue(Qt::Alignment(Qt::AlignHCenter)),
+                                    Qt::TextAlignmentRole));
+        QVERIFY(!lista.setHeaderData(ListaEntradas::NumColumnas, Qt::Horizontal, QString("x"), Qt::DisplayRole));
         QCOMPARE(lista.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Dirección IP"));
         QCOMPARE(lista.index(0, ListaEntradas::ColServidor).data().toString(), QString::fromUtf8("José"));
         QCOMPARE(lista.index(0, ListaEntradas::ColOrden).data().toString(), QString("JOSEWEB010.000.000.001"));

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <csignal>
@@ -80,6 +81,10 @@ QByteArray Fichero(const std::vector<Entrada>& entradas) {
         lineas.push_back(e.tipo);
     }
     return LineasCRLF(lineas);
+}
+
+QString ConFichero(const QString& mensaje, const QString& fichero) {
+    return mensaje + QStringLiteral("\nFichero: ") + QFileInfo(fichero).absoluteFilePath();
 }
 
 QString MensajeDe(const std::function<void()>& f) {

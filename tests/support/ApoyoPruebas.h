@@ -46,6 +46,10 @@ QList<QByteArray> Tipos(const ListaTipos& tipos);
 // The data file's bytes for these entries, in this order.
 QByteArray Fichero(const std::vector<Entrada>& entradas);
 
+// The default error report's text for a file error: the message, then "Fichero: " and the file's
+// full path.
+QString ConFichero(const QString& mensaje, const QString& fichero);
+
 // The message of the EInOutError that f raises, or "(no error)".
 QString MensajeDe(const std::function<void()>& f);
 

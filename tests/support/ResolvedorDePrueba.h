@@ -20,8 +20,14 @@
 class ResolvedorDePrueba : public Resolvedor {
 public:
     struct Regla {
-        std::optional<quint32> direccion; // none: the lookup fails
+        Direcciones direcciones; // none: the lookup fails
         int demoraMs = 0;
+
+        Regla() = default;
+        Regla(Direcciones d, int demora = 0) : direcciones(std::move(d)), demoraMs(demora) {}
+        // One IPv4 address, or none.
+        Regla(std::optional<quint32> direccion, int demora = 0)
+            : Regla(direccion ? Direcciones{*direccion} : Direcciones{}, demora) {}
     };
 
     std::map<QByteArray, Regla> reglas;
@@ -31,9 +37,31 @@ public:
     // Called with each name as it is asked for, after it is recorded in `pedidos`.
     std::function<void(const QByteArray&)> alPreguntar;
 
-    // A rule answering `nombre` with the address in dotted text (one that is no address: the lookup fails).
+    // A rule answering `nombre` with one address, dotted or IPv6 (a text that is neither: the lookup fails).
     void Contestar(const QByteArray& nombre, const QByteArray& ip, int demoraMs = 0) {
-        reglas[nombre] = {AnalizarDireccionIPv4(ip), demoraMs};
+        const std::optional<DireccionIP> direccion = Direccion(ip);
+        reglas[nombre] = {direccion ? Direcciones{*direccion} : Direcciones{}, demoraMs};
+    }
+    // The same with a whole answer, in its order.
+    void Contestar(const QByteArray& nombre, std::initializer_list<QByteArray> ips, int demoraMs = 0) {
+        reglas[nombre] = {DireccionesDe(ips), demoraMs};
+    }
+    static std::optional<DireccionIP> Direccion(const QByteArray& ip) {
+        if (const std::optional<quint32> v4 = AnalizarDireccionIPv4(ip))
+            return *v4;
+        if (const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(ip))
+            return *v6;
+        return std::nullopt;
+    }
+    static Direcciones DireccionesDe(std::initializer_list<QByteArray> ips) {
+        Direcciones d;
+        for (const QByteArray& ip : ips) {
+            const std::optional<DireccionIP> direccion = Direccion(ip);
+            if (!direccion)
+                qFatal("not an address: %s", ip.constData());
+            d.push_back(*direccion);
+        }
+        return d;
     }
 
     bool Resolver(const QByteArray& nombre, QObject* contexto, Respuesta alTerminar) override {
@@ -48,8 +76,8 @@ public:
             pendientes_.push_back({nombre, contexto, std::move(alTerminar)});
             return true;
         }
-        const std::optional<quint32> direccion = regla->direccion;
-        QTimer::singleShot(regla->demoraMs, contexto, [direccion, alTerminar] { alTerminar(direccion); });
+        QTimer::singleShot(regla->demoraMs, contexto,
+                           [direcciones = regla->direcciones, alTerminar] { alTerminar(direcciones); });
         return true;
     }
 
@@ -57,6 +85,9 @@ public:
 
     // Answers the oldest waiting lookup of `nombre`; the answer arrives through the event loop.
     bool Responder(const QByteArray& nombre, std::optional<quint32> direccion) {
+        return Responder(nombre, direccion ? Direcciones{*direccion} : Direcciones{});
+    }
+    bool Responder(const QByteArray& nombre, Direcciones direcciones) {
         for (auto it = pendientes_.begin(); it != pendientes_.end(); ++it) {
             if (it->nombre != nombre)
                 continue;
@@ -64,7 +95,7 @@ public:
             pendientes_.erase(it);
             if (p.contexto)
                 QMetaObject::invokeMethod(
-                    p.contexto, [direccion, f = std::move(p.alTerminar)] { f(direccion); }, Qt::QueuedConnection);
+                    p.contexto, [direcciones, f = std::move(p.alTerminar)] { f(direcciones); }, Qt::QueuedConnection);
             return true;
         }
         return false;
