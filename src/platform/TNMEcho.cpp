@@ -109,11 +109,7 @@ TNMEcho::~TNMEcho() {
 }
 
 TNMEcho::ResolvedorTemporal::ResolvedorTemporal(std::shared_ptr<Resolvedor> resolvedor)
-    : anterior_(std::exchange(ResolvedorPorDefecto(), std::move(resolvedor))) {}
-
-TNMEcho::ResolvedorTemporal::~ResolvedorTemporal() {
-    ResolvedorPorDefecto() = std::move(anterior_);
-}
+    : SustitucionTemporal(ResolvedorPorDefecto(), std::move(resolvedor)) {}
 
 int TNMEcho::EsperasActivas() {
     return EsperasEnCurso;
