@@ -116,7 +116,7 @@ int TNMEcho::EsperasActivas() {
 }
 
 void TNMEcho::ResolveRemoteHost() {
-    if (Ocupado())
+    if (Consultando())
         throw ESockError(); // one lookup at a time
     remoteIP_.clear();
     if (Host.size() > LongitudMaximaHost)

@@ -32,9 +32,9 @@ public:
     int TimeOut = 0; // milliseconds; 0: no time limit
     std::function<void(TNMEcho* sender)> OnHostResolved;
 
-    void ResolveRemoteHost();                           // throws ESockError, or whatever OnHostResolved throws
-    QByteArray RemoteIP() const { return remoteIP_; }   // the last lookup's address as text
-    bool Ocupado() const { return espera_ != nullptr; } // a lookup of this component is under way
+    void ResolveRemoteHost();                               // throws ESockError, or whatever OnHostResolved throws
+    QByteArray RemoteIP() const { return remoteIP_; }       // the last lookup's address as text
+    bool Consultando() const { return espera_ != nullptr; } // a lookup of this component is under way
 
     // While one of these lives, new components use its resolver (tests install their own; null: the
     // system's). The one before it comes back when it goes, so a fixture inside another leaves the
