@@ -1,5 +1,5 @@
+#include "app/CambiosDestacados.h"
 #include "app/ImportarLista.h"
-#include "app/MarcasCambio.h"
 #include "app/TForm1.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/Exportacion.h"
@@ -198,9 +198,9 @@ private slots:
                                     "10.1.1.1", "Importado", "viejo", "10.0.0.1", "Web"}));
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
         QVERIFY(Tipos(f.Tipos()).contains("Importado"));
-        // Marked as a re-check marks: only the entry whose address changed.
-        QCOMPARE(f.Marcas->Cuenta(), 1);
-        QCOMPARE(f.Marcas->Antes("cambia"), std::optional<QByteArray>("10.0.0.2"));
+        // In bold as after a re-check: only the entry whose address changed.
+        QCOMPARE(f.Destacados->Cuenta(), 1);
+        QCOMPARE(f.Destacados->Antes("cambia"), std::optional<QByteArray>("10.0.0.2"));
         QCOMPARE(v.Seleccionado(), QStringLiteral("rapido"));
     }
 
@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(Entradas(f.Lista()), Previas);
         QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
         QCOMPARE(QFileInfo(NombreFicheroDatos).lastModified(), escrito);
-        QCOMPARE(f.Marcas->Cuenta(), 0);
+        QCOMPARE(f.Destacados->Cuenta(), 0);
     }
 
     // Entries that came with their address are not looked up and no dialog shows; the confirmation
@@ -307,7 +307,7 @@ private slots:
                                                           "servidor-sin-nombre-de-alias"}));
         QCOMPARE(f.Lista().EntradaEn(2).tipo, QByteArray("Oficina"));
         QCOMPARE(f.Lista().EntradaEn(1).tipo, QByteArray("planta 2"));
-        QCOMPARE(f.Marcas->Antes("nas.oficina.lan"), std::optional<QByteArray>("192.168.1.3"));
+        QCOMPARE(f.Destacados->Antes("nas.oficina.lan"), std::optional<QByteArray>("192.168.1.3"));
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
         // The first entry of the file, wherever the list puts it.
         QCOMPARE(v.Seleccionado(), QStringLiteral("nas.oficina.lan"));
@@ -432,7 +432,7 @@ private slots:
         };
         QCOMPARE(estados(), std::make_pair(true, true));
         bool visto = false;
-        Cuando(&f, [&] { return f.Echo->Ocupado(); },
+        Cuando(&f, [&] { return f.Echo->Consultando(); },
                [&] {
                    visto = true;
                    QVERIFY(!f.Importar->isEnabled());

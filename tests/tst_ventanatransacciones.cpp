@@ -1,4 +1,4 @@
-#include "app/MarcasCambio.h"
+#include "app/CambiosDestacados.h"
 #include "app/TForm1.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
@@ -281,15 +281,15 @@ private slots:
         QCOMPARE(DelFichero().count("beta"), size_t(0));
     }
 
-    // A failed re-check's placeholder and its mark through an outside reload: kept while the entry
-    // is untouched outside; once others change it, theirs wins and a mark back at its old address goes.
-    void marcaTrasUnaRecarga() {
+    // A failed re-check's placeholder, in bold, through an outside reload: kept while the entry is
+    // untouched outside; once others change it, theirs wins, and plain again when that is its old address.
+    void destacadaTrasUnaRecarga() {
         VentanaDePrueba v(Cuatro);
         QVERIFY(v.activa);
         v.resolvedor->Contestar("beta", "no es una dirección");
         v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
         v.f->ComprobarEste->trigger();
-        QCOMPARE(v.f->Marcas->Antes("beta"), std::optional<QByteArray>("10.0.0.3"));
+        QCOMPARE(v.f->Destacados->Antes("beta"), std::optional<QByteArray>("10.0.0.3"));
 
         std::vector<Entrada> deFuera = Cuatro;
         deFuera.push_back({"ajeno", "10.9.0.1", "Web"});
@@ -297,14 +297,14 @@ private slots:
         QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
         QTRY_VERIFY(v.f->Lista().PosicionDe("ajeno") >= 0);
         QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, SinResolver);
-        QVERIFY(v.f->Marcas->Antes("beta"));
+        QVERIFY(v.f->Destacados->Antes("beta"));
 
         deFuera[1].tipo = "Router";
         EscribirBytes("nuevo.tmp", Fichero(deFuera));
         QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
         QTRY_COMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).tipo, QByteArray("Router"));
         QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, QByteArray("10.0.0.3"));
-        QVERIFY(!v.f->Marcas->Antes("beta"));
+        QVERIFY(!v.f->Destacados->Antes("beta"));
         QCOMPARE(v.f->Doc().Pendientes(), 0);
     }
 };

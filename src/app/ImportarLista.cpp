@@ -1,7 +1,7 @@
 #include "app/ImportarLista.h"
 
+#include "app/CambiosDestacados.h"
 #include "app/ComprobacionVarias.h"
-#include "app/MarcasCambio.h"
 #include "app/TForm1.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/FicheroTexto.h"
@@ -84,7 +84,7 @@ ImportarLista::ImportarLista(TForm1& ventana) : QObject(&ventana), f_(ventana) {
 }
 
 bool ImportarLista::Disponible() const {
-    return !f_.BarridoEnCurso() && !f_.Echo->Ocupado();
+    return !f_.BarridoEnCurso() && !f_.Echo->Consultando();
 }
 
 void ImportarLista::ImportarListaClick() {
@@ -147,7 +147,7 @@ void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
     }
     const QByteArray primera = entradas.front().nombre;
     // One transaction on the file. A save that fails leaves the entries in the list, as an added
-    // server stays: the next save writes them. It is reported once they are marked.
+    // server stays: the next save writes them. It is reported once the changed ones are in bold.
     std::exception_ptr fallo;
     try {
         f_.Doc().AnadirVarias(std::move(entradas));
@@ -156,9 +156,9 @@ void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
     }
     for (const auto& [e, antes] : cambios) {
         if (antes.isNull())
-            f_.Marcas->Quitar(e.nombre);
+            f_.Destacados->Quitar(e.nombre);
         else
-            f_.Marcas->Anotar(e.nombre, antes, e.ip);
+            f_.Destacados->Destacar(e.nombre, antes, e.ip);
     }
     f_.MarcarEntrada(f_.Lista().PosicionDe(primera));
     if (fallo)

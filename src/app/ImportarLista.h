@@ -38,7 +38,7 @@ protected:
 private:
     void Importar(Importacion leida);
     // The import's one change to the list: every entry in at once, one save, the changed addresses
-    // marked as a re-check marks them, the first entry highlighted.
+    // in bold as after a re-check, the first entry highlighted.
     void Aplicar(std::vector<Entrada> entradas);
 
     TForm1& f_;

@@ -1,12 +1,12 @@
 #include "app/TForm1.h"
 
 #include "app/Accesibilidad.h"
+#include "app/CambiosDestacados.h"
 #include "app/CentradoEnPantalla.h"
 #include "app/ColumnasLista.h"
 #include "app/EditUnaLinea.h"
 #include "app/ExportarLista.h"
 #include "app/ImportarLista.h"
-#include "app/MarcasCambio.h"
 #include "app/SelectorBusqueda.h"
 #include "app/TextoPropioCombo.h"
 #include "app/VistaLista.h"
@@ -188,7 +188,7 @@ void TForm1::CrearControles() {
     vista->setObjectName(QStringLiteral("ListView"));
     vista->setGeometry(16, 80, AnchoLista, 225);
     vista->setModel(&Lista());
-    Marcas = new MarcasCambio(Lista(), vista);
+    Destacados = new CambiosDestacados(Lista(), vista);
     vista->SetMenuContextual(PopupMenuListView);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);
     vista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -299,7 +299,7 @@ void TForm1::Conectar() {
             return;
         }
         // A change others made while the lookups waited.
-        if (!Ocupado())
+        if (!Atareada())
             RecargarSiCambiado();
     });
 
@@ -312,7 +312,7 @@ void TForm1::Conectar() {
 // starts over, and so does the "Tipo" width.
 void TForm1::ConectarDocumento() {
     connect(documento_, &Documento::CambioDeFuera, this, [this] {
-        if (!Ocupado())
+        if (!Atareada())
             RecargarSiCambiado();
     });
     connect(documento_, &Documento::Recargando, this, [this] {
@@ -323,7 +323,7 @@ void TForm1::ConectarDocumento() {
         ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(0));
     });
     connect(documento_, &Documento::Recargada, this, [this] {
-        Marcas->TrasRecargar();
+        Destacados->TrasRecargar();
         if (!seleccionadaAlRecargar_)
             return;
         if (const int nueva = Lista().PosicionDe(*seleccionadaAlRecargar_); nueva >= 0)
@@ -334,7 +334,7 @@ void TForm1::ConectarDocumento() {
             [this](const EInOutError& e) { Dialogos::ShowException(this, e); });
 }
 
-bool TForm1::Ocupado() const {
+bool TForm1::Atareada() const {
     return enManejador_ > 0 || TNMEcho::EsperasActivas() > 0 || BarridoEnCurso();
 }
 

@@ -25,7 +25,7 @@ class QMenu;
 class QModelIndex;
 class QPushButton;
 class ImportarLista;
-class MarcasCambio;
+class CambiosDestacados;
 class TNMEcho;
 class TfrmComprobarTodos;
 
@@ -66,8 +66,8 @@ public:
     QAction* ComprobarTodos = nullptr;
     QAction* Importar = nullptr;
     QAction* Exportar = nullptr;
-    ImportarLista* Importacion = nullptr; // the import by menu, drop and paste
-    MarcasCambio* Marcas = nullptr; // the address column's marks of changed entries
+    ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
+    CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
 
     // The list and its file.
     Documento& Doc() { return *documento_; }
@@ -134,7 +134,7 @@ private:
     // Every event handler runs through here: under the default error report, after any change made
     // to the data file by others has been loaded, and counted, so no reload comes in its middle.
     template <typename F> void Manejar(F&& manejador);
-    bool Ocupado() const; // a handler, a lookup or a sweep is running
+    bool Atareada() const; // a handler, a lookup or a sweep is running
     void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
 
@@ -151,7 +151,7 @@ private:
 };
 
 template <typename F> void TForm1::Manejar(F&& manejador) {
-    if (!Ocupado())
+    if (!Atareada())
         RecargarSiCambiado();
     struct Contar {
         int& n;

@@ -15,11 +15,7 @@ Respondedor& RespondedorActual() {
 } // namespace
 
 RespondedorTemporal::RespondedorTemporal(Respondedor respondedor)
-    : anterior_(std::exchange(RespondedorActual(), std::move(respondedor))) {}
-
-RespondedorTemporal::~RespondedorTemporal() {
-    RespondedorActual() = std::move(anterior_);
-}
+    : SustitucionTemporal(RespondedorActual(), std::move(respondedor)) {}
 
 Eleccion Pedir(const Peticion& peticion) {
     if (RespondedorActual())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SustitucionTemporal.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,15 +31,9 @@ Eleccion Pedir(const Peticion& peticion);
 // Tests: while one of these lives, no dialog is shown; its answerer chooses instead. The one before
 // it comes back when it goes.
 using Respondedor = std::function<Eleccion(const Peticion&)>;
-class RespondedorTemporal {
+class RespondedorTemporal : public SustitucionTemporal<Respondedor> {
 public:
     explicit RespondedorTemporal(Respondedor respondedor);
-    ~RespondedorTemporal();
-    RespondedorTemporal(const RespondedorTemporal&) = delete;
-    RespondedorTemporal& operator=(const RespondedorTemporal&) = delete;
-
-private:
-    Respondedor anterior_;
 };
 
 } // namespace DialogoFichero

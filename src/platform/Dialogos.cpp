@@ -22,18 +22,10 @@ Respondedor& RespondedorActual() {
 } // namespace
 
 ObservadorTemporal::ObservadorTemporal(Observador observador)
-    : anterior_(std::exchange(ObservadorActual(), std::move(observador))) {}
-
-ObservadorTemporal::~ObservadorTemporal() {
-    ObservadorActual() = std::move(anterior_);
-}
+    : SustitucionTemporal(ObservadorActual(), std::move(observador)) {}
 
 RespondedorTemporal::RespondedorTemporal(Respondedor respondedor)
-    : anterior_(std::exchange(RespondedorActual(), std::move(respondedor))) {}
-
-RespondedorTemporal::~RespondedorTemporal() {
-    RespondedorActual() = std::move(anterior_);
-}
+    : SustitucionTemporal(RespondedorActual(), std::move(respondedor)) {}
 
 bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo) {
     if (ObservadorActual()) {

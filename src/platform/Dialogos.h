@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SustitucionTemporal.h"
+
 #include <QString>
 
 #include <exception>
@@ -29,28 +31,16 @@ bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo);
 // Tests: while one of these lives, no box is shown; its observer gets each message instead, questions
 // too. The observer before it comes back when it goes, so a fixture inside another leaves the outer one's.
 using Observador = std::function<void(const Mensaje&)>;
-class ObservadorTemporal {
+class ObservadorTemporal : public SustitucionTemporal<Observador> {
 public:
     explicit ObservadorTemporal(Observador observador);
-    ~ObservadorTemporal();
-    ObservadorTemporal(const ObservadorTemporal&) = delete;
-    ObservadorTemporal& operator=(const ObservadorTemporal&) = delete;
-
-private:
-    Observador anterior_;
 };
 
 // Tests: while one of these lives, it answers the questions an observer sees ("Aceptar" when none does).
 using Respondedor = std::function<bool(const Mensaje&)>;
-class RespondedorTemporal {
+class RespondedorTemporal : public SustitucionTemporal<Respondedor> {
 public:
     explicit RespondedorTemporal(Respondedor respondedor);
-    ~RespondedorTemporal();
-    RespondedorTemporal(const RespondedorTemporal&) = delete;
-    RespondedorTemporal& operator=(const RespondedorTemporal&) = delete;
-
-private:
-    Respondedor anterior_;
 };
 
 // The default error report: title "Tolvena", error icon, the message with a full stop added.

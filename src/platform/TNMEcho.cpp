@@ -109,18 +109,14 @@ TNMEcho::~TNMEcho() {
 }
 
 TNMEcho::ResolvedorTemporal::ResolvedorTemporal(std::shared_ptr<Resolvedor> resolvedor)
-    : anterior_(std::exchange(ResolvedorPorDefecto(), std::move(resolvedor))) {}
-
-TNMEcho::ResolvedorTemporal::~ResolvedorTemporal() {
-    ResolvedorPorDefecto() = std::move(anterior_);
-}
+    : SustitucionTemporal(ResolvedorPorDefecto(), std::move(resolvedor)) {}
 
 int TNMEcho::EsperasActivas() {
     return EsperasEnCurso;
 }
 
 void TNMEcho::ResolveRemoteHost() {
-    if (Ocupado())
+    if (Consultando())
         throw ESockError(); // one lookup at a time
     remoteIP_.clear();
     if (Host.size() > LongitudMaximaHost)

@@ -2,6 +2,7 @@
 
 #include "platform/ESockError.h"
 #include "platform/Resolvedor.h"
+#include "platform/SustitucionTemporal.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,22 +32,16 @@ public:
     int TimeOut = 0; // milliseconds; 0: no time limit
     std::function<void(TNMEcho* sender)> OnHostResolved;
 
-    void ResolveRemoteHost();                           // throws ESockError, or whatever OnHostResolved throws
-    QByteArray RemoteIP() const { return remoteIP_; }   // the last lookup's address as text
-    bool Ocupado() const { return espera_ != nullptr; } // a lookup of this component is under way
+    void ResolveRemoteHost();                               // throws ESockError, or whatever OnHostResolved throws
+    QByteArray RemoteIP() const { return remoteIP_; }       // the last lookup's address as text
+    bool Consultando() const { return espera_ != nullptr; } // a lookup of this component is under way
 
     // While one of these lives, new components use its resolver (tests install their own; null: the
     // system's). The one before it comes back when it goes, so a fixture inside another leaves the
     // outer one's.
-    class ResolvedorTemporal {
+    class ResolvedorTemporal : public SustitucionTemporal<std::shared_ptr<Resolvedor>> {
     public:
         explicit ResolvedorTemporal(std::shared_ptr<Resolvedor> resolvedor);
-        ~ResolvedorTemporal();
-        ResolvedorTemporal(const ResolvedorTemporal&) = delete;
-        ResolvedorTemporal& operator=(const ResolvedorTemporal&) = delete;
-
-    private:
-        std::shared_ptr<Resolvedor> anterior_;
     };
     void SetResolvedor(std::shared_ptr<Resolvedor> resolvedor) { resolvedor_ = std::move(resolvedor); }
     const std::shared_ptr<Resolvedor>& ResolvedorEnUso() const { return resolvedor_; }
