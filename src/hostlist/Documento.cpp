@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -194,6 +195,24 @@ void Documento::TerminarBarrido() {
     bloqueo_.SoltarBarrido();
 }
 
+namespace {
+
+// Whether the file's last byte ends a line (or the text, Ctrl-Z); an empty file does. A file that
+// cannot be read is left to the read that reports it.
+bool AcabaEnFinDeLinea(const QString& ruta, qint64 tamano) {
+    if (tamano <= 0)
+        return true;
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(tamano - 1))
+        return true;
+    char ultimo = 0;
+    if (f.read(&ultimo, 1) != 1)
+        return true;
+    return ultimo == '\r' || ultimo == '\n' || ultimo == 26;
+}
+
+} // namespace
+
 qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora) const {
     // A file put in place by a rename was written whole before; one rewritten in place (appended to,
     // or cut and written again) may be half-way.
@@ -201,9 +220,15 @@ qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora) const {
         return 0;
     const qint64 edadMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - ahora.modificadoNs) / 1000000;
     // A time ahead of ours (another machine's clock) tells nothing.
-    if (edadMs < 0 || edadMs >= QuietudMs)
+    if (edadMs < 0)
         return 0;
-    return QuietudMs - edadMs;
+    if (edadMs < QuietudMs)
+        return QuietudMs - edadMs;
+    // Still for a while, but cut in the middle of a line: a writer pausing between the halves of a
+    // record is given the longest wait, counted from its last write.
+    if (edadMs < EsperaMaximaMs && !AcabaEnFinDeLinea(ruta_, ahora.tamano))
+        return std::min<qint64>(EsperaMaximaMs - edadMs, QuietudMs);
+    return 0;
 }
 
 void Documento::EsperarQuieto() {

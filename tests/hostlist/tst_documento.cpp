@@ -184,9 +184,18 @@ private slots:
         QCOMPARE(mal, 0);
     }
 
-    // A record written half, and the rest 300 ms later: a command waits for the file to hold still
-    // and then takes the whole record in; the watch waits without blocking.
+    // A record written half, and the rest later: a command waits for the file to hold still, and
+    // for a line cut in its middle to end, and then takes the whole record in; the watch waits
+    // without blocking.
+    void registroEscritoAMedias_data() {
+        QTest::addColumn<int>("quietoAntes"); // ms the half record stands before the command
+        QTest::addColumn<int>("restoA");      // ms after the command starts that the rest comes
+        QTest::newRow("el resto enseguida") << 0 << Documento::QuietudMs - 50;
+        QTest::newRow("el resto tras una pausa larga") << Documento::QuietudMs + 100 << Documento::QuietudMs;
+    }
     void registroEscritoAMedias() {
+        QFETCH(int, quietoAntes);
+        QFETCH(int, restoA);
         DirectorioTemporal dir;
         EscribirBytes(Datos, Fichero(Tres()));
         Envejecer();
@@ -195,12 +204,15 @@ private slots:
         QVERIFY(f.open(QIODevice::Append));
         f.write("x000.lan\r\n127.");
         f.flush();
-        QTimer::singleShot(Documento::QuietudMs - 50, [&f] {
+        d->RecargarSiCambiado(); // too fresh, or cut in a line: left for later
+        QCOMPARE(d->Lista().PosicionDe("x000.lan"), -1);
+        if (quietoAntes > 0)
+            QTest::qWait(quietoAntes);
+        QCOMPARE(d->Lista().PosicionDe("x000.lan"), -1);
+        QTimer::singleShot(restoA, [&f] {
             f.write("0.0.1\r\nLan\r\n");
             f.flush();
         });
-        d->RecargarSiCambiado(); // too fresh: left for later
-        QCOMPARE(d->Lista().PosicionDe("x000.lan"), -1);
         d->Anadir({"delta", "10.0.0.4", "Web"});
         f.close();
         std::vector<Entrada> esperadas = Tres();
