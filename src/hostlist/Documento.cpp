@@ -276,11 +276,13 @@ bool Documento::TomarDeFuera() {
 }
 
 // The effects are in the list already, and pending: taken in, an outside version gets them again.
+// The lock is let go before anything is said: a slot that opens a box must not keep other programs
+// waiting on it.
 void Documento::Transaccion() {
     EsperarQuieto();
-    const BloqueoCarpeta::Cambio cambio(bloqueo_);
-    const VigilanciaDatos::Pausa pausa(*vigilancia_);
     try {
+        const BloqueoCarpeta::Cambio cambio(bloqueo_);
+        const VigilanciaDatos::Pausa pausa(*vigilancia_);
         TomarDeFuera();
         Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
         pendientes_.clear();

@@ -1,3 +1,4 @@
+#include "hostlist/BloqueoCarpeta.h"
 #include "hostlist/Documento.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
@@ -89,6 +90,34 @@ private slots:
         d->Quitar("alfa");
         QCOMPARE(LeerBytes(Datos), Fichero({{"beta", "10.0.0.2", "Web"}}));
         QCOMPARE(Tipos(d->Tipos()), QList<QByteArray>{"Web"});
+    }
+
+    // What a save says reaches its listeners with the folder's lock let go: a box opened there must
+    // not hold other programs' changes back.
+    void avisaSinElCerrojo() {
+        DirectorioTemporal dir;
+        auto d = Abrir();
+        const auto libre = [] {
+            const int fd = ::open(BloqueoCarpeta::NombreFichero.toLocal8Bit().constData(), O_RDWR);
+            if (fd < 0)
+                return false;
+            struct flock l {};
+            l.l_type = F_WRLCK;
+            l.l_whence = SEEK_SET;
+            l.l_start = 0;
+            l.l_len = 1;
+            const bool tomado = fcntl(fd, F_OFD_SETLK, &l) == 0;
+            ::close(fd);
+            return tomado;
+        };
+        QList<bool> libreAlAvisar;
+        connect(d.get(), &Documento::Guardada, this, [&] { libreAlAvisar << libre(); });
+        connect(d.get(), &Documento::FalloAlGuardar, this, [&] { libreAlAvisar << libre(); });
+        d->Anadir({"alfa", "10.0.0.1", "Base"});
+        QVERIFY(QFile::remove(Datos));
+        QVERIFY(QDir().mkdir(Datos)); // a folder in the file's place: the save fails
+        QVERIFY(!MensajeDe([&] { d->Anadir({"beta", "10.0.0.2", "Web"}); }).isEmpty());
+        QCOMPARE(libreAlAvisar, (QList<bool>{true, true}));
     }
 
     // A change others made is taken in whichever way they wrote it; the program's own saves, a touch
