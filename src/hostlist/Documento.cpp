@@ -213,7 +213,7 @@ bool AcabaEnFinDeLinea(const QString& ruta, qint64 tamano) {
 
 } // namespace
 
-qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora) const {
+qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs) const {
     // A file put in place by a rename was written whole before; one rewritten in place (appended to,
     // or cut and written again) may be half-way.
     if (!conocida_ || !ahora.MismoFichero(version_.firma) || ahora == version_.firma || ahora == fallida_)
@@ -222,11 +222,11 @@ qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora) const {
     // A time ahead of ours (another machine's clock) tells nothing.
     if (edadMs < 0)
         return 0;
-    if (edadMs < QuietudMs)
+    if (edadMs < QuietudMs && esperadoMs < EsperaMaximaMs)
         return QuietudMs - edadMs;
-    // Still for a while, but cut in the middle of a line: a writer pausing between the halves of a
-    // record is given the longest wait, counted from its last write.
-    if (edadMs < EsperaMaximaMs && !AcabaEnFinDeLinea(ruta_, ahora.tamano))
+    // Cut in the middle of a line by a writer still at work: it is between the halves of a record,
+    // which is waited for longer, until a line ends. One that stopped so long ago has left it so.
+    if (edadMs < EsperaMaximaMs && esperadoMs < EsperaCorteMs && !AcabaEnFinDeLinea(ruta_, ahora.tamano))
         return std::min<qint64>(EsperaMaximaMs - edadMs, QuietudMs);
     return 0;
 }
@@ -235,8 +235,8 @@ void Documento::EsperarQuieto() {
     QElapsedTimer reloj;
     reloj.start();
     for (;;) {
-        const qint64 falta = QuietoDentroDeMs(FirmaFichero::DeRuta(ruta_));
-        if (falta == 0 || reloj.elapsed() >= EsperaMaximaMs)
+        const qint64 falta = QuietoDentroDeMs(FirmaFichero::DeRuta(ruta_), reloj.elapsed());
+        if (falta == 0)
             return;
         // The event loop runs meanwhile, the user's input held back for after the command.
         QEventLoop espera;
@@ -298,7 +298,7 @@ void Documento::RecargarSiCambiado() {
     if (!ahora.existe || (conocida_ && ahora == version_.firma) || ahora == fallida_)
         return;
     // Half-written, maybe: looked at again once it has held still.
-    if (const qint64 falta = QuietoDentroDeMs(ahora); falta > 0) {
+    if (const qint64 falta = QuietoDentroDeMs(ahora, 0); falta > 0) {
         reintento_->start(static_cast<int>(falta) + 1);
         return;
     }

@@ -252,6 +252,48 @@ private slots:
         QCOMPARE(EntradasDelFichero(), esperadas);
     }
 
+    // A writer that never holds still for long, each record in two halves: a command waits past its
+    // longest wait for the line cut in its middle to end, so no record is saved cut.
+    void escritorQueNoPara() {
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(Tres()));
+        Envejecer();
+        auto d = Abrir();
+        constexpr int Registros = 12;
+        int mitades = 0;
+        const auto escribir = [&mitades] {
+            QFile f(Datos); // opened anew each time, as a shell's >> does
+            if (!f.open(QIODevice::Append))
+                return;
+            const int n = mitades / 2;
+            f.write(mitades % 2 == 0 ? QByteArray("x") + QByteArray::number(100 + n) + ".lan\r\n127."
+                                     : QByteArray("0.0.1\r\nLan\r\n"));
+            ++mitades;
+        };
+        QTimer escritor;
+        escritor.setTimerType(Qt::PreciseTimer);
+        connect(&escritor, &QTimer::timeout, this, [&] {
+            escribir();
+            escritor.setInterval(mitades % 2 == 1 ? Documento::QuietudMs - 50 : Documento::QuietudMs / 2);
+            if (mitades == 2 * Registros)
+                escritor.stop();
+        });
+        escribir();
+        escritor.start(Documento::QuietudMs - 50);
+        d->Anadir({"delta", "10.0.0.4", "Web"});
+        QTRY_VERIFY_WITH_TIMEOUT(!escritor.isActive(), 10000);
+        int enteros = 0;
+        for (const Entrada& e : EntradasDelFichero()) {
+            if (e.nombre.startsWith('x'))
+                enteros += e.ip == "127.0.0.1" && e.tipo == "Lan";
+            // A record saved cut shifts every line after it: names like "0.0.1" or "Lan" show it.
+            QVERIFY2(e.ip != "127." && !e.nombre.startsWith("0.0.1") && e.nombre != "Lan" && e.nombre != "127.0.0.1",
+                     e.nombre.constData());
+        }
+        QCOMPARE(enteros, Registros);
+        QVERIFY(d->Lista().PosicionDe("delta") >= 0);
+    }
+
     // A file that cannot be read is never written over; what could not be saved stays in the list,
     // through the reload once it can be read again, until a save writes it.
     void pendientesMientrasNoSePuedeLeer() {
