@@ -5,7 +5,6 @@
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/TextoDireccion.h"
 
-#include <QUrl>
 
 #include <algorithm>
 
@@ -42,12 +41,7 @@ std::optional<QByteArray> NombreHosts(const QByteArray& ansi) {
     for (const char c : ansi)
         if (static_cast<unsigned char>(c) <= ' ' || c == '#' || c == 127)
             return std::nullopt;
-    if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return ansi;
-    QByteArray ace = QUrl::toAce(AnsiAUnicode(ansi));
-    if (ace.isEmpty())
-        return std::nullopt;
-    return ace;
+    return NombreAscii(ansi);
 }
 
 QByteArray Hosts(const ListaEntradas& lista) {
