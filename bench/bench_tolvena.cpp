@@ -3,6 +3,7 @@
 //   RefOrdenar: GNU sort (C.UTF-8) on the same keys the list orders by, read from a file;
 //   RefEscribir: the bytes of the save written in one go, fdatasync and rename;
 //   RefBuscar, RefBuscarFichero: memmem over each name, and over the whole file's bytes at once.
+// and importing a hosts file (BM_Importar) beside loading a data file of the same size (BM_Cargar).
 // Times are wall clock; the "CPU" column is the whole process's CPU time, all threads included.
 // Memory is measured in a fresh process per figure: `bench_tolvena --memoria N`.
 #include "DatosSinteticos.h"
@@ -12,6 +13,7 @@
 #include "hostlist/Colacion.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/FicheroTexto.h"
+#include "hostlist/Importacion.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
@@ -275,6 +277,37 @@ void BM_PonerRecarga(benchmark::State& state) {
     }
 }
 
+// Importing a hosts file of n lines into an empty list: reading it, the bulk insertion and the one
+// save, as the window does once the import is confirmed. Beside BM_Cargar of the same size.
+void BM_Importar(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString hosts = dir.filePath("hosts");
+    {
+        QByteArray bytes = "127.0.0.1\tlocalhost\n::1\tlocalhost ip6-localhost\n\n";
+        int i = 0;
+        for (const Entrada& e : EntradasSinteticas(static_cast<int>(state.range(0))))
+            bytes += (e.ip == SinResolver ? "10.9.9." + QByteArray::number(i++ % 250) : e.ip) + '\t' + e.nombre + '\n';
+        QFile f(hosts);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    const QString ruta = dir.filePath("IP_Data.dat");
+    for (auto _ : state) {
+        auto tipos = std::make_unique<ListaTipos>();
+        auto lista = std::make_unique<ListaEntradas>(*tipos);
+        {
+            LectorTexto lector(hosts);
+            lista->InsertarVarias(LeerImportacion(lector.TomarResto(), "Escoja Tipo...").entradas);
+        }
+        GuardarDatos(*lista, *tipos, ruta);
+        benchmark::DoNotOptimize(lista->Cuenta());
+        state.PauseTiming();
+        lista.reset();
+        tipos.reset();
+        state.ResumeTiming();
+    }
+}
+
 bool grande = false;
 
 void Tamanos(benchmark::internal::Benchmark* b, std::vector<int64_t> resto = {}) {
@@ -311,6 +344,7 @@ void Registrar() {
     Tamanos(comun(benchmark::RegisterBenchmark("BM_Reordenar", BM_Reordenar)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_ReordenarEnVentana", BM_ReordenarEnVentana)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_PonerRecarga", BM_PonerRecarga)));
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_Importar", BM_Importar)));
 }
 
 } // namespace

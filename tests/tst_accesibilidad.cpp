@@ -120,7 +120,7 @@ void PruebaAccesibilidad::ningunControlSinNombre() {
         if (menu->child(c)->role() == QAccessible::MenuItem)
             elementos << menu->child(c)->text(QAccessible::Name);
     QCOMPARE(elementos, (QStringList{"Explorar", "Quitar de la lista", "Copiar IP", "Copiar Nombre", "Comprobar Este",
-                                     "Comprobar Todos"}));
+                                     "Comprobar Todos", "Importar lista...", "Exportar lista..."}));
 }
 
 // As each lookup of a sweep of three starts, the gauge reads 1, 2 and 3 of 3 (33 %, 66 %, 100 %) and

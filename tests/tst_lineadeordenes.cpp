@@ -1,6 +1,7 @@
 #include "app/LineaDeOrdenes.h"
 #include "support/ApoyoPruebas.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -30,6 +31,7 @@ public:
         entorno_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
     QString Datos() const { return base_.filePath(QStringLiteral("datos")); }
+    QString Runtime() const { return base_.filePath(QStringLiteral("runtime")); }
     // No display at all: neither an X server nor Qt's offscreen platform.
     void SinPantalla() {
         entorno_.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -80,6 +82,8 @@ private slots:
     void trabajaEnLaCarpetaDada();
     void carpetaEnLaQueNoSeEntra();
     void rutaCanonica();
+    void exportarSinPantalla_data();
+    void exportarSinPantalla();
 };
 
 // Every command line the program cannot follow, and the two that only inform: an answer, the exit
@@ -91,7 +95,8 @@ void PruebaLineaDeOrdenes::terminaSinVentana_data() {
     QTest::addColumn<QStringList>("enElError"); // empty: nothing on standard error
 
     const QStringList ayuda = {QStringLiteral("Uso:"), QStringLiteral("[CARPETA]"),
-                               QStringLiteral("--carpeta-de-usuario"), QStringLiteral("--version")};
+                               QStringLiteral("--carpeta-de-usuario"), QStringLiteral("--version"),
+                               QStringLiteral("--exportar <FORMATO>")};
     const QStringList version = {QStringLiteral("Tolvena 1.2\n")};
     QTest::newRow("ayuda") << QStringList{"--help"} << 0 << ayuda << QStringList();
     QTest::newRow("ayuda corta") << QStringList{"-h"} << 0 << ayuda << QStringList();
@@ -263,6 +268,64 @@ void PruebaLineaDeOrdenes::rutaCanonica() {
         QCOMPARE(a.carpeta, real);
         QCOMPARE(QDir::currentPath(), real);
     }
+}
+
+// --exportar writes the folder's list to standard output with no display at all, and touches nothing:
+// the folder, its data file and the runtime folder (where the lock would be) stay as they were.
+void PruebaLineaDeOrdenes::exportarSinPantalla_data() {
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<int>("estado");
+    QTest::addColumn<QByteArray>("salida");
+    QTest::addColumn<QString>("error"); // contained in the one line; empty: nothing on standard error
+    const QByteArray cabecera = "\xEF\xBB\xBFServidor,Direcci\xC3\xB3n IP,Tipo\r\n";
+    const QByteArray csv = cabecera + "alfa,10.0.0.1,Web\r\n" + "caf\xC3\xA9,<Host not found>,\r\n";
+    QTest::newRow("csv") << QStringList{"--exportar", "csv"} << 0 << csv << QString();
+    QTest::newRow("csv, la carpeta dada") << QStringList{"--exportar=csv", "sub"} << 0 << cabecera << QString();
+    QTest::newRow("hosts") << QStringList{"--exportar", "hosts"} << 0
+                           << QByteArray("10.0.0.1\talfa\t# Web\n# <Host not found>\tcaf\xC3\xA9\n") << QString();
+    QTest::newRow("tolvena") << QStringList{"--exportar", "tolvena"} << 0
+                             << LineasCRLF({"alfa", "10.0.0.1", "Web", "caf\xe9", "<Host not found>", ""})
+                             << QString();
+    QTest::newRow("con opciones de Qt") << QStringList{"-platform", "xcb", "--exportar", "csv", "-reverse"} << 0 << csv
+                                        << QString();
+    QTest::newRow("carpeta de usuario que no existe")
+        << QStringList{"--carpeta-de-usuario", "--exportar", "csv"} << 0 << cabecera << QString();
+    QTest::newRow("formato desconocido") << QStringList{"--exportar", "xml"} << 2 << QByteArray() << "«xml»";
+    QTest::newRow("sin formato") << QStringList{"--exportar"} << 2 << QByteArray() << "tolvena --help";
+    QTest::newRow("con una opción desconocida")
+        << QStringList{"--exportar", "csv", "--nada"} << 2 << QByteArray() << "«--nada»";
+}
+
+void PruebaLineaDeOrdenes::exportarSinPantalla() {
+    QFETCH(QStringList, argumentos);
+    QFETCH(int, estado);
+    QFETCH(QByteArray, salida);
+    QFETCH(QString, error);
+    QTemporaryDir aqui;
+    QVERIFY(QDir(aqui.path()).mkdir(QStringLiteral("sub")));
+    const QString datos = aqui.filePath(QStringLiteral("IP_Data.dat"));
+    const QByteArray fichero = LineasCRLF({"caf\xe9", "<Host not found>", "", "alfa", "10.0.0.1", "Web"});
+    EscribirBytes(datos, fichero);
+    const QDateTime modificado = QFileInfo(datos).lastModified();
+    Programa programa;
+    programa.SinPantalla();
+    const Salida s = programa.Ejecutar(argumentos, aqui.path());
+    QCOMPARE(s.estado, estado);
+    QCOMPARE(s.salida, salida);
+    if (error.isEmpty()) {
+        QCOMPARE(s.error, QByteArray());
+    } else {
+        QVERIFY2(s.error.startsWith("tolvena: ") && s.error.count('\n') == 1, s.error.constData());
+        QVERIFY2(QString::fromUtf8(s.error).contains(error), s.error.constData());
+    }
+    QCOMPARE(QDir(aqui.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+             (QStringList{"IP_Data.dat", "sub"}));
+    QCOMPARE(QDir(aqui.filePath(QStringLiteral("sub"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QCOMPARE(LeerBytes(datos), fichero);
+    QCOMPARE(QFileInfo(datos).lastModified(), modificado);
+    QCOMPARE(QDir(programa.Runtime()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QVERIFY(!QFile::exists(programa.Datos()));
 }
 
 QTEST_MAIN(PruebaLineaDeOrdenes)

@@ -263,7 +263,7 @@ private slots:
             QCOMPARE(e.what(), "Host Lookup Failed");
             QVERIFY(ip.isEmpty());
         }
-        QVERIFY(!echo.Ocupado());
+        QVERIFY(!echo.Consultando());
     }
 
     // A name with IPv6 addresses only gets one of them, where the machine's hosts file has such a
@@ -310,7 +310,7 @@ private slots:
         auto echo = NuevoEcho();
         echo->Host = "servidor";
         QVERIFY_THROWS_EXCEPTION(ESockError, echo->ResolveRemoteHost());
-        QVERIFY(!echo->Ocupado());
+        QVERIFY(!echo->Consultando());
     }
 
     void fallaLaConsulta() {
@@ -335,7 +335,7 @@ private slots:
         echo->OnHostResolved = [](TNMEcho*) { throw std::runtime_error("disco lleno"); };
         echo->Host = host;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, echo->ResolveRemoteHost());
-        QVERIFY(!echo->Ocupado());
+        QVERIFY(!echo->Consultando());
         QCOMPARE(TNMEcho::EsperasActivas(), 0);
 
         echo->OnHostResolved = nullptr;
@@ -354,7 +354,7 @@ private slots:
 
         ComoManejadorDeEvento([&] {
             QTimer::singleShot(0, [&] {
-                QVERIFY(exterior->Ocupado());
+                QVERIFY(exterior->Consultando());
                 QVERIFY(resolvedor_->Responder("a", 0x0A000001));
                 QTimer::singleShot(10, [&] { resolvedor_->Responder("b", 0x0A000002); });
                 interior->Host = "b";
@@ -425,7 +425,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             resolvedor_->Responder("lento", 0x0A000001); // the first lookup's answer, too late
             QTimer::singleShot(30, [&] {
-                QVERIFY(echo->Ocupado());
+                QVERIFY(echo->Consultando());
                 resolvedor_->Responder("lento", 0x0A000002);
             });
         });

@@ -292,10 +292,11 @@ void PruebaVentanaPrincipal::menuContextual() {
     TForm1& f = Abrir();
     const QList<QAction*> acciones = f.PopupMenuListView->actions();
     const QStringList nombres = {
-        "Explorar", "N3", "Eliminar", "N2", "CopiarIP", "CopiarNombre", "N1", "ComprobarEste", "ComprobarTodos"};
+        "Explorar",      "N3",           "Eliminar", "N2",      "CopiarIP", "CopiarNombre",
+        "N1",            "ComprobarEste", "ComprobarTodos", "N4", "Importar", "Exportar"};
     const QStringList textos = {
         "&Explorar",       "", "&Quitar de la lista", "", "Copiar &IP", "Copiar &Nombre", "", "&Comprobar Este",
-        "Comprobar &Todos"};
+        "Comprobar &Todos", "", "I&mportar lista...", "E&xportar lista..."};
     QCOMPARE(acciones.size(), nombres.size());
     for (int i = 0; i < acciones.size(); ++i) {
         QCOMPARE(acciones[i]->objectName(), nombres[i]);
@@ -305,8 +306,8 @@ void PruebaVentanaPrincipal::menuContextual() {
         QVERIFY(acciones[i]->isEnabled());
         QVERIFY(acciones[i]->shortcut().isEmpty());
     }
-    const QList<QAction*> conPuntero = {f.Explorar,     f.Eliminar,      f.CopiarIP,
-                                        f.CopiarNombre, f.ComprobarEste, f.ComprobarTodos};
+    const QList<QAction*> conPuntero = {f.Explorar,      f.Eliminar,       f.CopiarIP, f.CopiarNombre,
+                                        f.ComprobarEste, f.ComprobarTodos, f.Importar, f.Exportar};
     for (QAction* a : conPuntero)
         QCOMPARE(f.findChild<QAction*>(a->objectName()), a);
     QCOMPARE(f.PopupMenuListView->font(), f.font());

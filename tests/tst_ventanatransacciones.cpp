@@ -1,4 +1,4 @@
-#include "app/MarcasCambio.h"
+#include "app/CambiosDestacados.h"
 #include "app/TForm1.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
@@ -39,27 +39,37 @@ Contenido DelFichero() {
     return r;
 }
 
-// What others do to the file while a lookup waits: in place, as a shell would, or by rename.
-enum class Edicion { Anadida, Quitada, Cambiada, Renombrada };
+// What others do to the file while a lookup waits: in place, as a shell would, or by rename;
+// `AMedias` appends a record in two writes 250 ms apart.
+enum class Edicion { Anadida, Quitada, Cambiada, Renombrada, AMedias };
+
+void Anexar(const QByteArray& bytes) {
+    QFile f(NombreFicheroDatos);
+    QVERIFY(f.open(QIODevice::Append));
+    f.write(bytes);
+}
 
 void Editar(Edicion edicion, Contenido& esperado) {
     Contenido ahora = DelFichero();
     std::vector<Entrada> entradas;
     switch (edicion) {
-    case Edicion::Anadida: {
-        QFile f(NombreFicheroDatos);
-        QVERIFY(f.open(QIODevice::Append));
-        f.write("ajeno\r\n10.9.0.1\r\nWeb\r\n");
+    case Edicion::Anadida:
+        Anexar("ajeno\r\n10.9.0.1\r\nWeb\r\n");
         esperado["ajeno"] = {"ajeno", "10.9.0.1", "Web"};
         return;
-    }
+    case Edicion::AMedias:
+        Anexar("ajeno\r\n10.9.");
+        QTimer::singleShot(250, [] { Anexar("0.1\r\nWeb\r\n"); });
+        esperado["ajeno"] = {"ajeno", "10.9.0.1", "Web"};
+        return;
     case Edicion::Quitada:
         ahora.erase("gamma");
         esperado.erase("gamma");
         break;
     case Edicion::Cambiada:
         ahora["delta"].ip = "10.9.9.9";
-        esperado["delta"].ip = "10.9.9.9";
+        ahora["delta"].tipo = "Router";
+        esperado["delta"] = ahora["delta"];
         break;
     case Edicion::Renombrada:
         ahora["ajeno"] = {"ajeno", "10.9.0.1", "Web"};
@@ -75,9 +85,20 @@ void Editar(Edicion edicion, Contenido& esperado) {
     EscribirBytes(NombreFicheroDatos, Fichero(entradas));
 }
 
+const std::pair<const char*, Edicion> Ediciones[] = {{"añadida", Edicion::Anadida},
+                                                     {"quitada", Edicion::Quitada},
+                                                     {"cambiada", Edicion::Cambiada},
+                                                     {"renombrada", Edicion::Renombrada}};
+
+// When others edit the file around a sweep: just before it starts, so its first save meets an edit
+// the watch has not seen yet; while its first lookup waits; while its last one waits, right before
+// its last save.
+enum class Momento { AntesDelPrimero, EnLaPrimera, EnLaUltima };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Edicion)
+Q_DECLARE_METATYPE(Momento)
 
 class PruebaVentanaTransacciones : public QObject {
     Q_OBJECT
@@ -90,12 +111,8 @@ private slots:
     void guardarDuranteUnaEspera_data() {
         QTest::addColumn<QString>("orden");
         QTest::addColumn<Edicion>("edicion");
-        const std::pair<const char*, Edicion> ediciones[] = {{"añadida", Edicion::Anadida},
-                                                             {"quitada", Edicion::Quitada},
-                                                             {"cambiada", Edicion::Cambiada},
-                                                             {"renombrada", Edicion::Renombrada}};
         for (const char* orden : {"por IP", "por tipo", "quitar", "fallida y guardar"})
-            for (const auto& [nombre, edicion] : ediciones)
+            for (const auto& [nombre, edicion] : Ediciones)
                 QTest::newRow(QByteArray(orden) + ", " + nombre) << QString::fromUtf8(orden) << edicion;
     }
     void guardarDuranteUnaEspera() {
@@ -136,6 +153,70 @@ private slots:
         QCOMPARE(DelFichero(), esperado);
         QCOMPARE(v.f->Lista().Cuenta(), int(esperado.size()));
         QVERIFY(v.mensajes.mensajes.empty());
+    }
+
+    // A sweep's first and last saves take in what others did to the file, in place (a record written
+    // in two halves included) or by rename:
+    // an entry they added stays (swept when it was there at the start), one they removed stays
+    // removed, and a type they gave stays; every entry the sweep looked up gets its new address.
+    void barridoConEdicionDeFuera_data() {
+        QTest::addColumn<Momento>("momento");
+        QTest::addColumn<Edicion>("edicion");
+        const std::pair<const char*, Momento> momentos[] = {{"antes del primer guardado", Momento::AntesDelPrimero},
+                                                            {"en la primera consulta", Momento::EnLaPrimera},
+                                                            {"en la última consulta", Momento::EnLaUltima}};
+        for (const auto& [cuando, momento] : momentos) {
+            for (const auto& [nombre, edicion] : Ediciones)
+                QTest::newRow(QByteArray(cuando) + ", " + nombre) << momento << edicion;
+            QTest::newRow(QByteArray(cuando) + ", a medias") << momento << Edicion::AMedias;
+        }
+    }
+    void barridoConEdicionDeFuera() {
+        QFETCH(Momento, momento);
+        QFETCH(Edicion, edicion);
+        VentanaDePrueba v(Cuatro);
+        QVERIFY(v.activa);
+        v.ResolverTodoConElDePrueba();
+        const std::map<QByteArray, QByteArray> nuevas = {
+            {"alfa", "10.2.0.4"}, {"beta", "10.2.0.3"}, {"delta", "10.2.0.2"}, {"gamma", "10.2.0.1"}, {"ajeno", "10.2.0.9"}};
+        // The file is in name order: alfa is looked up first, gamma last.
+        const QByteArray lenta = momento == Momento::EnLaUltima ? "gamma" : "alfa";
+        for (const auto& [nombre, ip] : nuevas)
+            v.resolvedor->Contestar(nombre, ip, nombre == lenta ? 400 : 0);
+        Contenido esperado;
+        for (const Entrada& e : Cuatro)
+            esperado[e.nombre] = e;
+        std::vector<QByteArray> barridas;
+        if (momento == Momento::AntesDelPrimero) {
+            Editar(edicion, esperado);
+            for (const auto& [nombre, e] : esperado)
+                barridas.push_back(nombre);
+        } else {
+            for (const Entrada& e : Cuatro)
+                barridas.push_back(e.nombre);
+            v.resolvedor->alPreguntar = [&](const QByteArray& nombre) {
+                // Late in the wait: the second half of a record written in two comes after the answer.
+                if (nombre == lenta)
+                    QTimer::singleShot(300, v.f.get(), [&] { Editar(edicion, esperado); });
+            };
+        }
+        v.f->ComprobarTodos->trigger();
+        QVERIFY(v.f->BarridoEnCurso());
+        QTRY_VERIFY_WITH_TIMEOUT(!v.f->frmComprobarTodos(), 10000);
+        for (const QByteArray& nombre : barridas)
+            if (esperado.count(nombre))
+                esperado[nombre].ip = nuevas.at(nombre);
+
+        QCOMPARE(DelFichero(), esperado);
+        QCOMPARE(v.f->Lista().Cuenta(), int(esperado.size()));
+        for (const auto& [nombre, e] : esperado)
+            QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe(nombre)), e);
+        QCOMPARE(v.f->Doc().Pendientes(), 0);
+        QVERIFY(!QFile::exists(QStringLiteral("IP_Temp.tmp")));
+        // The sweep's summary, and no error.
+        QTRY_VERIFY(!v.mensajes.mensajes.empty());
+        for (const Dialogos::Mensaje& m : v.mensajes.mensajes)
+            QCOMPARE(m.titulo, QStringLiteral("Comprobación terminada"));
     }
 
     // While the main window's lookup waits, "Comprobar Todos" does nothing, and says so.
@@ -200,15 +281,15 @@ private slots:
         QCOMPARE(DelFichero().count("beta"), size_t(0));
     }
 
-    // A failed re-check's placeholder and its mark through an outside reload: kept while the entry
-    // is untouched outside; once others change it, theirs wins and a mark back at its old address goes.
-    void marcaTrasUnaRecarga() {
+    // A failed re-check's placeholder, in bold, through an outside reload: kept while the entry is
+    // untouched outside; once others change it, theirs wins, and plain again when that is its old address.
+    void destacadaTrasUnaRecarga() {
         VentanaDePrueba v(Cuatro);
         QVERIFY(v.activa);
         v.resolvedor->Contestar("beta", "no es una dirección");
         v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
         v.f->ComprobarEste->trigger();
-        QCOMPARE(v.f->Marcas->Antes("beta"), std::optional<QByteArray>("10.0.0.3"));
+        QCOMPARE(v.f->Destacados->Antes("beta"), std::optional<QByteArray>("10.0.0.3"));
 
         std::vector<Entrada> deFuera = Cuatro;
         deFuera.push_back({"ajeno", "10.9.0.1", "Web"});
@@ -216,14 +297,14 @@ private slots:
         QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
         QTRY_VERIFY(v.f->Lista().PosicionDe("ajeno") >= 0);
         QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, SinResolver);
-        QVERIFY(v.f->Marcas->Antes("beta"));
+        QVERIFY(v.f->Destacados->Antes("beta"));
 
         deFuera[1].tipo = "Router";
         EscribirBytes("nuevo.tmp", Fichero(deFuera));
         QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
         QTRY_COMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).tipo, QByteArray("Router"));
         QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, QByteArray("10.0.0.3"));
-        QVERIFY(!v.f->Marcas->Antes("beta"));
+        QVERIFY(!v.f->Destacados->Antes("beta"));
         QCOMPARE(v.f->Doc().Pendientes(), 0);
     }
 };

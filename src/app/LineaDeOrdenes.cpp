@@ -1,5 +1,12 @@
 #include "app/LineaDeOrdenes.h"
 
+#include "hostlist/DatosFichero.h"
+#include "hostlist/EInOutError.h"
+#include "hostlist/Exportacion.h"
+#include "hostlist/FicheroTexto.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include <unistd.h>
 
@@ -15,6 +23,7 @@ namespace {
 
 const QString Programa = QStringLiteral("tolvena");
 const QString OpcionUsuario = QStringLiteral("carpeta-de-usuario");
+const QString OpcionExportar = QStringLiteral("exportar");
 
 struct Opciones {
     QCommandLineParser analizador;
@@ -27,6 +36,11 @@ struct Opciones {
         QStringLiteral("Trabaja en la carpeta de datos del usuario (%1), que se crea si "
                        "falta. Así arranca el programa desde el menú del escritorio.")
             .arg(QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))};
+    QCommandLineOption exportar{
+        OpcionExportar,
+        QStringLiteral("Escribe la lista de la carpeta en la salida estándar en el FORMATO dado (csv, hosts o "
+                       "tolvena) y termina, sin abrir ninguna ventana ni tocar ningún fichero."),
+        QStringLiteral("FORMATO")};
 
     Opciones() {
         analizador.setApplicationDescription(
@@ -35,6 +49,7 @@ struct Opciones {
         analizador.addOption(ayuda);
         analizador.addOption(version);
         analizador.addOption(usuario);
+        analizador.addOption(exportar);
         analizador.addPositionalArgument(
             QStringLiteral("CARPETA"),
             QStringLiteral("La carpeta en que trabajar, donde están IP_Data.dat e IP_Temp.tmp; sin ella, la "
@@ -82,13 +97,22 @@ QString PorQueNoSeEntra(const QString& carpeta, int error) {
     }
 }
 
-// The bytes of the positional argument `n`: our options take no value, so positional arguments are
-// those that are no option, and all that follow "--".
+// The bytes of the positional argument `n`: positional arguments are those that are no option nor
+// the value of --exportar given apart, and all that follow "--".
 QByteArray PosicionalEnBytes(const QList<QByteArray>& crudos, qsizetype n) {
     bool tras = false;
+    bool valor = false;
     for (const QByteArray& a : crudos.mid(1)) {
+        if (valor) {
+            valor = false;
+            continue;
+        }
         if (!tras && a == "--") {
             tras = true;
+            continue;
+        }
+        if (!tras && a == "--" + OpcionExportar.toLatin1()) {
+            valor = true;
             continue;
         }
         if ((tras || !a.startsWith('-') || a == "-") && n-- == 0)
@@ -106,6 +130,27 @@ Arranque Entrar(const QString& carpeta, const QByteArray& bytes = {}) {
     return r;
 }
 
+// The folder's list in list order, as the window would show it at start; a folder without a data
+// file has an empty list. Read only: the file is not created, nor the folder's lock taken.
+Arranque ListaExportada(const QString& carpeta, FormatoExportacion formato) {
+    const QString ruta = QDir(carpeta).filePath(NombreFicheroDatos);
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    try {
+        if (QFileInfo::exists(ruta)) {
+            LectorTexto lector(ruta);
+            lista.InsertarVarias(LeerRegistros(lector));
+        }
+    } catch (const EInOutError& e) {
+        return Terminar(1, QStringLiteral("no se puede leer «%1»: %2.")
+                               .arg(QDir::toNativeSeparators(ruta), QString::fromUtf8(e.what())));
+    }
+    Arranque r;
+    r.terminar = true;
+    r.datos = Exportar(lista, formato);
+    return r;
+}
+
 } // namespace
 
 namespace LineaDeOrdenes {
@@ -114,11 +159,11 @@ bool EsInformativa(const QStringList& argumentos, Arranque& respuesta) {
     Opciones o;
     o.analizador.parse(argumentos); // unknown options are told later, once Qt has taken its own
     if (o.analizador.isSet(o.ayuda)) {
-        respuesta = Arranque{true, 0, o.analizador.helpText(), {}, {}};
+        respuesta = Arranque{true, 0, o.analizador.helpText(), {}, {}, {}};
         return true;
     }
     if (o.analizador.isSet(o.version)) {
-        respuesta = Arranque{true, 0, QStringLiteral("Tolvena %1\n").arg(QStringLiteral(TOLVENA_VERSION)), {}, {}};
+        respuesta = Arranque{true, 0, QStringLiteral("Tolvena %1\n").arg(QStringLiteral(TOLVENA_VERSION)), {}, {}, {}};
         return true;
     }
     return false;
@@ -136,6 +181,18 @@ Arranque Analizar(const QStringList& argumentos, const QList<QByteArray>& crudos
                 QStringLiteral("opción desconocida «%1».").arg(ComoSeEscribio(argumentos, desconocidas.first())));
         return ErrorDeUso(o.analizador.errorText());
     }
+    std::optional<FormatoExportacion> exportar;
+    if (o.analizador.isSet(o.exportar)) {
+        const QString nombre = o.analizador.value(o.exportar);
+        exportar = FormatoDeNombre(nombre);
+        if (!exportar)
+            return ErrorDeUso(
+                QStringLiteral("formato de exportación desconocido «%1»: puede ser csv, hosts o tolvena.").arg(nombre));
+    }
+    const auto entrar = [&exportar](const QString& carpeta, const QByteArray& bytes) {
+        Arranque r = Entrar(carpeta, bytes);
+        return r.terminar || !exportar ? r : ListaExportada(r.carpeta, *exportar);
+    };
     const QStringList carpetas = o.analizador.positionalArguments();
     if (carpetas.size() > 1)
         return ErrorDeUso(QStringLiteral("sobra «%1»: se trabaja en una sola carpeta.").arg(carpetas.at(1)));
@@ -144,22 +201,32 @@ Arranque Analizar(const QStringList& argumentos, const QList<QByteArray>& crudos
             return ErrorDeUso(
                 QStringLiteral("«%1» y --carpeta-de-usuario son dos carpetas: escoja una.").arg(carpetas.first()));
         const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        // An export makes nothing: a data folder not made yet holds an empty list.
+        if (exportar && !datos.isEmpty() && !QFileInfo::exists(datos))
+            return ListaExportada(datos, *exportar);
         if (datos.isEmpty() || !QDir().mkpath(datos))
             return Terminar(EstadoUso, QStringLiteral("no se puede crear la carpeta de datos del usuario «%1».")
                                            .arg(QDir::toNativeSeparators(datos)));
-        return Entrar(datos);
+        return entrar(datos, {});
     }
     if (carpetas.isEmpty())
-        return Entrar(QDir::currentPath());
+        return entrar(QDir::currentPath(), {});
     if (carpetas.first().isEmpty())
         return Terminar(EstadoUso, QStringLiteral("el nombre de la carpeta está vacío."));
-    return Entrar(carpetas.first(), PosicionalEnBytes(crudos, 0));
+    return entrar(carpetas.first(), PosicionalEnBytes(crudos, 0));
 }
 
 int Responder(const Arranque& respuesta) {
     if (!respuesta.salida.isEmpty()) {
         std::fputs(respuesta.salida.toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
+    }
+    if (!respuesta.datos.isEmpty()) {
+        const size_t largo = static_cast<size_t>(respuesta.datos.size());
+        if (std::fwrite(respuesta.datos.constData(), 1, largo, stdout) != largo || std::fflush(stdout) != 0) {
+            std::fputs("tolvena: no se puede escribir en la salida estándar.\n", stderr);
+            return 1;
+        }
     }
     if (!respuesta.error.isEmpty()) {
         std::fputs((respuesta.error + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);

@@ -12,6 +12,7 @@ struct Arranque {
     QString salida;  // for standard output
     QString error;   // for standard error, one line
     QString carpeta; // the folder entered, canonical; when not terminar
+    QByteArray datos; // for standard output as they stand, after salida (an export)
 };
 
 namespace LineaDeOrdenes {
@@ -23,7 +24,8 @@ constexpr int EstadoUso = 2;
 bool EsInformativa(const QStringList& argumentos, Arranque& respuesta);
 
 // The whole command line, Qt's own options already taken out, read before there is a display to
-// connect to. A folder given (or the user's data folder, created when missing) is made the current
+// connect to. --exportar FORMATO is answered here: the folder's list in that format, touching no
+// file and taking no lock. A folder given (or the user's data folder, created when missing) is made the current
 // folder, exactly as if the program had been started there. `crudos`, when given, holds the same
 // arguments as the system passed them: a folder is entered by those bytes, since a name that is not
 // UTF-8 does not survive the decoding into `argumentos`.

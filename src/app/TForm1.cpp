@@ -1,10 +1,12 @@
 #include "app/TForm1.h"
 
 #include "app/Accesibilidad.h"
+#include "app/CambiosDestacados.h"
 #include "app/CentradoEnPantalla.h"
 #include "app/ColumnasLista.h"
 #include "app/EditUnaLinea.h"
-#include "app/MarcasCambio.h"
+#include "app/ExportarLista.h"
+#include "app/ImportarLista.h"
 #include "app/SelectorBusqueda.h"
 #include "app/TextoPropioCombo.h"
 #include "app/VistaLista.h"
@@ -186,7 +188,7 @@ void TForm1::CrearControles() {
     vista->setObjectName(QStringLiteral("ListView"));
     vista->setGeometry(16, 80, AnchoLista, 225);
     vista->setModel(&Lista());
-    Marcas = new MarcasCambio(Lista(), vista);
+    Destacados = new CambiosDestacados(Lista(), vista);
     vista->SetMenuContextual(PopupMenuListView);
     vista->setSelectionBehavior(QAbstractItemView::SelectRows);
     vista->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -250,6 +252,9 @@ void TForm1::CrearMenu() {
     separador("N1");
     ComprobarEste = elemento("ComprobarEste", QStringLiteral("&Comprobar Este"));
     ComprobarTodos = elemento("ComprobarTodos", QStringLiteral("Comprobar &Todos"));
+    separador("N4");
+    Importar = elemento("Importar", QStringLiteral("I&mportar lista..."));
+    Exportar = elemento("Exportar", QStringLiteral("E&xportar lista..."));
 }
 
 void TForm1::Conectar() {
@@ -275,6 +280,10 @@ void TForm1::Conectar() {
     connect(CopiarNombre, &QAction::triggered, this, protegido(&TForm1::CopiarNombreClick));
     connect(ComprobarEste, &QAction::triggered, this, protegido(&TForm1::ComprobarEsteClick));
     connect(ComprobarTodos, &QAction::triggered, this, protegido(&TForm1::ComprobarTodosClick));
+    Importacion = new ImportarLista(*this);
+    Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
+    connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
+    connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
     // As the desktop's programs close: the same path as the window manager's close.
     auto* salir = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
     salir->setObjectName(QStringLiteral("Salir"));
@@ -290,7 +299,7 @@ void TForm1::Conectar() {
             return;
         }
         // A change others made while the lookups waited.
-        if (!Ocupado())
+        if (!Atareada())
             RecargarSiCambiado();
     });
 
@@ -303,7 +312,7 @@ void TForm1::Conectar() {
 // starts over, and so does the "Tipo" width.
 void TForm1::ConectarDocumento() {
     connect(documento_, &Documento::CambioDeFuera, this, [this] {
-        if (!Ocupado())
+        if (!Atareada())
             RecargarSiCambiado();
     });
     connect(documento_, &Documento::Recargando, this, [this] {
@@ -314,7 +323,7 @@ void TForm1::ConectarDocumento() {
         ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(0));
     });
     connect(documento_, &Documento::Recargada, this, [this] {
-        Marcas->TrasRecargar();
+        Destacados->TrasRecargar();
         if (!seleccionadaAlRecargar_)
             return;
         if (const int nueva = Lista().PosicionDe(*seleccionadaAlRecargar_); nueva >= 0)
@@ -325,7 +334,7 @@ void TForm1::ConectarDocumento() {
             [this](const EInOutError& e) { Dialogos::ShowException(this, e); });
 }
 
-bool TForm1::Ocupado() const {
+bool TForm1::Atareada() const {
     return enManejador_ > 0 || TNMEcho::EsperasActivas() > 0 || BarridoEnCurso();
 }
 
@@ -334,8 +343,9 @@ void TForm1::RecargarSiCambiado() {
 }
 
 void TForm1::Resolver() {
-    // "Comprobar Todos" would do nothing meanwhile: it says so.
+    // "Comprobar Todos" and the import would do nothing meanwhile: they say so.
     ComprobarTodos->setEnabled(false);
+    Importar->setEnabled(false);
     struct Reponer {
         TForm1* f;
         ~Reponer() { f->ActualizarComandosDeBarrido(); }

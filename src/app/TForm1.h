@@ -24,7 +24,8 @@ class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QPushButton;
-class MarcasCambio;
+class ImportarLista;
+class CambiosDestacados;
 class TNMEcho;
 class TfrmComprobarTodos;
 
@@ -63,7 +64,10 @@ public:
     QAction* CopiarNombre = nullptr;
     QAction* ComprobarEste = nullptr;
     QAction* ComprobarTodos = nullptr;
-    MarcasCambio* Marcas = nullptr; // the address column's marks of changed entries
+    QAction* Importar = nullptr;
+    QAction* Exportar = nullptr;
+    ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
+    CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
 
     // The list and its file.
     Documento& Doc() { return *documento_; }
@@ -130,7 +134,7 @@ private:
     // Every event handler runs through here: under the default error report, after any change made
     // to the data file by others has been loaded, and counted, so no reload comes in its middle.
     template <typename F> void Manejar(F&& manejador);
-    bool Ocupado() const; // a handler, a lookup or a sweep is running
+    bool Atareada() const; // a handler, a lookup or a sweep is running
     void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
 
@@ -147,7 +151,7 @@ private:
 };
 
 template <typename F> void TForm1::Manejar(F&& manejador) {
-    if (!Ocupado())
+    if (!Atareada())
         RecargarSiCambiado();
     struct Contar {
         int& n;

@@ -1,6 +1,6 @@
 #include "app/TForm1.h"
 
-#include "app/MarcasCambio.h"
+#include "app/CambiosDestacados.h"
 #include "app/VistaLista.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/Entrada.h"
@@ -26,7 +26,7 @@ void TForm1::btnAnadirClick() {
     // The component serves one lookup at a time: while one waits, the command does nothing. Nor
     // while a sweep refills the list, which the add's save would store half-filled; Enter in the
     // name field comes here even with the button disabled.
-    if (Echo->Ocupado() || BarridoEnCurso())
+    if (Echo->Consultando() || BarridoEnCurso())
         return;
     const QString nombre = editNombreServidor->text();
     if (nombre.isEmpty()) {
@@ -51,7 +51,7 @@ void TForm1::editNombreServidorKeyPress(int tecla) {
 }
 
 void TForm1::ComprobarEsteClick() {
-    if (Echo->Ocupado() || BarridoEnCurso())
+    if (Echo->Consultando() || BarridoEnCurso())
         return;
     const int pos = EntradaSeleccionada();
     if (pos < 0)
@@ -65,7 +65,7 @@ void TForm1::ComprobarEsteClick() {
     } catch (const std::exception&) {
         FalloResolucion();
     }
-    Marcas->Comprobada(entrada);
+    Destacados->Comprobada(entrada);
 
     // Back to the position the entry had, whatever stands there now, without scrolling: the view
     // shows the entry itself if the lookup stored it. The list may have shrunk meanwhile.

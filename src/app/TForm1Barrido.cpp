@@ -1,7 +1,8 @@
 #include "app/TForm1.h"
 
+#include "app/CambiosDestacados.h"
 #include "app/CentradoEnPantalla.h"
-#include "app/MarcasCambio.h"
+#include "app/ImportarLista.h"
 #include "app/ResumenComprobacion.h"
 #include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
@@ -21,7 +22,7 @@ bool TForm1::BarridoEnCurso() const {
 void TForm1::ComprobarTodosClick() {
     // One sweep at a time; and not while this window's own lookup waits, whose result would
     // otherwise save the half-refilled list.
-    if (BarridoEnCurso() || Echo->Ocupado())
+    if (BarridoEnCurso() || Echo->Consultando())
         return;
     if (!Doc().EmpezarBarrido()) {
         Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."), QStringLiteral("Tolvena"),
@@ -43,7 +44,7 @@ void TForm1::ComprobarTodosClick() {
     // Shown and given the focus, as a new window is, so Escape stops the sweep from the keyboard.
     barrido->show();
     barrido->activateWindow();
-    Marcas->EmpezarBarrido();
+    Destacados->EmpezarBarrido();
     connect(&barrido->Motor(), &MotorBarrido::EntradaComprobada, this, &TForm1::EntradaComprobada);
     connect(&barrido->Motor(), &MotorBarrido::Terminado, this, &TForm1::BarridoTerminado);
     barrido->IniciarComprobacion();
@@ -52,14 +53,14 @@ void TForm1::ComprobarTodosClick() {
 
 void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
     Doc().EntradaComprobada(nombre, ahora);
-    Marcas->Anotar(nombre, antes, ahora);
+    Destacados->Destacar(nombre, antes, ahora);
 }
 
 void TForm1::BarridoTerminado(const ResultadoBarrido& resultado) {
     Doc().TerminarBarrido();
     ActualizarComandosDeBarrido();
     if (resultado.recargada)
-        Marcas->DeshacerBarrido();
+        Destacados->DeshacerBarrido();
     if (!resultado.avisar || resultado.recargada || resultado.cambios.empty())
         return;
     // Once the sweep's tick has returned and its window is gone.
@@ -83,7 +84,8 @@ void TForm1::DetenerBarridoAntesDeCerrar() {
 void TForm1::ActualizarComandosDeBarrido() {
     const bool libre = !BarridoEnCurso();
     btnAnadir->setEnabled(libre);
-    ComprobarTodos->setEnabled(libre && !Echo->Ocupado());
+    ComprobarTodos->setEnabled(libre && !Echo->Consultando());
+    Importar->setEnabled(Importacion->Disponible());
     ListView->horizontalHeader()->setSectionsClickable(libre);
     // The menu keeps the states of the last press in the list, which Explorar shows.
     EstadoDelMenu(Explorar->isEnabled());

@@ -1,6 +1,6 @@
 #include "app/TForm1.h"
 
-#include "app/MarcasCambio.h"
+#include "app/CambiosDestacados.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
 #include "hostlist/DireccionIPv6.h"
@@ -87,7 +87,7 @@ void TForm1::EliminarClick() {
     if (pos < 0)
         return;
     const QByteArray nombre = Lista().EntradaEn(pos).nombre;
-    Marcas->Quitar(nombre);
+    Destacados->Quitar(nombre);
     Doc().Quitar(nombre);
     if (Lista().Cuenta() > 0)
         MarcarEntrada(0);

@@ -226,7 +226,7 @@ void VistaLista::Marcar(int fila) {
 
 void VistaLista::SetMenuContextual(QMenu* menu) {
     menu_ = menu;
-    // The menu takes the keyboard while it is open; the row it acts on stays marked.
+    // The menu takes the keyboard while it is open; the row it acts on stays selected.
     connect(menu_, &QMenu::aboutToShow, this, [this] {
         menuAbierto_ = true;
         PintarSeleccion();

@@ -30,8 +30,4 @@ std::unique_ptr<LectorFicheroTemp> LectorFicheroTemp::Abrir(const QString& ruta)
 }
 
 LectorFicheroTemp::AbridorTemporal::AbridorTemporal(Abridor abridor)
-    : anterior_(std::exchange(AbridorActual(), std::move(abridor))) {}
-
-LectorFicheroTemp::AbridorTemporal::~AbridorTemporal() {
-    AbridorActual() = std::move(anterior_);
-}
+    : SustitucionTemporal(AbridorActual(), std::move(abridor)) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SustitucionTemporal.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,14 +21,8 @@ public:
 
     // While one of these lives, work files open through its opener (one that fails part-way, say;
     // an empty one: the real reader). The one before it comes back when it goes.
-    class AbridorTemporal {
+    class AbridorTemporal : public SustitucionTemporal<Abridor> {
     public:
         explicit AbridorTemporal(Abridor abridor);
-        ~AbridorTemporal();
-        AbridorTemporal(const AbridorTemporal&) = delete;
-        AbridorTemporal& operator=(const AbridorTemporal&) = delete;
-
-    private:
-        Abridor anterior_;
     };
 };

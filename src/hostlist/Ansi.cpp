@@ -1,6 +1,9 @@
 #include "hostlist/Ansi.h"
 
 #include <QHash>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -55,4 +58,13 @@ bool RepresentableEnAnsi(const QString& texto) {
         if (AByte(c.unicode()) < 0)
             return false;
     return true;
+}
+
+std::optional<QByteArray> NombreAscii(const QByteArray& ansi) {
+    if (std::all_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return ansi;
+    QByteArray ace = QUrl::toAce(AnsiAUnicode(ansi));
+    if (ace.isEmpty())
+        return std::nullopt;
+    return ace;
 }

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -224,24 +225,48 @@ void Documento::TerminarBarrido() {
     bloqueo_.SoltarBarrido();
 }
 
-qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora) const {
+namespace {
+
+// Whether the file's last byte ends a line (or the text, Ctrl-Z); an empty file does. A file that
+// cannot be read is left to the read that reports it.
+bool AcabaEnFinDeLinea(const QString& ruta, qint64 tamano) {
+    if (tamano <= 0)
+        return true;
+    QFile f(ruta);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(tamano - 1))
+        return true;
+    char ultimo = 0;
+    if (f.read(&ultimo, 1) != 1)
+        return true;
+    return ultimo == '\r' || ultimo == '\n' || ultimo == 26;
+}
+
+} // namespace
+
+qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs) const {
     // A file put in place by a rename was written whole before; one rewritten in place (appended to,
     // or cut and written again) may be half-way.
     if (!conocida_ || !ahora.MismoFichero(version_.firma) || ahora == version_.firma || ahora == fallida_)
         return 0;
     const qint64 edadMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - ahora.modificadoNs) / 1000000;
     // A time ahead of ours (another machine's clock) tells nothing.
-    if (edadMs < 0 || edadMs >= QuietudMs)
+    if (edadMs < 0)
         return 0;
-    return QuietudMs - edadMs;
+    if (edadMs < QuietudMs && esperadoMs < EsperaMaximaMs)
+        return QuietudMs - edadMs;
+    // Cut in the middle of a line by a writer still at work: it is between the halves of a record,
+    // which is waited for longer, until a line ends. One that stopped so long ago has left it so.
+    if (edadMs < EsperaMaximaMs && esperadoMs < EsperaCorteMs && !AcabaEnFinDeLinea(ruta_, ahora.tamano))
+        return std::min<qint64>(EsperaMaximaMs - edadMs, QuietudMs);
+    return 0;
 }
 
 void Documento::EsperarQuieto() {
     QElapsedTimer reloj;
     reloj.start();
     for (;;) {
-        const qint64 falta = QuietoDentroDeMs(FirmaFichero::DeRuta(ruta_));
-        if (falta == 0 || reloj.elapsed() >= EsperaMaximaMs)
+        const qint64 falta = QuietoDentroDeMs(FirmaFichero::DeRuta(ruta_), reloj.elapsed());
+        if (falta == 0)
             return;
         // The event loop runs meanwhile, the user's input held back for after the command.
         QEventLoop espera;
@@ -282,6 +307,8 @@ bool Documento::TomarDeFuera() {
 }
 
 // The effects are in the list already, and pending: taken in, an outside version gets them again.
+// The lock is let go before anything is said: a slot that opens a box must not keep other programs
+// waiting on it.
 void Documento::Transaccion() {
     // A reload under way is of no use now: the transaction takes the file in itself.
     if (recarga_) {
@@ -289,9 +316,9 @@ void Documento::Transaccion() {
         recarga_.reset();
     }
     EsperarQuieto();
-    const BloqueoCarpeta::Cambio cambio(bloqueo_);
-    const VigilanciaDatos::Pausa pausa(*vigilancia_);
     try {
+        const BloqueoCarpeta::Cambio cambio(bloqueo_);
+        const VigilanciaDatos::Pausa pausa(*vigilancia_);
         TomarDeFuera();
         Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
         pendientes_.clear();
@@ -311,7 +338,7 @@ void Documento::RecargarSiCambiado() {
     if (!ahora.existe || (conocida_ && ahora == version_.firma) || ahora == fallida_)
         return;
     // Half-written, maybe: looked at again once it has held still.
-    if (const qint64 falta = QuietoDentroDeMs(ahora); falta > 0) {
+    if (const qint64 falta = QuietoDentroDeMs(ahora, 0); falta > 0) {
         reintento_->start(static_cast<int>(falta) + 1);
         return;
     }

@@ -87,9 +87,11 @@ public:
     int Pendientes() const { return static_cast<int>(pendientes_.size()); }
 
     // How long a file rewritten in place must have held still before it is taken in, and the
-    // longest a command waits for that.
+    // longest a command waits for that; and the longest it waits for a line a writer still at work
+    // has cut in its middle to end.
     static constexpr int QuietudMs = 300;
     static constexpr int EsperaMaximaMs = 2000;
+    static constexpr int EsperaCorteMs = 10000;
 
 signals:
     void CambioDeFuera(); // the watch saw the file change: RecargarSiCambiado when the owner can
@@ -116,7 +118,8 @@ private:
     struct Recarga;
     void EmpezarRecarga(const FirmaFichero& ahora);
     void TerminarRecarga();
-    qint64 QuietoDentroDeMs(const FirmaFichero& ahora) const; // 0: still, or not rewritten in place
+    // How much longer to wait before taking the file in, a command having waited `esperadoMs`; 0: go on.
+    qint64 QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs) const;
 
     QString ruta_;
     ListaTipos* tipos_ = nullptr;

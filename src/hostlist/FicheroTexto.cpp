@@ -237,16 +237,8 @@ void EscritorTexto::CerrarEnSuSitio() {
             Fallar(r);
         }
     }
-    const char* datos = buffer_.constData();
-    for (off_t hecho = 0; hecho < largo;) {
-        const ssize_t n = ::pwrite(descriptor_, datos + hecho, static_cast<size_t>(largo - hecho), hecho);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Fallar(errno);
-        }
-        hecho += n;
-    }
+    // From the first byte: nothing was written to the descriptor before.
+    EscribirTodo(buffer_.constData(), buffer_.size());
     if (::ftruncate(descriptor_, largo) != 0 || ::fdatasync(descriptor_) != 0)
         Fallar(errno);
     firma_ = FirmaFichero::DeDescriptor(descriptor_);

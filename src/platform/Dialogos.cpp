@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <utility>
 
@@ -14,13 +15,30 @@ Observador& ObservadorActual() {
     static Observador observador;
     return observador;
 }
+Respondedor& RespondedorActual() {
+    static Respondedor respondedor;
+    return respondedor;
+}
 } // namespace
 
 ObservadorTemporal::ObservadorTemporal(Observador observador)
-    : anterior_(std::exchange(ObservadorActual(), std::move(observador))) {}
+    : SustitucionTemporal(ObservadorActual(), std::move(observador)) {}
 
-ObservadorTemporal::~ObservadorTemporal() {
-    ObservadorActual() = std::move(anterior_);
+RespondedorTemporal::RespondedorTemporal(Respondedor respondedor)
+    : SustitucionTemporal(RespondedorActual(), std::move(respondedor)) {}
+
+bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo) {
+    if (ObservadorActual()) {
+        const Mensaje m{dueno, texto, titulo, Icono::Pregunta};
+        ObservadorActual()(m);
+        return !RespondedorActual() || RespondedorActual()(m);
+    }
+    QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, dueno);
+    QPushButton* aceptar = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    box.setDefaultButton(aceptar);
+    box.exec();
+    return box.clickedButton() == aceptar;
 }
 
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono) {

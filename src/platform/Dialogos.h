@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SustitucionTemporal.h"
+
 #include <QString>
 
 #include <exception>
@@ -11,7 +13,7 @@ class QWidget;
 // Every message box of the program goes through here, so tests can watch and answer them.
 namespace Dialogos {
 
-enum class Icono { Advertencia, Informacion, Error };
+enum class Icono { Advertencia, Informacion, Error, Pregunta };
 
 struct Mensaje {
     QWidget* dueno;
@@ -23,18 +25,22 @@ struct Mensaje {
 // A modal box with an OK button, owned by `dueno`.
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono);
 
-// Tests: while one of these lives, no box is shown; its observer gets each message instead. The
-// observer before it comes back when it goes, so a fixture inside another leaves the outer one's.
+// A modal question with the buttons "Aceptar" (the default) and "Cancelar": true for "Aceptar".
+bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo);
+
+// Tests: while one of these lives, no box is shown; its observer gets each message instead, questions
+// too. The observer before it comes back when it goes, so a fixture inside another leaves the outer one's.
 using Observador = std::function<void(const Mensaje&)>;
-class ObservadorTemporal {
+class ObservadorTemporal : public SustitucionTemporal<Observador> {
 public:
     explicit ObservadorTemporal(Observador observador);
-    ~ObservadorTemporal();
-    ObservadorTemporal(const ObservadorTemporal&) = delete;
-    ObservadorTemporal& operator=(const ObservadorTemporal&) = delete;
+};
 
-private:
-    Observador anterior_;
+// Tests: while one of these lives, it answers the questions an observer sees ("Aceptar" when none does).
+using Respondedor = std::function<bool(const Mensaje&)>;
+class RespondedorTemporal : public SustitucionTemporal<Respondedor> {
+public:
+    explicit RespondedorTemporal(Respondedor respondedor);
 };
 
 // The default error report: title "Tolvena", error icon, the message with a full stop added.

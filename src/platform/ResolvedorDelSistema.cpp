@@ -2,7 +2,6 @@
 
 #include "hostlist/Ansi.h"
 
-#include <QUrl>
 
 #include <algorithm>
 #include <mutex>
@@ -29,12 +28,7 @@ struct Entrega {
 std::optional<QByteArray> NombreParaConsulta(const QByteArray& nombre) {
     if (nombre.contains('\0'))
         return std::nullopt; // getaddrinfo would look up only the part before it
-    if (std::all_of(nombre.begin(), nombre.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return nombre;
-    QByteArray ace = QUrl::toAce(AnsiAUnicode(nombre));
-    if (ace.isEmpty())
-        return std::nullopt;
-    return ace;
+    return NombreAscii(nombre);
 }
 
 // An answer's IPv6 address. Its zone as the system writes it (a link-local address's interface

@@ -109,30 +109,21 @@ TNMEcho::~TNMEcho() {
 }
 
 TNMEcho::ResolvedorTemporal::ResolvedorTemporal(std::shared_ptr<Resolvedor> resolvedor)
-    : anterior_(std::exchange(ResolvedorPorDefecto(), std::move(resolvedor))) {}
-
-TNMEcho::ResolvedorTemporal::~ResolvedorTemporal() {
-    ResolvedorPorDefecto() = std::move(anterior_);
-}
+    : SustitucionTemporal(ResolvedorPorDefecto(), std::move(resolvedor)) {}
 
 int TNMEcho::EsperasActivas() {
     return EsperasEnCurso;
 }
 
 void TNMEcho::ResolveRemoteHost() {
-    if (Ocupado())
+    if (Consultando())
         throw ESockError(); // one lookup at a time
     remoteIP_.clear();
     if (Host.size() > LongitudMaximaHost)
         throw ESockError();
 
-    const std::optional<quint32> numerica = AnalizarDireccionIPv4(Host);
-    if (numerica && *numerica != TodosUnos) {
-        Resuelto(DireccionPunteada(*numerica));
-        return;
-    }
-    if (const std::optional<DireccionIPv6> v6 = DireccionIPv6Escrita(Host)) {
-        Resuelto(TextoDireccionIPv6(*v6));
+    if (const std::optional<QByteArray> propia = DireccionSinConsulta(Host)) {
+        Resuelto(*propia);
         return;
     }
 
@@ -171,6 +162,15 @@ void TNMEcho::Resuelto(const QByteArray& direccion) {
     remoteIP_ = direccion;
     if (OnHostResolved)
         OnHostResolved(this);
+}
+
+std::optional<QByteArray> DireccionSinConsulta(const QByteArray& host) {
+    const std::optional<quint32> numerica = AnalizarDireccionIPv4(host);
+    if (numerica && *numerica != TodosUnos)
+        return DireccionPunteada(*numerica);
+    if (const std::optional<DireccionIPv6> v6 = DireccionIPv6Escrita(host))
+        return TextoDireccionIPv6(*v6);
+    return std::nullopt;
 }
 
 std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto) {

@@ -2,6 +2,7 @@
 
 #include "platform/ESockError.h"
 #include "platform/Resolvedor.h"
+#include "platform/SustitucionTemporal.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -31,24 +32,19 @@ public:
     int TimeOut = 0; // milliseconds; 0: no time limit
     std::function<void(TNMEcho* sender)> OnHostResolved;
 
-    void ResolveRemoteHost();                           // throws ESockError, or whatever OnHostResolved throws
-    QByteArray RemoteIP() const { return remoteIP_; }   // the last lookup's address as text
-    bool Ocupado() const { return espera_ != nullptr; } // a lookup of this component is under way
+    void ResolveRemoteHost();                               // throws ESockError, or whatever OnHostResolved throws
+    QByteArray RemoteIP() const { return remoteIP_; }       // the last lookup's address as text
+    bool Consultando() const { return espera_ != nullptr; } // a lookup of this component is under way
 
     // While one of these lives, new components use its resolver (tests install their own; null: the
     // system's). The one before it comes back when it goes, so a fixture inside another leaves the
     // outer one's.
-    class ResolvedorTemporal {
+    class ResolvedorTemporal : public SustitucionTemporal<std::shared_ptr<Resolvedor>> {
     public:
         explicit ResolvedorTemporal(std::shared_ptr<Resolvedor> resolvedor);
-        ~ResolvedorTemporal();
-        ResolvedorTemporal(const ResolvedorTemporal&) = delete;
-        ResolvedorTemporal& operator=(const ResolvedorTemporal&) = delete;
-
-    private:
-        std::shared_ptr<Resolvedor> anterior_;
     };
     void SetResolvedor(std::shared_ptr<Resolvedor> resolvedor) { resolvedor_ = std::move(resolvedor); }
+    const std::shared_ptr<Resolvedor>& ResolvedorEnUso() const { return resolvedor_; }
     // Lookups waiting anywhere in the program (nested waits count each); a lookup counts until its
     // call returns, host-resolved handler included.
     static int EsperasActivas();
@@ -68,6 +64,10 @@ private:
     QByteArray remoteIP_;
     std::shared_ptr<Consulta> espera_; // the lookup this component waits for, if any
 };
+
+// A host text that is an address of its own (inet_aton's notation but all-ones, an IPv6 address bare
+// or in brackets), as the address text its lookup gives; nothing for a name to look up.
+std::optional<QByteArray> DireccionSinConsulta(const QByteArray& host);
 
 // Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex); as there, a blank
 // may end it and what follows is ignored. Returns the address in host byte order; nothing for

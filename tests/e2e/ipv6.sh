@@ -20,38 +20,7 @@ if [ -z "${TOLVENA_HOSTS_PROPIO:-}" ]; then
     exit 77
 fi
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    local status=$?
-    set +e
-    for pid in $app_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 2' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/tolvena.log" ] && sed 's/^/  tolvena: /' "$work/tolvena.log" >&2
-    [ -f "$work/run/IP_Data.dat" ] && sed 's/^/  IP_Data.dat: /' "$work/run/IP_Data.dat" >&2
-    exit 1
-}
-
-wait_for() {
-    local tries=$1
-    shift
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
 cat >"$work/hosts" <<'EOF'
 127.0.0.1 localhost
@@ -69,14 +38,8 @@ printf '%s\n' "\$1" >>"$work/abierto"
 EOF
 chmod +x "$work/bin/xdg-open"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
-
-mkdir "$work/run" "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
+start_x
+mkdir "$work/run"
 cd "$work/run"
 PATH="$work/bin:$PATH" QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY='' XDG_CURRENT_DESKTOP='' \
     "$exe" >"$work/tolvena.log" 2>&1 &

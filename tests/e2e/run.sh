@@ -9,48 +9,10 @@ set -euo pipefail
 exe=$(readlink -f "${1:?usage: run.sh path/to/tolvena}")
 [ -x "$exe" ] || { echo "not an executable: $exe" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    local status=$?
-    set +e
-    for pid in $app_pid $xvfb_pid; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 2' INT TERM
+source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/tolvena.log" ] && sed 's/^/  tolvena: /' "$work/tolvena.log" >&2
-    exit 1
-}
-
-# Waits up to $1 tenths of a second for the command that follows to succeed.
-wait_for() {
-    local tries=$1
-    shift
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-# Xvfb picks a free display itself and writes its number to the descriptor.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
-
-mkdir "$work/run" "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
+start_x
+mkdir "$work/run"
 cd "$work"
 QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY='' "$exe" -reverse run -qwindowtitle Otro >"$work/tolvena.log" 2>&1 &
 app_pid=$!

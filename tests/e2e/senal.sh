@@ -10,45 +10,11 @@ set -euo pipefail
 exe=$(readlink -f "${1:?usage: senal.sh path/to/tolvena}")
 [ -x "$exe" ] || { echo "not an executable: $exe" >&2; exit 1; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    local status=$?
-    set +e
-    for pid in $app_pid $xvfb_pid; do
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 2' INT TERM
+# The programs left at the end are killed: a termination signal is what this script tests.
+final_signal=KILL
+source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
-fail() {
-    echo "FAIL: $*" >&2
-    [ -s "$work/tolvena.log" ] && sed 's/^/  tolvena: /' "$work/tolvena.log" >&2
-    exit 1
-}
-
-wait_for() {
-    local tries=$1
-    shift
-    while ! "$@" 2>/dev/null; do
-        tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 100 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(tr -dc '0-9' <"$work/display")"
-mkdir "$work/runtime"
-chmod 700 "$work/runtime"
-export XDG_RUNTIME_DIR="$work/runtime"
+start_x -noreset
 
 # Starts the program on a fresh folder $1 holding $2 entries: numeric names, which a sweep takes at
 # once, each stored with an address the sweep will change.

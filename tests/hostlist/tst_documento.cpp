@@ -1,3 +1,4 @@
+#include "hostlist/BloqueoCarpeta.h"
 #include "hostlist/Documento.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
@@ -89,6 +90,34 @@ private slots:
         d->Quitar("alfa");
         QCOMPARE(LeerBytes(Datos), Fichero({{"beta", "10.0.0.2", "Web"}}));
         QCOMPARE(Tipos(d->Tipos()), QList<QByteArray>{"Web"});
+    }
+
+    // What a save says reaches its listeners with the folder's lock let go: a box opened there must
+    // not hold other programs' changes back.
+    void avisaSinElCerrojo() {
+        DirectorioTemporal dir;
+        auto d = Abrir();
+        const auto libre = [] {
+            const int fd = ::open(BloqueoCarpeta::NombreFichero.toLocal8Bit().constData(), O_RDWR);
+            if (fd < 0)
+                return false;
+            struct flock l {};
+            l.l_type = F_WRLCK;
+            l.l_whence = SEEK_SET;
+            l.l_start = 0;
+            l.l_len = 1;
+            const bool tomado = fcntl(fd, F_OFD_SETLK, &l) == 0;
+            ::close(fd);
+            return tomado;
+        };
+        QList<bool> libreAlAvisar;
+        connect(d.get(), &Documento::Guardada, this, [&] { libreAlAvisar << libre(); });
+        connect(d.get(), &Documento::FalloAlGuardar, this, [&] { libreAlAvisar << libre(); });
+        d->Anadir({"alfa", "10.0.0.1", "Base"});
+        QVERIFY(QFile::remove(Datos));
+        QVERIFY(QDir().mkdir(Datos)); // a folder in the file's place: the save fails
+        QVERIFY(!MensajeDe([&] { d->Anadir({"beta", "10.0.0.2", "Web"}); }).isEmpty());
+        QCOMPARE(libreAlAvisar, (QList<bool>{true, true}));
     }
 
     // A change others made is taken in whichever way they wrote it; the program's own saves, a touch
@@ -236,9 +265,18 @@ private slots:
         QCOMPARE(mal, 0);
     }
 
-    // A record written half, and the rest 300 ms later: a command waits for the file to hold still
-    // and then takes the whole record in; the watch waits without blocking.
+    // A record written half, and the rest later: a command waits for the file to hold still, and
+    // for a line cut in its middle to end, and then takes the whole record in; the watch waits
+    // without blocking.
+    void registroEscritoAMedias_data() {
+        QTest::addColumn<int>("quietoAntes"); // ms the half record stands before the command
+        QTest::addColumn<int>("restoA");      // ms after the command starts that the rest comes
+        QTest::newRow("el resto enseguida") << 0 << Documento::QuietudMs - 50;
+        QTest::newRow("el resto tras una pausa larga") << Documento::QuietudMs + 100 << Documento::QuietudMs;
+    }
     void registroEscritoAMedias() {
+        QFETCH(int, quietoAntes);
+        QFETCH(int, restoA);
         DirectorioTemporal dir;
         EscribirBytes(Datos, Fichero(Tres()));
         Envejecer();
@@ -247,12 +285,15 @@ private slots:
         QVERIFY(f.open(QIODevice::Append));
         f.write("x000.lan\r\n127.");
         f.flush();
-        QTimer::singleShot(Documento::QuietudMs - 50, [&f] {
+        d->RecargarSiCambiado(); // too fresh, or cut in a line: left for later
+        QCOMPARE(d->Lista().PosicionDe("x000.lan"), -1);
+        if (quietoAntes > 0)
+            QTest::qWait(quietoAntes);
+        QCOMPARE(d->Lista().PosicionDe("x000.lan"), -1);
+        QTimer::singleShot(restoA, [&f] {
             f.write("0.0.1\r\nLan\r\n");
             f.flush();
         });
-        d->RecargarSiCambiado(); // too fresh: left for later
-        QCOMPARE(d->Lista().PosicionDe("x000.lan"), -1);
         d->Anadir({"delta", "10.0.0.4", "Web"});
         f.close();
         std::vector<Entrada> esperadas = Tres();
@@ -261,6 +302,48 @@ private slots:
         std::sort(esperadas.begin(), esperadas.end(),
                   [](const Entrada& a, const Entrada& b) { return a.nombre < b.nombre; });
         QCOMPARE(EntradasDelFichero(), esperadas);
+    }
+
+    // A writer that never holds still for long, each record in two halves: a command waits past its
+    // longest wait for the line cut in its middle to end, so no record is saved cut.
+    void escritorQueNoPara() {
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(Tres()));
+        Envejecer();
+        auto d = Abrir();
+        constexpr int Registros = 12;
+        int mitades = 0;
+        const auto escribir = [&mitades] {
+            QFile f(Datos); // opened anew each time, as a shell's >> does
+            if (!f.open(QIODevice::Append))
+                return;
+            const int n = mitades / 2;
+            f.write(mitades % 2 == 0 ? QByteArray("x") + QByteArray::number(100 + n) + ".lan\r\n127."
+                                     : QByteArray("0.0.1\r\nLan\r\n"));
+            ++mitades;
+        };
+        QTimer escritor;
+        escritor.setTimerType(Qt::PreciseTimer);
+        connect(&escritor, &QTimer::timeout, this, [&] {
+            escribir();
+            escritor.setInterval(mitades % 2 == 1 ? Documento::QuietudMs - 50 : Documento::QuietudMs / 2);
+            if (mitades == 2 * Registros)
+                escritor.stop();
+        });
+        escribir();
+        escritor.start(Documento::QuietudMs - 50);
+        d->Anadir({"delta", "10.0.0.4", "Web"});
+        QTRY_VERIFY_WITH_TIMEOUT(!escritor.isActive(), 10000);
+        int enteros = 0;
+        for (const Entrada& e : EntradasDelFichero()) {
+            if (e.nombre.startsWith('x'))
+                enteros += e.ip == "127.0.0.1" && e.tipo == "Lan";
+            // A record saved cut shifts every line after it: names like "0.0.1" or "Lan" show it.
+            QVERIFY2(e.ip != "127." && !e.nombre.startsWith("0.0.1") && e.nombre != "Lan" && e.nombre != "127.0.0.1",
+                     e.nombre.constData());
+        }
+        QCOMPARE(enteros, Registros);
+        QVERIFY(d->Lista().PosicionDe("delta") >= 0);
     }
 
     // A file that cannot be read is never written over; what could not be saved stays in the list,

@@ -45,7 +45,7 @@ QList<QByteArray> Relleno(int n, const QList<QPair<int, QByteArray>>& en) {
 
 } // namespace
 
-class TstListaTipos : public QObject {
+class PruebaListaTipos : public QObject {
     Q_OBJECT
 private slots:
     // A rebuild leaves what emptying the list and offering every text in order would, and sends
@@ -55,34 +55,34 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("textos");
         QTest::addColumn<bool>("igual");
         const QByteArray camara = "C\xE1mara"; // á folds to A
-        QTest::newRow("the same types") << QList<QByteArray>{"Web", "", "Mail"}
-                                        << QList<QByteArray>{"Mail", "", "Web", "Mail"} << true;
-        QTest::newRow("other spelling after the held one")
+        QTest::newRow("los mismos tipos")
+            << QList<QByteArray>{"Web", "", "Mail"} << QList<QByteArray>{"Mail", "", "Web", "Mail"} << true;
+        QTest::newRow("otra grafía tras la tenida")
             << QList<QByteArray>{"Web", camara} << QList<QByteArray>{"Web", camara, "CAMARA", "wEB", "camara"} << true;
-        QTest::newRow("other spelling first")
+        QTest::newRow("otra grafía primero")
             << QList<QByteArray>{"Web", camara} << QList<QByteArray>{"Web", "camara", camara} << false;
-        QTest::newRow("a held type gone")
+        QTest::newRow("falta un tipo tenido")
             << QList<QByteArray>{"Web", "Mail"} << QList<QByteArray>{"Web", "web"} << false;
-        QTest::newRow("a new type") << QList<QByteArray>{"Web"} << QList<QByteArray>{"Web", "Mail"} << false;
-        QTest::newRow("a new type that only looks like one held")
+        QTest::newRow("un tipo nuevo") << QList<QByteArray>{"Web"} << QList<QByteArray>{"Web", "Mail"} << false;
+        QTest::newRow("un tipo nuevo que solo se parece a uno tenido")
             << QList<QByteArray>{"Web", camara} << QList<QByteArray>{"Web", camara, "C\xC1MARA"} << false;
-        QTest::newRow("nothing held, nothing offered") << QList<QByteArray>{} << QList<QByteArray>{} << true;
-        QTest::newRow("nothing offered") << QList<QByteArray>{"Web"} << QList<QByteArray>{} << false;
-        QTest::newRow("nothing held") << QList<QByteArray>{} << QList<QByteArray>{"Web"} << false;
+        QTest::newRow("nada tenido, nada ofrecido") << QList<QByteArray>{} << QList<QByteArray>{} << true;
+        QTest::newRow("nada ofrecido") << QList<QByteArray>{"Web"} << QList<QByteArray>{} << false;
+        QTest::newRow("nada tenido") << QList<QByteArray>{} << QList<QByteArray>{"Web"} << false;
         // Long lists are read in parts on several threads: what is met first is met first in
         // the whole list, whatever part it falls in.
-        QTest::newRow("long, held spelling in an earlier part")
+        QTest::newRow("larga, la grafía tenida en una parte anterior")
             << QList<QByteArray>{"Otro", "Web"} << Relleno(60000, {{59990, "web"}, {40000, "Web"}, {100, "WEB"}})
             << false;
-        QTest::newRow("long, other spelling in a later part")
+        QTest::newRow("larga, otra grafía en una parte posterior")
             << QList<QByteArray>{"Otro", "Web"} << Relleno(60000, {{59990, "web"}, {40000, "Web"}, {50000, "WEB"}})
             << true;
-        QTest::newRow("long, held spelling in the first part and a later one")
+        QTest::newRow("larga, la grafía tenida en la primera parte y en otra")
             << QList<QByteArray>{"Otro", "Web"} << Relleno(60000, {{100, "Web"}, {30000, "web"}, {50000, "Web"}})
             << true;
-        QTest::newRow("long, held type only at the end")
+        QTest::newRow("larga, el tipo tenido solo al final")
             << QList<QByteArray>{"Otro", "Web"} << Relleno(60000, {{59999, "Web"}}) << true;
-        QTest::newRow("long, held type gone")
+        QTest::newRow("larga, falta el tipo tenido")
             << QList<QByteArray>{"Otro", "Web"} << Relleno(60000, {{59999, "web"}}) << false;
     }
     void reconstruirComoVaciarYAnadir() {
@@ -147,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstListaTipos)
+QTEST_GUILESS_MAIN(PruebaListaTipos)
 #include "tst_listatipos.moc"

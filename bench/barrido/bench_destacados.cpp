@@ -1,9 +1,9 @@
-// What marking changed entries and summing up a sweep cost: a sweep of N entries with the timer's
+// What setting changed addresses in bold and summing up a sweep cost: a sweep of N entries with the timer's
 // pace taken out (a tick as soon as the loop is free) and numeric names, which resolve at once, so
 // what is left is the sweep's own bookkeeping: the work file, putting every entry back into the
-// list under a view, the final save. Each case runs with and without the marks and the summary.
-// Usage: bench_marcas [N] [repetitions]
-#include "app/MarcasCambio.h"
+// list under a view, the final save. Each case runs with and without the bold and the summary.
+// Usage: bench_destacados [N] [repetitions]
+#include "app/CambiosDestacados.h"
 #include "app/ResumenComprobacion.h"
 #include "checkall/AnfitrionBarrido.h"
 #include "checkall/MotorBarrido.h"
@@ -31,10 +31,10 @@ namespace {
 
 class Anfitrion : public AnfitrionBarrido {
 public:
-    explicit Anfitrion(bool marcar) : marcar_(marcar) {
+    explicit Anfitrion(bool destacar) : destacar_(destacar) {
         vista.setModel(&lista);
-        marcas = new MarcasCambio(lista, &vista);
-        // Not shown: painting is the same with or without marks at a tick's pace, and here it
+        destacados = new CambiosDestacados(lista, &vista);
+        // Not shown: painting is the same with or without bold at a tick's pace, and here it
         // would only add noise.
         vista.resize(400, 225);
     }
@@ -49,17 +49,17 @@ public:
         ::CargarDatos(lista);
     }
     void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-        if (!marcar_)
+        if (!destacar_)
             return;
         reloj.start();
-        marcas->Anotar(nombre, antes, ahora);
-        nsMarcas += reloj.nsecsElapsed();
+        destacados->Destacar(nombre, antes, ahora);
+        nsDestacar += reloj.nsecsElapsed();
     }
     void BarridoTerminado(const ResultadoBarrido& r) {
-        if (marcar_ && !r.cambios.empty()) {
+        if (destacar_ && !r.cambios.empty()) {
             reloj.start();
             resumen = ResumenComprobacion::Texto(r);
-            nsMarcas += reloj.nsecsElapsed();
+            nsDestacar += reloj.nsecsElapsed();
         }
         cambios = static_cast<int>(r.cambios.size());
         terminado = true;
@@ -68,15 +68,15 @@ public:
     ListaTipos tipos;
     ListaEntradas lista{tipos};
     QTableView vista;
-    MarcasCambio* marcas = nullptr;
+    CambiosDestacados* destacados = nullptr;
     QString resumen;
     int cambios = 0;
     bool terminado = false;
-    qint64 nsMarcas = 0; // inside the marks and the summary alone
+    qint64 nsDestacar = 0; // inside the bold and the summary alone
     QElapsedTimer reloj;
 
 private:
-    bool marcar_;
+    bool destacar_;
 };
 
 // The process's CPU time, user and system, in milliseconds: less troubled than the wall clock by
@@ -95,14 +95,14 @@ QByteArray Direccion(int i, int primero) {
 
 // One sweep of n entries named by their own numeric address; `cambian`: each had another address before.
 struct Medida {
-    double ms = 0;       // the whole sweep, CPU
-    double msMarcas = 0; // of which in the marks and the summary, wall clock
+    double ms = 0;         // the whole sweep, CPU
+    double msDestacar = 0; // of which in the bold and the summary, wall clock
     int cambios = 0;
-    int marcadas = 0;
+    int destacadas = 0;
 };
 
-Medida Barrido(int n, bool cambian, bool marcar, QWidget& dueno) {
-    Anfitrion anfitrion(marcar);
+Medida Barrido(int n, bool cambian, bool destacar, QWidget& dueno) {
+    Anfitrion anfitrion(destacar);
     std::vector<Entrada> entradas;
     for (int i = 0; i < n; ++i)
         entradas.push_back({Direccion(i, 10), cambian ? Direccion(i, 11) : Direccion(i, 10), "Prueba"});
@@ -125,9 +125,9 @@ Medida Barrido(int n, bool cambian, bool marcar, QWidget& dueno) {
     Medida m;
     m.ms = MsDeCpu() - cpu0;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m.msMarcas = anfitrion.nsMarcas / 1e6;
+    m.msDestacar = anfitrion.nsDestacar / 1e6;
     m.cambios = anfitrion.cambios;
-    m.marcadas = anfitrion.marcas->Cuenta();
+    m.destacadas = anfitrion.destacados->Cuenta();
     return m;
 }
 
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int repeticiones = argc > 2 ? std::atoi(argv[2]) : 5;
     if (n < 1 || n > (1 << 24) || repeticiones < 1) {
-        std::fprintf(stderr, "usage: bench_marcas [N] [repetitions]\n");
+        std::fprintf(stderr, "usage: bench_destacados [N] [repetitions]\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -155,25 +155,26 @@ int main(int argc, char** argv) {
     std::printf("sweep bookkeeping, %d entries, CPU ms, median of %d runs\n", n, repeticiones);
     for (const bool cambian : {false, true}) {
         // Runs with and without alternate, so a change of the machine's pace falls on both.
-        std::vector<double> tiempos[2], enMarcas;
+        std::vector<double> tiempos[2], enDestacar;
         Medida ultima[2];
         for (int r = 0; r < repeticiones; ++r)
-            for (const bool marcar : {false, true}) {
-                ultima[marcar] = Barrido(n, cambian, marcar, dueno);
-                tiempos[marcar].push_back(ultima[marcar].ms);
-                if (marcar)
-                    enMarcas.push_back(ultima[marcar].msMarcas);
+            for (const bool destacar : {false, true}) {
+                ultima[destacar] = Barrido(n, cambian, destacar, dueno);
+                tiempos[destacar].push_back(ultima[destacar].ms);
+                if (destacar)
+                    enDestacar.push_back(ultima[destacar].msDestacar);
             }
-        for (const bool marcar : {false, true})
-            std::printf("  %-22s %-16s %9.1f ms  (min %.1f, max %.1f; %d changed, %d marked)\n",
-                        cambian ? "every address changes" : "nothing changes", marcar ? "marks + summary" : "without",
-                        Mediana(tiempos[marcar]), *std::min_element(tiempos[marcar].begin(), tiempos[marcar].end()),
-                        *std::max_element(tiempos[marcar].begin(), tiempos[marcar].end()), ultima[marcar].cambios,
-                        ultima[marcar].marcadas);
-        std::printf("  difference of the medians: %+.1f %%; inside the marks and the summary: %.1f ms (%.2f %% of the "
+        for (const bool destacar : {false, true})
+            std::printf("  %-22s %-16s %9.1f ms  (min %.1f, max %.1f; %d changed, %d in bold)\n",
+                        cambian ? "every address changes" : "nothing changes", destacar ? "bold + summary" : "without",
+                        Mediana(tiempos[destacar]),
+                        *std::min_element(tiempos[destacar].begin(), tiempos[destacar].end()),
+                        *std::max_element(tiempos[destacar].begin(), tiempos[destacar].end()), ultima[destacar].cambios,
+                        ultima[destacar].destacadas);
+        std::printf("  difference of the medians: %+.1f %%; inside the bold and the summary: %.1f ms (%.2f %% of the "
                     "sweep)\n",
-                    100.0 * (Mediana(tiempos[1]) - Mediana(tiempos[0])) / Mediana(tiempos[0]), Mediana(enMarcas),
-                    100.0 * Mediana(enMarcas) / Mediana(tiempos[1]));
+                    100.0 * (Mediana(tiempos[1]) - Mediana(tiempos[0])) / Mediana(tiempos[0]), Mediana(enDestacar),
+                    100.0 * Mediana(enDestacar) / Mediana(tiempos[1]));
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "app/MarcasCambio.h"
+#include "app/CambiosDestacados.h"
 #include "app/ResumenComprobacion.h"
 #include "app/TForm1.h"
 #include "checkall/LectorFicheroTemp.h"
@@ -49,11 +49,11 @@ struct Ventana : VentanaDePrueba {
         f->ComprobarEste->trigger();
     }
     bool Negrita(const QModelIndex& celda) const {
-        auto* marcas = qobject_cast<MarcasCambio*>(f->ListView->itemDelegateForIndex(celda));
-        if (!marcas) // the view's own delegate, which draws in the model's font
+        auto* destacados = qobject_cast<CambiosDestacados*>(f->ListView->itemDelegateForIndex(celda));
+        if (!destacados) // the view's own delegate, which draws in the model's font
             return celda.data(Qt::FontRole).value<QFont>().bold();
         QStyleOptionViewItem opcion;
-        marcas->initStyleOption(&opcion, celda);
+        destacados->initStyleOption(&opcion, celda);
         return opcion.font.bold();
     }
     // What the tool tip shows when the pointer rests on the cell, as the view gets it.
@@ -77,7 +77,7 @@ const std::vector<Entrada> Tres = {
 
 } // namespace
 
-class PruebaMarcas : public QObject {
+class PruebaDestacados : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { QCOMPARE(TNMEcho::EsperasActivas(), 0); }
@@ -95,11 +95,11 @@ private slots:
     void barridoFallido();
 };
 
-void PruebaMarcas::unaComprobacion_data() {
+void PruebaDestacados::unaComprobacion_data() {
     QTest::addColumn<QByteArray>("nombre");
     QTest::addColumn<QByteArray>("respuesta"); // not an address: the name no longer resolves
     QTest::addColumn<QByteArray>("ahora");
-    QTest::addColumn<QString>("ayuda"); // empty: no mark
+    QTest::addColumn<QString>("ayuda"); // empty: not in bold
     QTest::newRow("dirección nueva") << QByteArray("alfa") << QByteArray("10.0.0.9") << QByteArray("10.0.0.9")
                                      << QString("Antes: 10.0.0.1");
     QTest::newRow("la misma") << QByteArray("alfa") << QByteArray("10.0.0.1") << QByteArray("10.0.0.1") << QString();
@@ -108,11 +108,11 @@ void PruebaMarcas::unaComprobacion_data() {
     QTest::newRow("vuelve a resolver") << QByteArray("beta") << QByteArray("10.0.0.2") << QByteArray("10.0.0.2")
                                        << QString("Antes: <Host not found>");
     QTest::newRow("sigue sin resolver") << QByteArray("beta") << QByteArray("no") << NoEncontrado << QString();
-    // Too long for the cell: its whole text after the mark's line.
+    // Too long for the cell: its whole text after the line of the address before.
     QTest::newRow("IPv6 larga") << QByteArray("alfa") << Larga << Larga << QString("Antes: 10.0.0.1\n" + Larga);
 }
 
-void PruebaMarcas::unaComprobacion() {
+void PruebaDestacados::unaComprobacion() {
     QFETCH(QByteArray, nombre);
     QFETCH(QByteArray, respuesta);
     QFETCH(QByteArray, ahora);
@@ -125,7 +125,7 @@ void PruebaMarcas::unaComprobacion() {
     const QModelIndex celda = v.CeldaIP(nombre);
     QCOMPARE(v.Negrita(celda), !ayuda.isEmpty());
     QCOMPARE(v.AyudaMostrada(celda), ayuda);
-    QCOMPARE(v.f->Marcas->Cuenta(), ayuda.isEmpty() ? 0 : 1);
+    QCOMPARE(v.f->Destacados->Cuenta(), ayuda.isEmpty() ? 0 : 1);
     // Only that cell: not its neighbours in the row, not the other rows.
     QVERIFY(!v.Negrita(celda.siblingAtColumn(ListaEntradas::ColServidor)));
     for (const QByteArray& otro : {QByteArray("alfa"), QByteArray("beta"), QByteArray("gamma")})
@@ -141,7 +141,7 @@ void PruebaMarcas::unaComprobacion() {
 
 // An address too long for its cell keeps the column's width, shows cut in the middle, and is whole in
 // the tool tip and on the clipboard; one that fits has no tool tip.
-void PruebaMarcas::direccionLarga() {
+void PruebaDestacados::direccionLarga() {
     Ventana v({{"corta", "10.0.0.1", "Web"}, {"larga", Larga, "Web"}});
     QCOMPARE(v.f->ListView->columnWidth(ListaEntradas::ColIP), 100);
     const QModelIndex celda = v.CeldaIP("larga");
@@ -149,9 +149,9 @@ void PruebaMarcas::direccionLarga() {
     opcion.initFrom(v.f->ListView);
     opcion.widget = v.f->ListView;
     opcion.rect = v.f->ListView->visualRect(celda);
-    auto* marcas = qobject_cast<MarcasCambio*>(v.f->ListView->itemDelegateForIndex(celda));
-    QVERIFY(marcas);
-    marcas->initStyleOption(&opcion, celda);
+    auto* destacados = qobject_cast<CambiosDestacados*>(v.f->ListView->itemDelegateForIndex(celda));
+    QVERIFY(destacados);
+    destacados->initStyleOption(&opcion, celda);
     const QString dibujada = opcion.text;
     const qsizetype corte = dibujada.indexOf(QChar(0x2026));
     QVERIFY2(corte > 0 && corte < dibujada.size() - 1, qPrintable(dibujada));
@@ -165,9 +165,9 @@ void PruebaMarcas::direccionLarga() {
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(Larga));
 }
 
-// A mark follows its entry through a re-sort, goes with a later check that finds the address
+// The bold follows its entry through a re-sort, goes with a later check that finds the address
 // shown, and with the entry's removal.
-void PruebaMarcas::siguenAlNombre() {
+void PruebaDestacados::siguenAlNombre() {
     Ventana v(Tres);
     v.resolvedor->Contestar("alfa", "10.0.0.9");
     v.resolvedor->Contestar("gamma", "10.0.0.0");
@@ -188,17 +188,17 @@ void PruebaMarcas::siguenAlNombre() {
     QVERIFY(!v.Negrita(v.CeldaIP("alfa")));
     QCOMPARE(v.AyudaMostrada(v.CeldaIP("alfa")), QString());
 
-    // Removed, and later back under the same name: unmarked.
+    // Removed, and later back under the same name: plain.
     v.Seleccionar("gamma");
     v.f->Eliminar->trigger();
     QCOMPARE(v.f->Lista().PosicionDe("gamma"), -1);
-    QCOMPARE(v.f->Marcas->Cuenta(), 0);
+    QCOMPARE(v.f->Destacados->Cuenta(), 0);
     v.f->InsertarEntrada("gamma", "10.0.0.0", "Base");
     QVERIFY(!v.Negrita(v.CeldaIP("gamma")));
     QVERIFY(v.mensajes.mensajes.empty());
 }
 
-void PruebaMarcas::resumen_data() {
+void PruebaDestacados::resumen_data() {
     QTest::addColumn<int>("nuevas");
     QTest::addColumn<int>("perdidas"); // names that no longer resolve
     QTest::addColumn<bool>("interrumpido");
@@ -224,7 +224,7 @@ void PruebaMarcas::resumen_data() {
     QTest::newRow("veintidós: dos contadas") << 20 << 2 << false << veintidos + "\ny 2 más";
 }
 
-void PruebaMarcas::resumen() {
+void PruebaDestacados::resumen() {
     QFETCH(int, nuevas);
     QFETCH(int, perdidas);
     QFETCH(bool, interrumpido);
@@ -241,9 +241,9 @@ void PruebaMarcas::resumen() {
              interrumpido ? QStringLiteral("Comprobación interrumpida") : QStringLiteral("Comprobación terminada"));
 }
 
-// The sweep marks what changed, unmarks what a single check had marked and the sweep found unchanged,
+// The sweep sets in bold what changed, plain what a single check had set in bold and the sweep found unchanged,
 // and sums it up in a box owned by the main window.
-void PruebaMarcas::barridoConCambios() {
+void PruebaDestacados::barridoConCambios() {
     Ventana v({{"alfa", "10.0.0.1", "Web"},
                {"beta", "10.0.0.2", "Web"},
                {"gamma", NoEncontrado, "Base"},
@@ -275,18 +275,18 @@ void PruebaMarcas::barridoConCambios() {
     QVERIFY(!v.f->frmComprobarTodos());
 }
 
-void PruebaMarcas::barridoSinCambios() {
+void PruebaDestacados::barridoSinCambios() {
     Ventana v({{"alfa", "10.0.0.1", "Web"}, {"beta", NoEncontrado, "Web"}});
     v.resolvedor->Contestar("alfa", "10.0.0.1");
     QVERIFY(v.Barrido());
     QTest::qWait(20);
     QVERIFY(v.mensajes.mensajes.empty());
-    QCOMPARE(v.f->Marcas->Cuenta(), 0);
+    QCOMPARE(v.f->Destacados->Cuenta(), 0);
 }
 
-// A name with only an IPv6 address gets it, is marked and summed up like any other; a dual-stack
+// A name with only an IPv6 address gets it, is in bold and summed up like any other; a dual-stack
 // name keeps its IPv4 address; a typed IPv6 address stays itself without asking anybody.
-void PruebaMarcas::barridoConIPv6() {
+void PruebaDestacados::barridoConIPv6() {
     Ventana v({{"2001:DB8::9", "2001:db8::9", "Web"}, {"dual", "10.0.0.6", "Web"}, {"solo6", "10.0.0.5", "Web"}});
     v.resolvedor->Contestar("dual", {"2001:db8::6", "10.0.0.6"});
     v.resolvedor->Contestar("solo6", {"2001:db8::5", "2001:db8::50"});
@@ -304,9 +304,9 @@ void PruebaMarcas::barridoConIPv6() {
                                                           "resuelven: 0\n\nsolo6 10.0.0.5 → 2001:db8::5"));
 }
 
-// Escape during a slow lookup: its result is kept and marked, the rest come back as they were, and
+// Escape during a slow lookup: its result is kept and in bold, the rest come back as they were, and
 // the summary says so.
-void PruebaMarcas::barridoInterrumpido() {
+void PruebaDestacados::barridoInterrumpido() {
     Ventana v(Tres);
     v.resolvedor->Contestar("alfa", "10.9.0.1", 200);
     v.resolvedor->alPreguntar = [&v](const QByteArray&) {
@@ -325,9 +325,9 @@ void PruebaMarcas::barridoInterrumpido() {
                             "alfa 10.0.0.1 → 10.9.0.1"));
 }
 
-// A sweep whose results are thrown away (the list loaded again after an error) leaves the marks as
+// A sweep whose results are thrown away (the list loaded again after an error) leaves the bold cells as
 // they were before it, and sums nothing up.
-void PruebaMarcas::barridoFallido() {
+void PruebaDestacados::barridoFallido() {
     Ventana v(Tres);
     v.resolvedor->Contestar("gamma", "10.0.0.30");
     v.ComprobarEste("gamma");
@@ -344,5 +344,5 @@ void PruebaMarcas::barridoFallido() {
     QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Tolvena"));
 }
 
-QTEST_MAIN(PruebaMarcas)
-#include "tst_marcas.moc"
+QTEST_MAIN(PruebaDestacados)
+#include "tst_destacados.moc"

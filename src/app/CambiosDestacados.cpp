@@ -1,4 +1,4 @@
-#include "app/MarcasCambio.h"
+#include "app/CambiosDestacados.h"
 
 #include "hostlist/Ansi.h"
 #include "hostlist/ListaEntradas.h"
@@ -10,12 +10,12 @@
 #include <QStyle>
 #include <QToolTip>
 
-MarcasCambio::MarcasCambio(const ListaEntradas& lista, QAbstractItemView* vista)
+CambiosDestacados::CambiosDestacados(const ListaEntradas& lista, QAbstractItemView* vista)
     : QStyledItemDelegate(vista), lista_(lista), vista_(vista) {
     vista->setItemDelegateForColumn(ListaEntradas::ColIP, this);
 }
 
-void MarcasCambio::Anotar(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
+void CambiosDestacados::Destacar(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
     if (antes == ahora) {
         if (antes_.remove(nombre))
             Repintar();
@@ -25,18 +25,18 @@ void MarcasCambio::Anotar(const QByteArray& nombre, const QByteArray& antes, con
     Repintar();
 }
 
-void MarcasCambio::Comprobada(const Entrada& antes) {
+void CambiosDestacados::Comprobada(const Entrada& antes) {
     const int pos = lista_.PosicionDe(antes.nombre);
     if (pos >= 0)
-        Anotar(antes.nombre, antes.ip, lista_.EntradaEn(pos).ip);
+        Destacar(antes.nombre, antes.ip, lista_.EntradaEn(pos).ip);
 }
 
-void MarcasCambio::Quitar(const QByteArray& nombre) {
+void CambiosDestacados::Quitar(const QByteArray& nombre) {
     if (antes_.remove(nombre))
         Repintar();
 }
 
-void MarcasCambio::TrasRecargar() {
+void CambiosDestacados::TrasRecargar() {
     bool quitadas = false;
     for (auto it = antes_.begin(); it != antes_.end();) {
         const int pos = lista_.PosicionDe(it.key());
@@ -50,23 +50,23 @@ void MarcasCambio::TrasRecargar() {
         Repintar();
 }
 
-std::optional<QByteArray> MarcasCambio::Antes(const QByteArray& nombre) const {
+std::optional<QByteArray> CambiosDestacados::Antes(const QByteArray& nombre) const {
     const auto it = antes_.constFind(nombre);
     if (it == antes_.constEnd())
         return std::nullopt;
     return *it;
 }
 
-void MarcasCambio::EmpezarBarrido() {
+void CambiosDestacados::EmpezarBarrido() {
     alEmpezarBarrido_ = antes_;
 }
 
-void MarcasCambio::DeshacerBarrido() {
+void CambiosDestacados::DeshacerBarrido() {
     antes_ = alEmpezarBarrido_;
     Repintar();
 }
 
-const QByteArray* MarcasCambio::MarcaDe(const QModelIndex& indice) const {
+const QByteArray* CambiosDestacados::AntesEnCelda(const QModelIndex& indice) const {
     if (antes_.isEmpty() || !indice.isValid() || indice.column() != ListaEntradas::ColIP ||
         indice.row() >= lista_.Cuenta())
         return nullptr;
@@ -88,15 +88,15 @@ QString TextoQueCabe(const QStyleOptionViewItem& opcion) {
 
 } // namespace
 
-void MarcasCambio::OpcionCompleta(QStyleOptionViewItem* opcion, const QModelIndex& indice) const {
+void CambiosDestacados::OpcionCompleta(QStyleOptionViewItem* opcion, const QModelIndex& indice) const {
     QStyledItemDelegate::initStyleOption(opcion, indice);
-    if (MarcaDe(indice))
+    if (AntesEnCelda(indice))
         opcion->font.setBold(true);
 }
 
-QString MarcasCambio::Ayuda(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const {
+QString CambiosDestacados::Ayuda(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const {
     QStringList lineas;
-    if (const QByteArray* antes = MarcaDe(indice))
+    if (const QByteArray* antes = AntesEnCelda(indice))
         lineas << QStringLiteral("Antes: ") + AnsiAUnicode(*antes);
     QStyleOptionViewItem celda = opcion;
     OpcionCompleta(&celda, indice);
@@ -105,15 +105,15 @@ QString MarcasCambio::Ayuda(const QStyleOptionViewItem& opcion, const QModelInde
     return lineas.join(QLatin1Char('\n'));
 }
 
-void MarcasCambio::initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const {
+void CambiosDestacados::initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& indice) const {
     OpcionCompleta(opcion, indice);
     opcion->textElideMode = Qt::ElideMiddle;
     if (opcion->rect.isValid())
         opcion->text = TextoQueCabe(*opcion);
 }
 
-bool MarcasCambio::helpEvent(QHelpEvent* evento, QAbstractItemView* vista, const QStyleOptionViewItem& opcion,
-                             const QModelIndex& indice) {
+bool CambiosDestacados::helpEvent(QHelpEvent* evento, QAbstractItemView* vista, const QStyleOptionViewItem& opcion,
+                                  const QModelIndex& indice) {
     if (evento->type() == QEvent::ToolTip) {
         if (const QString ayuda = Ayuda(opcion, indice); !ayuda.isEmpty()) {
             QToolTip::showText(evento->globalPos(), ayuda, vista, vista->visualRect(indice));
@@ -123,6 +123,6 @@ bool MarcasCambio::helpEvent(QHelpEvent* evento, QAbstractItemView* vista, const
     return QStyledItemDelegate::helpEvent(evento, vista, opcion, indice);
 }
 
-void MarcasCambio::Repintar() {
+void CambiosDestacados::Repintar() {
     vista_->viewport()->update();
 }

@@ -1,0 +1,243 @@
+#include "app/ImportarLista.h"
+
+#include "app/CambiosDestacados.h"
+#include "app/ComprobacionVarias.h"
+#include "app/TForm1.h"
+#include "hostlist/Ansi.h"
+#include "hostlist/FicheroTexto.h"
+#include "platform/DialogoFichero.h"
+#include "platform/Dialogos.h"
+#include "platform/TNMEcho.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <exception>
+
+namespace {
+
+const QString Titulo = QStringLiteral("Importar lista");
+
+// Remembered for the rest of the run.
+QString& UltimaCarpeta() {
+    static QString carpeta;
+    return carpeta;
+}
+
+// One entry per name, where the name first came, with what its last record says: what the bulk
+// insertion leaves of them.
+std::vector<Entrada> UnaPorNombre(std::vector<Entrada> entradas) {
+    QHash<QByteArray, size_t> donde;
+    std::vector<Entrada> r;
+    r.reserve(entradas.size());
+    for (Entrada& e : entradas) {
+        const auto it = donde.constFind(e.nombre);
+        if (it != donde.constEnd()) {
+            r[*it] = std::move(e);
+            continue;
+        }
+        donde.insert(e.nombre, r.size());
+        r.push_back(std::move(e));
+    }
+    return r;
+}
+
+QString Cuenta(int n, const char* uno, const char* varios) {
+    return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? uno : varios);
+}
+
+// The local file a drop carries, if any.
+QString FicheroSoltado(const QMimeData& datos) {
+    if (!datos.hasUrls())
+        return {};
+    for (const QUrl& url : datos.urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+bool EsPegar(const QKeyEvent& tecla) {
+    const auto combinacion = tecla.keyCombination();
+    return tecla.matches(QKeySequence::Paste) || combinacion == QKeyCombination(Qt::ControlModifier, Qt::Key_V) ||
+           combinacion == QKeyCombination(Qt::ShiftModifier, Qt::Key_Insert);
+}
+
+} // namespace
+
+ImportarLista::ImportarLista(TForm1& ventana) : QObject(&ventana), f_(ventana) {
+    QWidget* vista = f_.ListView;
+    vista->setAcceptDrops(true);
+    f_.ListView->viewport()->setAcceptDrops(true);
+    f_.ListView->viewport()->installEventFilter(this);
+    vista->installEventFilter(this);
+    connect(f_.PopupMenuListView, &QMenu::aboutToShow, this, [this] { f_.Importar->setEnabled(Disponible()); });
+}
+
+bool ImportarLista::Disponible() const {
+    return !f_.BarridoEnCurso() && !f_.Echo->Consultando();
+}
+
+void ImportarLista::ImportarListaClick() {
+    if (!Disponible())
+        return;
+    DialogoFichero::Peticion peticion;
+    peticion.dueno = &f_;
+    peticion.titulo = Titulo;
+    peticion.carpeta = UltimaCarpeta();
+    peticion.filtros = QStringList{QStringLiteral("Todos los ficheros (*)")};
+    const QString ruta = DialogoFichero::Pedir(peticion).ruta;
+    if (ruta.isEmpty())
+        return;
+    UltimaCarpeta() = QFileInfo(ruta).absolutePath();
+    ImportarFichero(ruta);
+}
+
+void ImportarLista::ImportarFichero(const QString& ruta) {
+    if (!Disponible())
+        return;
+    const QByteArray tipo = UnicodeAAnsi(f_.ComboBoxTipo->currentText());
+    LectorTexto lector(ruta);
+    Importar(LeerImportacion(lector.TomarResto(), tipo));
+}
+
+void ImportarLista::ImportarTexto(const QString& texto) {
+    if (!Disponible() || texto.isEmpty())
+        return;
+    Importar(LeerImportacion(texto.toUtf8(), UnicodeAAnsi(f_.ComboBoxTipo->currentText()), Codificacion::Utf8));
+}
+
+void ImportarLista::Importar(Importacion leida) {
+    std::vector<Entrada> entradas = UnaPorNombre(std::move(leida.entradas));
+    if (entradas.empty()) {
+        Dialogos::MessageBox(&f_, QStringLiteral("El fichero no contiene ningún servidor."), Titulo,
+                             Dialogos::Icono::Informacion);
+        return;
+    }
+    ComprobacionVarias comprobacion(&f_, f_.Echo->ResolvedorEnUso());
+    if (!comprobacion.Comprobar(entradas))
+        return;
+    // Counted against the list as it stands now: others may have changed the file meanwhile.
+    f_.Doc().RecargarSiCambiado();
+    int sustituidos = 0;
+    for (const Entrada& e : entradas)
+        sustituidos += f_.Lista().PosicionDe(e.nombre) >= 0;
+    const int nuevos = static_cast<int>(entradas.size()) - sustituidos;
+    if (!Dialogos::Preguntar(&f_, TextoConfirmacion(nuevos, sustituidos, leida.omitidas), Titulo))
+        return;
+    Aplicar(std::move(entradas));
+}
+
+void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
+    f_.Doc().RecargarSiCambiado();
+    std::vector<std::pair<Entrada, QByteArray>> cambios; // each entry, and the address its name had
+    cambios.reserve(entradas.size());
+    for (const Entrada& e : entradas) {
+        const int pos = f_.Lista().PosicionDe(e.nombre);
+        cambios.emplace_back(e, pos >= 0 ? f_.Lista().EntradaEn(pos).ip : QByteArray());
+    }
+    const QByteArray primera = entradas.front().nombre;
+    // One transaction on the file. A save that fails leaves the entries in the list, as an added
+    // server stays: the next save writes them. It is reported once the changed ones are in bold.
+    std::exception_ptr fallo;
+    try {
+        f_.Doc().AnadirVarias(std::move(entradas));
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    for (const auto& [e, antes] : cambios) {
+        if (antes.isNull())
+            f_.Destacados->Quitar(e.nombre);
+        else
+            f_.Destacados->Destacar(e.nombre, antes, e.ip);
+    }
+    f_.MarcarEntrada(f_.Lista().PosicionDe(primera));
+    if (fallo)
+        std::rethrow_exception(fallo);
+}
+
+QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas) {
+    QString texto = (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
+                    Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
+                    (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
+                    QString::number(sustituidos) +
+                    (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.")
+                                      : QStringLiteral(" que ya están en la lista."));
+    if (omitidas.Total() == 0)
+        return texto;
+    QStringList porque;
+    if (omitidas.noEntrada > 0)
+        porque << Cuenta(omitidas.noEntrada, "que no es un servidor", "que no son un servidor");
+    if (omitidas.sistema > 0)
+        porque << Cuenta(omitidas.sistema, "del propio sistema (bucle local, multidifusión)",
+                         "del propio sistema (bucle local, multidifusión)");
+    if (omitidas.caracter > 0)
+        porque << Cuenta(omitidas.caracter, "con un carácter que el fichero no puede guardar",
+                         "con caracteres que el fichero no puede guardar");
+    QString lista = porque.first();
+    for (qsizetype i = 1; i < porque.size(); ++i)
+        lista += (i + 1 == porque.size() ? QStringLiteral(" y ") : QStringLiteral(", ")) + porque.at(i);
+    texto += QLatin1Char('\n') + (omitidas.Total() == 1 ? QStringLiteral("Se omite ") : QStringLiteral("Se omiten ")) +
+             Cuenta(omitidas.Total(), "línea", "líneas") + QStringLiteral(": ") + lista + QLatin1Char('.');
+    return texto;
+}
+
+// Drops on the list's rows and pastes into it start the same import; the clipboard is only read.
+bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
+    const auto ejecutar = [this](std::function<void()> orden) {
+        if (Manejar)
+            Manejar(orden);
+        else
+            orden();
+    };
+    if (objeto == f_.ListView->viewport()) {
+        switch (evento->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* arrastre = static_cast<QDragMoveEvent*>(evento);
+            const QMimeData* datos = arrastre->mimeData();
+            if (datos && (!FicheroSoltado(*datos).isEmpty() || datos->hasText()))
+                arrastre->acceptProposedAction();
+            else
+                arrastre->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* suelta = static_cast<QDropEvent*>(evento);
+            const QMimeData* datos = suelta->mimeData();
+            if (!datos)
+                return true;
+            const QString fichero = FicheroSoltado(*datos);
+            const QString texto = datos->text();
+            suelta->acceptProposedAction();
+            // After the drop has ended: the import opens dialogs of its own.
+            QTimer::singleShot(0, this, [this, ejecutar, fichero, texto] {
+                ejecutar([this, fichero, texto] {
+                    if (!fichero.isEmpty())
+                        ImportarFichero(fichero);
+                    else
+                        ImportarTexto(texto);
+                });
+            });
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    if (objeto == f_.ListView && evento->type() == QEvent::KeyPress && EsPegar(*static_cast<QKeyEvent*>(evento))) {
+        const QString texto = QGuiApplication::clipboard()->text();
+        ejecutar([this, texto] { ImportarTexto(texto); });
+        return true;
+    }
+    return QObject::eventFilter(objeto, evento);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "hostlist/Entrada.h"
+#include "hostlist/Importacion.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class TForm1;
+
+// Bringing a list in: from a file chosen in the menu, a file or a text dropped on the list, or a
+// text pasted into it. The entries without an address are looked up first (ComprobacionVarias),
+// then a confirmation says what changes, and all of them go in at once with one save.
+class ImportarLista : public QObject {
+    Q_OBJECT
+public:
+    explicit ImportarLista(TForm1& ventana);
+
+    // Runs a command the way the window runs its handlers (set by the window).
+    std::function<void(const std::function<void()>&)> Manejar;
+
+    // Not while a sweep refills the list, nor while the window's own lookup waits.
+    bool Disponible() const;
+
+    void ImportarListaClick();
+    void ImportarFichero(const QString& ruta); // throws EInOutError
+    void ImportarTexto(const QString& texto);
+
+    // The confirmation's text: what is added and replaced, and what was left out and why.
+    static QString TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas);
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    void Importar(Importacion leida);
+    // The import's one change to the list: every entry in at once, one save, the changed addresses
+    // in bold as after a re-check, the first entry highlighted.
+    void Aplicar(std::vector<Entrada> entradas);
+
+    TForm1& f_;
+};

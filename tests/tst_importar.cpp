@@ -1,0 +1,514 @@
+#include "app/CambiosDestacados.h"
+#include "app/ImportarLista.h"
+#include "app/TForm1.h"
+#include "hostlist/DatosFichero.h"
+#include "hostlist/Exportacion.h"
+#include "platform/DialogoFichero.h"
+#include "platform/TNMEcho.h"
+#include "support/ApoyoPruebas.h"
+#include "support/VentanaDePrueba.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(FormatoExportacion)
+
+namespace {
+
+const std::vector<Entrada> Previas = {
+    {"cambia", "10.0.0.2", "Web"},
+    {"viejo", "10.0.0.1", "Web"},
+};
+
+// The file dialogs answered with `ruta` (and the filter), each request kept.
+class ElectorDePrueba {
+public:
+    QString ruta;
+    int filtro = 0;
+    std::vector<DialogoFichero::Peticion> peticiones;
+
+private:
+    DialogoFichero::RespondedorTemporal respondedor_{[this](const DialogoFichero::Peticion& p) {
+        peticiones.push_back(p);
+        return DialogoFichero::Eleccion{ruta, filtro};
+    }};
+};
+
+// Runs `accion` once `condicion` holds, looking every few milliseconds from the event loop: the
+// import waits in loops of its own, from which tests act as a user would. It looks for as long as
+// `dueno` lives, if need be.
+void Cuando(QObject* dueno, std::function<bool()> condicion, std::function<void()> accion) {
+    auto* t = new QTimer(dueno);
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, condicion = std::move(condicion), accion = std::move(accion)] {
+        if (!condicion())
+            return;
+        t->stop();
+        t->deleteLater();
+        accion();
+    });
+    t->start();
+}
+
+QProgressDialog* Progreso(TForm1& f) {
+    QProgressDialog* d = f.findChild<QProgressDialog*>();
+    return d && d->isVisible() ? d : nullptr;
+}
+
+// Counts the times a file of the current folder is replaced (a new file renamed over it), as every
+// save that can make a file beside it does, from its creation on.
+class Escrituras {
+public:
+    explicit Escrituras(QByteArray nombre) : nombre_(std::move(nombre)), fd_(inotify_init1(IN_NONBLOCK)) {
+        inotify_add_watch(fd_, ".", IN_MOVED_TO);
+    }
+    ~Escrituras() { ::close(fd_); }
+    int Cuenta() {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t leidos;
+        while ((leidos = ::read(fd_, buffer, sizeof buffer)) > 0)
+            for (char* p = buffer; p < buffer + leidos;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(p);
+                if (e->len > 0 && nombre_ == e->name)
+                    ++cuenta_;
+                p += sizeof(inotify_event) + e->len;
+            }
+        return cuenta_;
+    }
+
+private:
+    QByteArray nombre_;
+    int fd_;
+    int cuenta_ = 0;
+};
+
+QList<QByteArray> Contenido(const ListaEntradas& l) {
+    QList<QByteArray> r;
+    for (int i = 0; i < l.Cuenta(); ++i)
+        r << l.EntradaEn(i).nombre << l.EntradaEn(i).ip << l.EntradaEn(i).tipo;
+    return r;
+}
+
+std::vector<Entrada> Entradas(const ListaEntradas& l) {
+    std::vector<Entrada> r;
+    for (int i = 0; i < l.Cuenta(); ++i)
+        r.push_back(l.EntradaEn(i));
+    return r;
+}
+
+// A drag of `datos` over the list, then its drop.
+void Soltar(TForm1& f, QMimeData* datos) {
+    QWidget* destino = f.ListView->viewport();
+    const QPoint punto(20, 20);
+    QDragEnterEvent entra(punto, Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(destino, &entra);
+    QVERIFY(entra.isAccepted());
+    QDropEvent suelta(QPointF(punto), Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(destino, &suelta);
+    QVERIFY(suelta.isAccepted());
+}
+
+} // namespace
+
+class PruebaImportar : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QCOMPARE(TNMEcho::EsperasActivas(), 0); }
+
+    // A plain list: names that resolve at once, fail, wait, an address, one already listed. The
+    // dialog counts them; nothing changes until the confirmation; then everything at once.
+    void listaDeNombres() {
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("nombres.txt"), "rapido\nfalla\n# comentario\nlento\ncambia\n10.0.0.77\n");
+        v.resolvedor->Contestar("rapido", "10.1.1.1");
+        v.resolvedor->Contestar("falla", "no");
+        v.resolvedor->Contestar("cambia", "10.9.9.9", 20);
+        f.ComboBoxTipo->setEditText(QStringLiteral("Importado"));
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+
+        QString rotulo, barra, titulo, boton;
+        bool modal = false;
+        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
+               [&] {
+                   QProgressDialog* d = Progreso(f);
+                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
+                   rotulo = d->labelText();
+                   barra = d->findChild<QProgressBar*>()->text();
+                   titulo = d->windowTitle();
+                   boton = d->findChild<QPushButton*>()->text();
+                   modal = d->isModal() || d->windowModality() != Qt::NonModal;
+                   v.resolvedor->Responder("lento", 0x0A020202);
+               });
+        QList<QByteArray> alPreguntar;
+        QByteArray ficheroAlPreguntar;
+        v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) {
+            alPreguntar = Contenido(f.Lista());
+            ficheroAlPreguntar = LeerBytes(NombreFicheroDatos);
+        };
+        Escrituras escrituras(NombreFicheroDatos.toUtf8());
+        f.Importar->trigger();
+        QCOMPARE(escrituras.Cuenta(), 1);
+
+        QCOMPARE(elector.peticiones.size(), size_t(1));
+        QCOMPARE(elector.peticiones[0].titulo, QStringLiteral("Importar lista"));
+        QCOMPARE(elector.peticiones[0].guardar, false);
+        QCOMPARE(titulo, QStringLiteral("Importar lista"));
+        QCOMPARE(rotulo, QStringLiteral("Comprobando lento"));
+        QCOMPARE(barra, QStringLiteral("4 de 5"));
+        QCOMPARE(boton, QStringLiteral("Cancelar"));
+        QVERIFY(modal);
+        // The numeric name needed no lookup.
+        QCOMPARE(v.resolvedor->pedidos, (std::vector<QByteArray>{"rapido", "falla", "lento", "cambia"}));
+        QVERIFY(!Progreso(f));
+
+        QCOMPARE(alPreguntar, (QList<QByteArray>{"cambia", "10.0.0.2", "Web", "viejo", "10.0.0.1", "Web"}));
+        QCOMPARE(ficheroAlPreguntar, antes);
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
+        QCOMPARE(m.titulo, QStringLiteral("Importar lista"));
+        QCOMPARE(m.icono, Dialogos::Icono::Pregunta);
+        QCOMPARE(m.texto, QStringLiteral("Se añadirán 4 servidores nuevos y se sustituirá 1 que ya está en la lista."));
+
+        QCOMPARE(Contenido(f.Lista()),
+                 (QList<QByteArray>{"10.0.0.77", "10.0.0.77", "Importado", "cambia", "10.9.9.9", "Importado", "falla",
+                                    "<Host not found>", "Importado", "lento", "10.2.2.2", "Importado", "rapido",
+                                    "10.1.1.1", "Importado", "viejo", "10.0.0.1", "Web"}));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
+        QVERIFY(Tipos(f.Tipos()).contains("Importado"));
+        // In bold as after a re-check: only the entry whose address changed.
+        QCOMPARE(f.Destacados->Cuenta(), 1);
+        QCOMPARE(f.Destacados->Antes("cambia"), std::optional<QByteArray>("10.0.0.2"));
+        QCOMPARE(v.Seleccionado(), QStringLiteral("rapido"));
+    }
+
+    // At most 16 lookups wait at once; each answer lets the next one start.
+    void dieciseisALaVez() {
+        VentanaDePrueba v;
+        QVERIFY(v.activa);
+        QByteArray lista;
+        for (int i = 0; i < 40; ++i)
+            lista += "h" + QByteArray::number(i) + "\n";
+        EscribirBytes(QStringLiteral("muchos.txt"), lista);
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("muchos.txt"));
+        // Asked for before it joins the waiting ones: never a 17th.
+        int maximo = 0;
+        v.resolvedor->alPreguntar = [&](const QByteArray&) { maximo = std::max(maximo, v.resolvedor->Pendientes() + 1); };
+        size_t respondidas = 0;
+        QTimer respuestas;
+        respuestas.setInterval(2);
+        connect(&respuestas, &QTimer::timeout, [&] {
+            if (v.resolvedor->Pendientes() > 0)
+                v.resolvedor->Responder(v.resolvedor->pedidos[respondidas++], 0x0A000001);
+        });
+        respuestas.start();
+        v.f->Importar->trigger();
+        respuestas.stop();
+        QCOMPARE(maximo, 16);
+        QCOMPARE(v.resolvedor->pedidos.size(), size_t(40));
+        QCOMPARE(v.f->Lista().Cuenta(), 40);
+    }
+
+    // "Cancelar" ends the import there: nothing added, the file as it was, no confirmation; answers
+    // that come later change nothing.
+    void cancelar_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancelar") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelar() {
+        QFETCH(bool, escape);
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("nombres.txt"), "uno\ndos\n");
+        v.resolvedor->Contestar("uno", "10.1.1.1");
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+        const QDateTime escrito = QFileInfo(NombreFicheroDatos).lastModified();
+        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
+               [&] {
+                   QProgressDialog* d = Progreso(f);
+                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
+                   if (escape)
+                       QTest::keyClick(d, Qt::Key_Escape);
+                   else
+                       QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+               });
+        f.Importar->trigger();
+        QVERIFY(v.mensajes.mensajes.empty());
+        QCOMPARE(Entradas(f.Lista()), Previas);
+        v.resolvedor->Responder("dos", 0x0A000002);
+        QTest::qWait(20);
+        QCOMPARE(Entradas(f.Lista()), Previas);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+        QCOMPARE(QFileInfo(NombreFicheroDatos).lastModified(), escrito);
+        QCOMPARE(f.Destacados->Cuenta(), 0);
+    }
+
+    // Entries that came with their address are not looked up and no dialog shows; the confirmation
+    // tells the lines left out. "Cancelar" there changes nothing either.
+    void hostsSinConsultas_data() {
+        QTest::addColumn<bool>("aceptar");
+        QTest::newRow("Aceptar") << true;
+        QTest::newRow("Cancelar") << false;
+    }
+    void hostsSinConsultas() {
+        QFETCH(bool, aceptar);
+        VentanaDePrueba v({{"nas.oficina.lan", "192.168.1.3", "NAS"}});
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        f.ComboBoxTipo->setEditText(QStringLiteral("Oficina"));
+        ElectorDePrueba elector;
+        elector.ruta = QStringLiteral(TOLVENA_TEST_DATA "/hosts_debian");
+        v.mensajes.aceptar = aceptar;
+        bool dialogo = false;
+        Cuando(&f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+        f.Importar->trigger();
+        QTest::qWait(20);
+        QVERIFY(!dialogo);
+        QVERIFY(v.resolvedor->pedidos.empty());
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes[0].texto,
+                 QStringLiteral("Se añadirán 3 servidores nuevos y se sustituirá 1 que ya está en la lista.\n"
+                                "Se omiten 8 líneas: 1 que no es un servidor y 7 del propio sistema (bucle local, "
+                                "multidifusión)."));
+        if (!aceptar) {
+            QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+            QCOMPARE(f.Lista().Cuenta(), 1);
+            return;
+        }
+        QCOMPARE(Nombres(f.Lista()), (QList<QByteArray>{"git.oficina.lan", "impresora.oficina.lan", "nas.oficina.lan",
+                                                          "servidor-sin-nombre-de-alias"}));
+        QCOMPARE(f.Lista().EntradaEn(2).tipo, QByteArray("Oficina"));
+        QCOMPARE(f.Lista().EntradaEn(1).tipo, QByteArray("planta 2"));
+        QCOMPARE(f.Destacados->Antes("nas.oficina.lan"), std::optional<QByteArray>("192.168.1.3"));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
+        // The first entry of the file, wherever the list puts it.
+        QCOMPARE(v.Seleccionado(), QStringLiteral("nas.oficina.lan"));
+        // The dialog opens where the last import's file was.
+        f.Importar->trigger();
+        QCOMPARE(elector.peticiones.back().carpeta, QStringLiteral(TOLVENA_TEST_DATA));
+    }
+
+    void confirmacion_data() {
+        QTest::addColumn<QList<int>>("cuentas"); // new, replaced, not an entry, system, character
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("uno y uno") << QList<int>{1, 1, 0, 0, 0}
+                                   << "Se añadirá 1 servidor nuevo y se sustituirá 1 que ya está en la lista.";
+        QTest::newRow("ninguno nuevo") << QList<int>{0, 2, 0, 0, 0}
+                                       << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
+        QTest::newRow("tres motivos")
+            << QList<int>{2, 0, 1, 2, 3}
+            << "Se añadirán 2 servidores nuevos y se sustituirán 0 que ya están en la lista.\n"
+               "Se omiten 6 líneas: 1 que no es un servidor, 2 del propio sistema (bucle local, multidifusión) y 3 "
+               "con caracteres que el fichero no puede guardar.";
+        QTest::newRow("un carácter") << QList<int>{1, 0, 0, 0, 1}
+                                     << "Se añadirá 1 servidor nuevo y se sustituirán 0 que ya están en la lista.\n"
+                                        "Se omite 1 línea: 1 con un carácter que el fichero no puede guardar.";
+    }
+    void confirmacion() {
+        QFETCH(QList<int>, cuentas);
+        QFETCH(QString, texto);
+        Omitidas o;
+        o.noEntrada = cuentas[2];
+        o.sistema = cuentas[3];
+        o.caracter = cuentas[4];
+        QCOMPARE(ImportarLista::TextoConfirmacion(cuentas[0], cuentas[1], o), texto);
+    }
+
+    // No entry at all: an information box, and nothing else happens. A file that cannot be read:
+    // the default error report.
+    void sinServidoresOIlegible() {
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("vacio.txt"), "# nada\n\n");
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("vacio.txt"));
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+        f.Importar->trigger();
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes[0].texto, QStringLiteral("El fichero no contiene ningún servidor."));
+        QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Importar lista"));
+        QCOMPARE(v.mensajes.mensajes[0].icono, Dialogos::Icono::Informacion);
+
+        elector.ruta = v.dir.Ruta(QStringLiteral("no-existe.txt"));
+        f.Importar->trigger();
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(2));
+        QCOMPARE(v.mensajes.mensajes[1].texto,
+                 QStringLiteral("File not found.\nFichero: ") + v.dir.Ruta(QStringLiteral("no-existe.txt")));
+        QCOMPARE(v.mensajes.mensajes[1].titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(v.mensajes.mensajes[1].icono, Dialogos::Icono::Error);
+        QCOMPARE(Entradas(f.Lista()), Previas);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+    }
+
+    // A file dropped on the list imports that file; a text dropped, that text.
+    void soltar() {
+        VentanaDePrueba v;
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        auto* fichero = new QMimeData;
+        fichero->setUrls({QUrl::fromLocalFile(QStringLiteral(TOLVENA_TEST_DATA "/csv_hoja_calculo.csv"))});
+        fichero->setText(QStringLiteral("no.es.esto"));
+        std::unique_ptr<QMimeData> dueno(fichero);
+        v.resolvedor->Contestar("intranet.empresa.es", "10.1.1.80");
+        Soltar(f, fichero);
+        QTRY_COMPARE(f.Lista().Cuenta(), 4);
+        QVERIFY(f.Lista().PosicionDe("correo.empresa.es") >= 0);
+        QVERIFY(v.resolvedor->pedidos == std::vector<QByteArray>{"intranet.empresa.es"});
+
+        v.resolvedor->Contestar("a.example", "10.0.0.1");
+        v.resolvedor->Contestar("b.example", "10.0.0.2");
+        QMimeData texto;
+        texto.setText(QStringLiteral("a.example\nb.example\n"));
+        Soltar(f, &texto);
+        QTRY_COMPARE(f.Lista().Cuenta(), 6);
+        QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe("b.example")).ip, QByteArray("10.0.0.2"));
+    }
+
+    // Ctrl+V and Shift+Insert on the list import the clipboard's text, which stays as it was.
+    void pegar_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificador");
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier);
+        QTest::newRow("Mayús+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier);
+    }
+    void pegar() {
+        QFETCH(int, tecla);
+        QFETCH(int, modificador);
+        VentanaDePrueba v;
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        v.resolvedor->Contestar(QByteArray("se\xf1or.example"), "10.0.0.5");
+        f.ComboBoxTipo->setEditText(QStringLiteral("Pegado"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("  señor.example  "));
+        f.ListView->setFocus();
+        QTest::keyClick(f.ListView, static_cast<Qt::Key>(tecla), static_cast<Qt::KeyboardModifiers>(modificador));
+        QCOMPARE(Contenido(f.Lista()), (QList<QByteArray>{"se\xf1or.example", "10.0.0.5", "Pegado"}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("  señor.example  "));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
+    }
+
+    // The import saves: off while a sweep runs or the window's own lookup waits, by menu, paste or
+    // drop alike. The export only reads, and stays on.
+    void mientrasOtroEspera() {
+        VentanaDePrueba v({{"alfa", "10.0.0.1", "Web"}});
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        ElectorDePrueba elector;
+        elector.ruta = QStringLiteral(TOLVENA_TEST_DATA "/hosts_debian");
+        QGuiApplication::clipboard()->setText(QStringLiteral("pegado.example"));
+        const auto estados = [&f] {
+            // As the menu opens.
+            emit f.PopupMenuListView->aboutToShow();
+            return std::make_pair(f.Importar->isEnabled(), f.Exportar->isEnabled());
+        };
+        QCOMPARE(estados(), std::make_pair(true, true));
+        bool visto = false;
+        Cuando(&f, [&] { return f.Echo->Consultando(); },
+               [&] {
+                   visto = true;
+                   QVERIFY(!f.Importar->isEnabled());
+                   QCOMPARE(estados(), std::make_pair(false, true));
+                   f.Importar->trigger();
+                   f.ListView->setFocus();
+                   QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
+                   QVERIFY(elector.peticiones.empty());
+                   QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
+                   v.resolvedor->Responder("nuevo", 0x0A000009);
+               });
+        v.Anadir(QStringLiteral("nuevo"));
+        QVERIFY(visto);
+        QCOMPARE(estados(), std::make_pair(true, true));
+
+        v.ResolverTodoConElDePrueba();
+        v.resolvedor->otros = ResolvedorDePrueba::Regla{0x0A000001, 50};
+        f.ComprobarTodos->trigger();
+        QVERIFY(f.BarridoEnCurso());
+        QCOMPARE(estados(), std::make_pair(false, true));
+        QVERIFY(!f.Importar->isEnabled());
+        f.Importar->trigger();
+        QVERIFY(elector.peticiones.empty());
+        QTRY_VERIFY(!f.BarridoEnCurso());
+        QVERIFY(f.Importar->isEnabled());
+    }
+
+    // Each format as the writers lay it out; the list and its file stay as they were. The data file
+    // itself is refused as a target; a write that fails gets the default error report.
+    void exportar_data() {
+        QTest::addColumn<int>("filtro");
+        QTest::addColumn<FormatoExportacion>("formato");
+        QTest::newRow("CSV") << 0 << FormatoExportacion::Csv;
+        QTest::newRow("hosts") << 1 << FormatoExportacion::Hosts;
+        QTest::newRow("Tolvena") << 2 << FormatoExportacion::Tolvena;
+    }
+    void exportar() {
+        QFETCH(int, filtro);
+        QFETCH(FormatoExportacion, formato);
+        VentanaDePrueba v({{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""},
+                           {"seis", "2001:db8::1", "Web"}});
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+        const QDateTime escrito = QFileInfo(NombreFicheroDatos).lastModified();
+        const QList<QByteArray> lista = Contenido(f.Lista());
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("fuera"));
+        elector.filtro = filtro;
+        f.Exportar->trigger();
+        QCOMPARE(elector.peticiones.size(), size_t(1));
+        const DialogoFichero::Peticion& p = elector.peticiones[0];
+        QCOMPARE(p.titulo, QStringLiteral("Exportar lista"));
+        QVERIFY(p.guardar);
+        QCOMPARE(p.filtros, (QStringList{"Valores separados por comas (*.csv)", "Fichero hosts (*.hosts)",
+                                         "Lista de Tolvena (*.dat)"}));
+        QCOMPARE(LeerBytes(elector.ruta), Exportar(f.Lista(), formato));
+        QVERIFY(v.mensajes.mensajes.empty());
+
+        elector.ruta = QStringLiteral("./") + NombreFicheroDatos;
+        f.Exportar->trigger();
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes[0].icono, Dialogos::Icono::Advertencia);
+        QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Exportar lista"));
+
+        elector.ruta = v.dir.Ruta(QStringLiteral("no-existe/fuera"));
+        f.Exportar->trigger();
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(2));
+        QCOMPARE(v.mensajes.mensajes[1].titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(v.mensajes.mensajes[1].icono, Dialogos::Icono::Error);
+
+        QCOMPARE(Contenido(f.Lista()), lista);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+        QCOMPARE(QFileInfo(NombreFicheroDatos).lastModified(), escrito);
+    }
+};
+
+QTEST_MAIN(PruebaImportar)
+#include "tst_importar.moc"
