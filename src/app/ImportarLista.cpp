@@ -74,12 +74,12 @@ bool EsPegar(const QKeyEvent& tecla) {
 
 } // namespace
 
-ImportarLista::ImportarLista(TForm1& ventana) : QObject(&ventana), f_(ventana) {
-    QWidget* vista = f_.ListView;
-    vista->setAcceptDrops(true);
+ImportarLista::ImportarLista(TForm1& ventana)
+    : QObject(&ventana), f_(ventana), vista_(ventana.ListView), areaVista_(ventana.ListView->viewport()) {
+    f_.ListView->setAcceptDrops(true);
     f_.ListView->viewport()->setAcceptDrops(true);
-    f_.ListView->viewport()->installEventFilter(this);
-    vista->installEventFilter(this);
+    areaVista_->installEventFilter(this);
+    vista_->installEventFilter(this);
     connect(f_.PopupMenuListView, &QMenu::aboutToShow, this, [this] { f_.Importar->setEnabled(Disponible()); });
 }
 
@@ -199,7 +199,7 @@ bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
         else
             orden();
     };
-    if (objeto == f_.ListView->viewport()) {
+    if (objeto == areaVista_) {
         switch (evento->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -234,7 +234,7 @@ bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
             return false;
         }
     }
-    if (objeto == f_.ListView && evento->type() == QEvent::KeyPress && EsPegar(*static_cast<QKeyEvent*>(evento))) {
+    if (objeto == vista_ && evento->type() == QEvent::KeyPress && EsPegar(*static_cast<QKeyEvent*>(evento))) {
         const QString texto = QGuiApplication::clipboard()->text();
         ejecutar([this, texto] { ImportarTexto(texto); });
         return true;

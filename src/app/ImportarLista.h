@@ -42,4 +42,8 @@ private:
     void Aplicar(std::vector<Entrada> entradas);
 
     TForm1& f_;
+    // The list and its viewport, as filtered: events reach the filter while the window is being
+    // taken apart, when its members may no longer be read.
+    QObject* vista_ = nullptr;
+    QObject* areaVista_ = nullptr;
 };
