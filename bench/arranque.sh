@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Time from start to the main window shown, and resident memory, with N stored entries (default
 # 100,000), for the real program under Xvfb. Usage: bench/arranque.sh [N] [runs] [display] [ordenado]
 # ("ordenado": the file in list order, as the program saves it; otherwise as generated).

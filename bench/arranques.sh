@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program again and again under Xvfb with N stored entries, half of the starts with
 # the file in list order and half not, and keeps the stderr and core dump of every start that did
 # not show its window or did not end by our SIGTERM. Usage: bench/arranques.sh [starts] [N] [display]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the name service's answer to the new entry highlighted, in a main window holding N entries
 // (the handler inserts, saves the whole file and highlights). Usage: bench_anadir [N] [repetitions]
 #include "DatosSinteticos.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CPU used while one host lookup waits 2 s for a slow name service. The target is under 1 % of one
 // core. Run with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "platform/TNMEcho.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the host list at 1,000 to 100,000 entries, and 1,000,000 with --grande, beside the
 // references that bound it, measured in the same run:
 //   RefOrdenar: GNU sort (C.UTF-8) on the same keys the list orders by, read from a file;

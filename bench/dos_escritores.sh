@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two programs on one folder, each with its own runtime folder (as two machines on a network share
 # would be, so the one-window lock does not join them), each with a numeric name typed, and Enter
 # sent to both windows by one xdotool call, microseconds apart, over a list of N entries (a longer

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One program on a folder of 50 entries while another writer appends 40 records, each in two halves
 # (the second HALF seconds after the first, 200 ms between records), and the user adds a numeric
 # name every 150 ms. Prints how many of the 40 records the data file keeps whole, and any record

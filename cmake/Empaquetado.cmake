@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation into the Linux desktop and the Debian package (cpack -G DEB from the build folder,
 # or scripts/paquete). Included from src/app, where the executable and TOLVENA_ID are defined.
 set(empaque ${PROJECT_SOURCE_DIR}/packaging)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The compiler's hardening as Debian builds its packages: the flags dpkg-buildflags gives, less
 # the optimisation and debug ones the build type sets, and the CET protection Debian turns on for
 # amd64. Build paths are mapped away, so two builds in two folders give the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a list brought in, as a file's bytes and as a pasted text: reading must end, stay
 // inside the buffer and hand out only entries the data file can keep.
 #include "hostlist/Importacion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a data file: reading lines must end, stay inside the buffer and keep the line rules;
 // folding and address keys must hold up on every line.
 #include "hostlist/Claves.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/LineaDeOrdenes.h"
 #include "support/ApoyoPruebas.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "checkall/AnfitrionBarrido.h"
 #include "checkall/LectorFicheroTemp.h"
 #include "checkall/MotorBarrido.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a check-all sweep takes: N names that resolve from the hosts file, through the system's
 // resolver. The timer sets the pace (one entry per 100 ms tick), so the figure to watch is the
 // overhead above N x 100 ms. Usage: bench_barrido [N] [repetitions]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What setting changed addresses in bold and summing up a sweep cost: a sweep of N entries with the timer's
 // pace taken out (a tick as soon as the loop is free) and numeric names, which resolve at once, so
 // what is left is the sweep's own bookkeeping: the work file, putting every entry back into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ResumenComprobacion.h"
 
 #include "hostlist/Ansi.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that start the built program: a work folder that goes when the script ends,
 # with the programs it started (ended by the signal in $final_signal, TERM unless set); a failure that
 # shows what the program wrote; waiting; a private X server.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under Xvfb with a hosts file of its own (bound over /etc/hosts in a private mount
 # namespace): a name with only an IPv6 address is added with it, a dual-stack name with its IPv4
 # address, a typed IPv6 address as itself; exploring an IPv6 address opens it in brackets; sorted by

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the build folder, unpacks it into a scratch root, runs the
 # installed program's --version and checks the package as a distribution would: lintian (pedantic,
 # hardening), the control file, the manual pages, the icons against a fresh render of the SVG, the

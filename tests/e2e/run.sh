@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the built program on a private X server on an empty folder given on its command line, with
 # Qt's caption and layout options that it must ignore, and checks that its main window appears,
 # centred, with its own caption, and that the first start leaves an empty IP_Data.dat in that folder

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A termination signal is a close: the built program under a private X server, sent SIGTERM in the
 # middle of a sweep (started from the list's pop-up menu), ends with status 0 having kept the
 # sweep's results and the rest of the list, removed its work file, and left its runtime folder

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop entry and the AppStream metainfo, checked by the tools the desktop uses.
 # Usage: validar.sh path/to/packaging
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/BloqueoCarpeta.h"
 #include "hostlist/Documento.h"
 #include "hostlist/EInOutError.h"

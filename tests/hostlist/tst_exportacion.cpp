@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/EInOutError.h"
 #include "hostlist/Exportacion.h"
 #include "hostlist/Importacion.h"

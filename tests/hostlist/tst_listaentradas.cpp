@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/ListaEntradas.h"
