@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Time from start to the main window shown, and resident memory, with N stored entries (default
 # 100,000), for the real program under Xvfb. Usage: bench/arranque.sh [N] [runs] [display] [ordenado]
-# ("ordenado": the file in list order, as the program saves it; otherwise as generated).
+# [recargas] ("ordenado": the file in list order, as the program saves it; otherwise as generated;
+# "recargas": then the file rewritten from outside three times, and the memory once each reload is done).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-100000}
@@ -31,5 +32,20 @@ for i in $(seq "$runs"); do
     hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
     printf 'run %d: %d entries, window shown after %d ms, %d MB resident (%d MB peak)\n' \
         "$i" "$n" $(((shown - start) / 1000000)) $((rss / 1024)) $((hwm / 1024))
+    if [ "${5:-}" = recargas ]; then
+        for r in 1 2 3; do
+            cp "$work/IP_Data.dat" "$work/nuevo.dat" && mv "$work/nuevo.dat" "$work/IP_Data.dat"
+            # The reload is done when the process's CPU time stops growing.
+            sleep 0.5
+            antes=-1
+            ahora=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+            while [ "$ahora" != "$antes" ]; do
+                antes=$ahora; sleep 0.5; ahora=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+            done
+            rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+            hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+            printf '  after outside rewrite %d: %d MB resident (%d MB peak)\n' "$r" $((rss / 1024)) $((hwm / 1024))
+        done
+    fi
     kill "$pid"; wait "$pid" 2>/dev/null || true
 done

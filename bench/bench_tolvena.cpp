@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +310,98 @@ void BM_Importar(benchmark::State& state) {
     }
 }
 
+double Milisegundos(std::chrono::steady_clock::time_point desde) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde).count();
+}
+
+// One write of the bytes, fdatasync, rename over the destination.
+bool EscribirDeUnGolpe(const QByteArray& bytes, const QByteArray& destino) {
+    const QByteArray nuevo = destino + ".nuevo";
+    const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return fd >= 0 && ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
+           ::fdatasync(fd) == 0 && ::close(fd) == 0 && std::rename(nuevo.constData(), destino.constData()) == 0;
+}
+
+void Resumir(const char* que, std::vector<double> cocientes) {
+    std::sort(cocientes.begin(), cocientes.end());
+    const size_t m = cocientes.size() / 2;
+    const double mediana = cocientes.size() % 2 ? cocientes[m] : (cocientes[m - 1] + cocientes[m]) / 2;
+    std::printf("%s: median %.2f x, min %.2f x, max %.2f x\n", que, mediana, cocientes.front(), cocientes.back());
+}
+
+// K rounds, each timing what is measured right beside its reference, so that both see the same
+// machine: a load of the file as generated beside GNU sort of its keys (sort's CPU through
+// RUSAGE_CHILDREN), a save beside one write + fdatasync + rename of the same bytes, a scan that
+// finds nothing beside memmem over the whole file.
+int Rondas(int k, int n, bool variado) {
+    QTemporaryDir dir;
+    const std::vector<Entrada> entradas = variado ? EntradasVariadas(n) : EntradasSinteticas(n);
+    const QString ruta = dir.filePath("IP_Data.dat");
+    const QString guardado = dir.filePath("guardado.dat");
+    const QString claves = dir.filePath("claves.txt");
+    {
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        f.write(variado ? FicheroVariado(n) : FicheroSintetico(n));
+        QByteArray todo;
+        for (const Entrada& e : entradas)
+            todo += AnsiAUnicode(ConstruirClave(Orden::PorNombre, e)).toUtf8() + '\n';
+        QFile c(claves);
+        c.open(QIODevice::WriteOnly);
+        c.write(todo);
+    }
+    const std::string orden = "LC_ALL=C.UTF-8 sort " + QFile::encodeName(claves).toStdString() + " >/dev/null";
+    const QByteArray aguja = Normalizar("no-existe-en-la-lista");
+    std::vector<double> carga, guardar, buscar;
+    std::printf("%d rounds, %d entries (%s), times in ms\n", k, n, variado ? "varied" : "plain");
+    for (int r = 1; r <= k; ++r) {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        auto t = std::chrono::steady_clock::now();
+        CargarDatos(lista, ruta);
+        const double tCarga = Milisegundos(t);
+        const double cpuAntes = SegundosDeHijos();
+        t = std::chrono::steady_clock::now();
+        if (std::system(orden.c_str()) != 0)
+            return 1;
+        const double tSort = Milisegundos(t);
+        const double cpuSort = (SegundosDeHijos() - cpuAntes) * 1000;
+
+        t = std::chrono::steady_clock::now();
+        GuardarDatos(lista, tipos, guardado);
+        const double tGuardar = Milisegundos(t);
+        QFile g(guardado);
+        g.open(QIODevice::ReadOnly);
+        const QByteArray bytes = g.readAll();
+        g.close();
+        t = std::chrono::steady_clock::now();
+        if (!EscribirDeUnGolpe(bytes, QFile::encodeName(dir.filePath("ref.dat"))))
+            return 1;
+        const double tEscribir = Milisegundos(t);
+
+        int pos = 0;
+        t = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(Escanear(lista, pos, aguja, ListaEntradas::ColServidor));
+        const double tBuscar = Milisegundos(t);
+        t = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(memmem(bytes.constData(), static_cast<size_t>(bytes.size()), aguja.constData(),
+                                        static_cast<size_t>(aguja.size())));
+        const double tMemmem = Milisegundos(t);
+
+        carga.push_back(tCarga / tSort);
+        guardar.push_back(tGuardar / tEscribir);
+        buscar.push_back(tBuscar / tMemmem);
+        std::printf("round %d: load %.0f / sort %.0f (sort CPU %.0f) = %.2f x; save %.0f / write %.0f = %.2f x; "
+                    "scan %.1f / memmem %.1f = %.2f x\n",
+                    r, tCarga, tSort, cpuSort, carga.back(), tGuardar, tEscribir, guardar.back(), tBuscar, tMemmem,
+                    buscar.back());
+    }
+    Resumir("load / sort", carga);
+    Resumir("save / write+fdatasync+rename", guardar);
+    Resumir("scan / memmem", buscar);
+    return 0;
+}
+
 bool grande = false;
 
 void Tamanos(benchmark::internal::Benchmark* b, std::vector<int64_t> resto = {}) {
@@ -353,8 +446,17 @@ void Registrar() {
 // `bench_tolvena --generar N FILE` writes a data file of N entries for the start-up measurement;
 // `--generar-ordenado N FILE` the same entries in list order; `--memoria N [ordenado]` prints the
 // memory of one load in this fresh process, and after three reloads; `--grande` adds the 1,000,000
-// column.
+// column; `--rondas K N [variado]` times each against its reference round by round; `--generar-variado
+// N FILE` writes the varied list.
 int main(int argc, char** argv) {
+    if (argc >= 4 && std::string(argv[1]) == "--rondas")
+        return Rondas(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "variado");
+    if (argc == 4 && std::string(argv[1]) == "--generar-variado") {
+        QFile f(QString::fromLocal8Bit(argv[3]));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(FicheroVariado(std::atoi(argv[2]))) >= 0
+                   ? 0
+                   : 1;
+    }
     if (argc == 4 && std::string(argv[1]) == "--generar") {
         EscribirFichero(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
         return 0;
