@@ -34,7 +34,11 @@ for i in $(seq "$runs"); do
         "$i" "$n" $(((shown - start) / 1000000)) $((rss / 1024)) $((hwm / 1024))
     if [ "${5:-}" = recargas ]; then
         for r in 1 2 3; do
-            cp "$work/IP_Data.dat" "$work/nuevo.dat" && mv "$work/nuevo.dat" "$work/IP_Data.dat"
+            cpu0=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+            # Bytes the same as before are not loaded again: each rewrite adds one entry at the end.
+            cp "$work/IP_Data.dat" "$work/nuevo.dat"
+            printf 'zz-recarga-%d.ejemplo.es\r\n10.0.0.%d\r\nWeb\r\n' "$r" "$r" >>"$work/nuevo.dat"
+            mv "$work/nuevo.dat" "$work/IP_Data.dat"
             # The reload is done when the process's CPU time stops growing.
             sleep 0.5
             antes=-1
@@ -44,7 +48,9 @@ for i in $(seq "$runs"); do
             done
             rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
             hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-            printf '  after outside rewrite %d: %d MB resident (%d MB peak)\n' "$r" $((rss / 1024)) $((hwm / 1024))
+            # The CPU the reload took tells that one took place.
+            printf '  after outside rewrite %d: %d MB resident (%d MB peak), reload CPU %d ms\n' "$r" \
+                $((rss / 1024)) $((hwm / 1024)) $(((ahora - cpu0) * 1000 / $(getconf CLK_TCK)))
         done
     fi
     kill "$pid"; wait "$pid" 2>/dev/null || true
