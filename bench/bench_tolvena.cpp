@@ -223,8 +223,9 @@ void BM_RefBuscar(benchmark::State& state) {
     }
 }
 
-// A click on another header: save, empty, reload under the new order (as the window does).
-void BM_Reordenar(benchmark::State& state) {
+// A click on another header, round the three orders: the list saved, then `orden` puts it in the
+// next order.
+template <typename F> void Reordenando(benchmark::State& state, F orden) {
     QTemporaryDir dir;
     const QString ruta = dir.filePath("IP_Data.dat");
     QFile::copy(Fichero(static_cast<int>(state.range(0)), 0, true), ruta);
@@ -235,27 +236,22 @@ void BM_Reordenar(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         GuardarDatos(lista, tipos, ruta);
-        lista.SetModoOrden(modos[i++ % 3]);
-        lista.Vaciar();
-        CargarDatos(lista, ruta);
+        orden(lista, ruta, modos[i++ % 3]);
     }
 }
 
-// A click on another header as the window's document does it: save, then the listed entries laid
-// out anew under the new order.
+// Save, empty, reload under the new order.
+void BM_Reordenar(benchmark::State& state) {
+    Reordenando(state, [](ListaEntradas& lista, const QString& ruta, Orden modo) {
+        lista.SetModoOrden(modo);
+        lista.Vaciar();
+        CargarDatos(lista, ruta);
+    });
+}
+
+// As the window's document does it: save, then the listed entries laid out anew under the new order.
 void BM_ReordenarEnVentana(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString ruta = dir.filePath("IP_Data.dat");
-    QFile::copy(Fichero(static_cast<int>(state.range(0)), 0, true), ruta);
-    ListaTipos tipos;
-    ListaEntradas lista(tipos);
-    CargarDatos(lista, ruta);
-    const Orden modos[] = {Orden::PorIP, Orden::PorTipo, Orden::PorNombre};
-    int i = 0;
-    for (auto _ : state) {
-        GuardarDatos(lista, tipos, ruta);
-        lista.Reordenar(modos[i++ % 3]);
-    }
+    Reordenando(state, [](ListaEntradas& lista, const QString&, Orden modo) { lista.Reordenar(modo); });
 }
 
 // What an outside change holds the window for: the list a worker prepared put in the old one's

@@ -44,6 +44,23 @@ QByteArray FicheroDe(int n, const QByteArray& tipo = "Web") {
     return LineasCRLF(lineas);
 }
 
+// A close asked for by `pedir` while a slow lookup waits: the window stays until the wait is over,
+// then goes.
+template <typename F> void CerrarDuranteUnaConsulta(TForm1& f, F pedir) {
+    const auto lento = std::make_shared<ResolvedorDePrueba>();
+    lento->Contestar("srv.example", "127.0.0.1", 100);
+    f.Echo->SetResolvedor(lento);
+    f.Echo->Host = "srv.example";
+    bool visibleTrasPedir = false;
+    QTimer::singleShot(10, &f, [&] {
+        pedir();
+        visibleTrasPedir = f.isVisible();
+    });
+    f.Echo->ResolveRemoteHost();
+    QVERIFY(visibleTrasPedir);
+    QTRY_VERIFY(!f.isVisible());
+}
+
 } // namespace
 
 class PruebaVentanaPrincipal : public QObject {
@@ -575,18 +592,7 @@ void PruebaVentanaPrincipal::enterPulsaElBoton() {
 void PruebaVentanaPrincipal::cierreAplazadoMientrasEsperaUnaBusqueda() {
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
-    const auto lento = std::make_shared<ResolvedorDePrueba>();
-    lento->Contestar("srv.example", "127.0.0.1", 100);
-    f.Echo->SetResolvedor(lento);
-    f.Echo->Host = "srv.example";
-    bool visibleTrasPedir = false;
-    QTimer::singleShot(10, &f, [&] {
-        f.close();
-        visibleTrasPedir = f.isVisible();
-    });
-    f.Echo->ResolveRemoteHost();
-    QVERIFY(visibleTrasPedir);
-    QTRY_VERIFY(!f.isVisible());
+    CerrarDuranteUnaConsulta(f, [&f] { f.close(); });
 }
 
 // Ctrl+Q closes the window wherever the focus is, by the window manager's path: during a lookup's
@@ -616,18 +622,7 @@ void PruebaVentanaPrincipal::controlQCierra() {
         QVERIFY(!f.isVisible());
         QCOMPARE(LeerBytes(NombreFicheroDatos), FicheroDe(3)); // nothing written on closing
     } else {
-        const auto lento = std::make_shared<ResolvedorDePrueba>();
-        lento->Contestar("srv.example", "127.0.0.1", 100);
-        f.Echo->SetResolvedor(lento);
-        f.Echo->Host = "srv.example";
-        bool visibleTrasPedir = false;
-        QTimer::singleShot(10, &f, [&] {
-            QTest::keyClick(destino, Qt::Key_Q, Qt::ControlModifier);
-            visibleTrasPedir = f.isVisible();
-        });
-        f.Echo->ResolveRemoteHost();
-        QVERIFY(visibleTrasPedir);
-        QTRY_VERIFY(!f.isVisible());
+        CerrarDuranteUnaConsulta(f, [destino] { QTest::keyClick(destino, Qt::Key_Q, Qt::ControlModifier); });
         QVERIFY(LeerBytes(NombreFicheroDatos).startsWith("srv.example\r\n127.0.0.1\r\n")); // the wait was waited for
     }
 }
