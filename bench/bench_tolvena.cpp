@@ -18,6 +18,7 @@
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/RegistrosDeTexto.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,9 +267,8 @@ void BM_PonerRecarga(benchmark::State& state) {
         std::unique_ptr<ListaPreparada> nueva;
         {
             LectorTexto lector(ruta);
-            std::vector<RegistroVista> registros = LeerVistas(lector);
             const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
-            nueva = lista.Preparar(lector.Bytes(), std::move(registros), *colacion);
+            nueva = lista.Preparar(RegistrosDeTexto(lector), *colacion);
         }
         state.ResumeTiming();
         lista.Sustituir(std::move(nueva));

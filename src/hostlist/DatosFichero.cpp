@@ -7,6 +7,7 @@
 #include "hostlist/ListaTipos.h"
 
 #include "hostlist/Paralelo.h"
+#include "hostlist/RegistrosDeTexto.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -31,8 +32,7 @@ VersionFichero CargarDatos(ListaEntradas& lista, const QString& ruta) {
     // The file's bytes become the entries' storage: the list keeps them, nothing is copied.
     LectorTexto lector(ruta);
     const VersionFichero version{lector.Firma(), lector.Hash()};
-    std::vector<RegistroVista> registros = LeerVistas(lector);
-    lista.InsertarVarias(lector.Bytes(), std::move(registros));
+    lista.InsertarVarias(RegistrosDeTexto(lector));
     return version;
 }
 

@@ -7,6 +7,7 @@
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/RegistrosDeTexto.h"
 #include "hostlist/VigilanciaDatos.h"
 
 #include <QDateTime>
@@ -295,12 +296,11 @@ bool Documento::TomarDeFuera() {
         Anotar({leida.firma, version_.hash});
         return false;
     }
-    std::vector<RegistroVista> registros = LeerVistas(*lector);
-    const QByteArray bytes = lector->Bytes();
+    RegistrosDeTexto registros(*lector);
     lector.reset();
     emit Recargando();
     lista_->Vaciar();
-    lista_->InsertarVarias(bytes, std::move(registros));
+    lista_->InsertarVarias(std::move(registros));
     Anotar(leida);
     Reaplicar();
     emit Recargada();
@@ -368,10 +368,8 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
-            if (!r->mismosBytes) {
-                std::vector<RegistroVista> registros = LeerVistas(lector);
-                r->lista = lista->Preparar(lector.Bytes(), std::move(registros), *r->colacion);
-            }
+            if (!r->mismosBytes)
+                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion);
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -103,6 +104,11 @@ QByteArrayView LectorTexto::TomarResto() {
     const QByteArrayView resto(datos_.constData() + pos_, fin_ - pos_);
     pos_ = fin_;
     return resto;
+}
+
+QByteArray LectorTexto::TomarBytes() {
+    pos_ = fin_ = 0;
+    return std::move(datos_);
 }
 
 EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {

@@ -22,6 +22,9 @@ public:
     QByteArrayView TomarResto();
     // Every byte read, shared: what TomarResto gave lives as long as this does.
     QByteArray Bytes() const { return datos_; }
+    // The same, taken from the reader, which holds none after it and is at its end (take Hash()
+    // first): whoever keeps them is their one owner, free to write into them.
+    QByteArray TomarBytes();
 
     // The file the bytes came from, as it stood when they had been read.
     const FirmaFichero& Firma() const { return firma_; }

@@ -7,18 +7,17 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
-#include <cstddef>
 
 // One row of the server list, in a block of rows the list holds. Its name and address are bytes of
 // the file it was loaded from (or of a copy the list keeps for an entry inserted since): the name,
-// then `salto` bytes of line end, then the address. Its type is the one copy the list keeps of that
+// then `salto` bytes of line end (none once a load has packed them), then the address. Its type is the one copy the list keeps of that
 // text. The key is rebuilt when wanted (ties of the first eight bytes of its sort key, the hidden
 // column) and its sort key never whole, which keeps a big list small in memory.
 struct FilaLista {
     const char* nombre;
     const QByteArray* tipo;
     quint64 prefijo; // the first eight bytes of the sort key, big-endian: most comparisons end there
-    size_t hash;     // of the name
+    quint32 hash;    // of the name
     quint32 largoNombre;
     quint32 largoIp;
     quint8 salto;
@@ -33,3 +32,5 @@ struct FilaLista {
         return r;
     }
 };
+// A million rows: each byte of a row is a megabyte of a big list.
+static_assert(sizeof(FilaLista) <= 40);

@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <utility>
 
-size_t IndiceNombres::HashDe(QByteArrayView nombre) {
-    return qHash(nombre, size_t{0});
+quint32 IndiceNombres::HashDe(QByteArrayView nombre) {
+    const size_t h = qHash(nombre, size_t{0});
+    return static_cast<quint32>(h ^ (h >> 32));
 }
 
-FilaLista* IndiceNombres::Buscar(QByteArrayView nombre, size_t hash) const {
+FilaLista* IndiceNombres::Buscar(QByteArrayView nombre, quint32 hash) const {
     const Tabla& t = tablas_[TablaDe(hash)];
     if (t.huecos.empty())
         return nullptr;
@@ -42,7 +43,7 @@ FilaLista* IndiceNombres::Poner(FilaLista* f) {
     }
 }
 
-FilaLista* IndiceNombres::Quitar(QByteArrayView nombre, size_t hash) {
+FilaLista* IndiceNombres::Quitar(QByteArrayView nombre, quint32 hash) {
     Tabla& t = tablas_[TablaDe(hash)];
     if (t.huecos.empty())
         return nullptr;

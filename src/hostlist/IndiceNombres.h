@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QtGlobal>
 
 #include <array>
 #include <cstddef>
@@ -15,15 +16,16 @@ struct FilaLista;
 class IndiceNombres {
 public:
     static constexpr size_t NumTablas = 16;
-    static size_t TablaDe(size_t hash) { return hash >> (sizeof(size_t) * 8 - 4); }
-    static size_t HashDe(QByteArrayView nombre);
+    // A row keeps 32 bits of its name's hash: the top four choose the table, the low ones the slot.
+    static size_t TablaDe(quint32 hash) { return hash >> 28; }
+    static quint32 HashDe(QByteArrayView nombre);
 
-    FilaLista* Buscar(QByteArrayView nombre, size_t hash) const;
+    FilaLista* Buscar(QByteArrayView nombre, quint32 hash) const;
     // Gives back the row of the same name it replaces, if any. Rows of different tables may be put
     // from different threads at once.
     FilaLista* Poner(FilaLista* f);
     // Gives back the row of that name, no longer held here.
-    FilaLista* Quitar(QByteArrayView nombre, size_t hash);
+    FilaLista* Quitar(QByteArrayView nombre, quint32 hash);
     // Room for n more rows in table `tabla` without growing.
     void Reservar(size_t tabla, size_t n);
 

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -43,7 +44,7 @@ constexpr size_t FilasPorBloqueSuelto = 1024;
 // A part's types are first looked for among the last ones it met: a big list has few types.
 constexpr size_t TiposRecientes = 16;
 
-size_t HashDe(QByteArrayView nombre) {
+quint32 HashDe(QByteArrayView nombre) {
     return IndiceNombres::HashDe(nombre);
 }
 
@@ -169,17 +170,49 @@ int SaltoHastaIp(const RegistroVista& r) {
     return d >= 0 && d <= 255 ? static_cast<int>(d) : -1;
 }
 
+// Records given one by one, shared out among the threads as a text's parts are.
+class RegistrosDeVector {
+public:
+    explicit RegistrosDeVector(const std::vector<RegistroVista>& registros)
+        : registros_(registros), partes_(PartesParalelas(registros.size(), FilasPorHilo)) {}
+    size_t Cuenta() const { return registros_.size(); }
+    size_t Partes() const { return partes_; }
+    size_t PrimeroDe(size_t parte) const { return registros_.size() * parte / partes_; }
+
+    class Recorrido {
+    public:
+        Recorrido(const RegistroVista* p, const RegistroVista* fin) : p_(p), fin_(fin) {}
+        bool Siguiente(RegistroVista& r) {
+            if (p_ == fin_)
+                return false;
+            r = *p_++;
+            return true;
+        }
+
+    private:
+        const RegistroVista* p_;
+        const RegistroVista* fin_;
+    };
+    Recorrido Recorrer(size_t parte) const {
+        return {registros_.data() + PrimeroDe(parte), registros_.data() + PrimeroDe(parte + 1)};
+    }
+
+private:
+    const std::vector<RegistroVista>& registros_;
+    const size_t partes_;
+};
+
 } // namespace
 
-// A big load shares the rows out among the cores: each thread builds and sorts its share, and the
-// shares are merged, in parallel too.
-void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, const Colacion& colacionPropia,
-                                ListaPreparada& lista) {
-    const size_t n = registros.size();
+// A big load shares the rows out among the cores: each thread builds and checks its share, sorts it
+// when it is out of order, and the shares are merged, in parallel too. A share found in order needs
+// no pairs: a file the program saved is sorted and merged without them.
+template <typename Registros>
+void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& colacionPropia, ListaPreparada& lista) {
+    const size_t n = registros.Cuenta();
     lista.bloques.emplace_back(new Fila[n]);
     Fila* const filas = lista.bloques.back().get();
-    std::vector<Par> pares(n);
-    const size_t partes = PartesParalelas(n, FilasPorHilo);
+    const size_t partes = registros.Partes();
     // A collator for each thread, the merge's too: ICU's are not to be shared.
     std::vector<std::unique_ptr<Colacion>> copias(partes > 1 ? PartesParalelas(std::numeric_limits<size_t>::max(), 1)
                                                              : 1);
@@ -198,31 +231,66 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
             return Desempate(*static_cast<const Fila*>(a.fila), *static_cast<const Fila*>(b.fila), *colacion);
         };
     };
-    std::vector<size_t> cortes{0};
-    std::mutex cortesMutex;
+    // The pairs of the whole load, made when the first share out of order needs its own.
+    std::vector<Par> pares;
+    std::once_flag conPares;
+    const auto paresHechos = [&] {
+        std::call_once(conPares, [&] { pares.resize(n); });
+        return pares.data();
+    };
+    // A row's pair again, its key rebuilt: for a share in order that must be sorted or merged after all.
+    const auto parDe = [&lista](Fila& f, const Colacion& colacion) {
+        Par p;
+        LlenarFila(f, lista.modo, f.Nombre(), f.salto, f.Ip(), f.tipo, colacion, p.siguientes.data());
+        p.prefijo = f.prefijo;
+        p.fila = &f;
+        return p;
+    };
     std::vector<std::pair<size_t, size_t>> tramos(partes); // each part's records
-    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        const Colacion& colacion = h == 0 ? colacionPropia : *copias[h];
-        tramos[h] = {desde, hasta};
-        TiposDeParte tiposDeParte(*tipos[h]);
-        for (size_t i = desde; i < hasta; ++i) {
-            const RegistroVista& r = registros[i];
-            Par& p = pares[i];
-            LlenarFila(filas[i], lista.modo, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip,
-                       tiposDeParte.Tipo(r.tipo), colacion, p.siguientes.data());
-            p.prefijo = filas[i].prefijo;
-            p.fila = &filas[i];
+    std::vector<char> ordenada(partes, 1);                 // its rows in file order are its list order
+    std::vector<std::pair<Par, Par>> extremos(partes);     // its first and its last, once sorted
+    EnParalelo(partes, 1, [&](size_t, size_t desdeParte, size_t hastaParte) {
+        for (size_t h = desdeParte; h < hastaParte; ++h) {
+            const Colacion& colacion = h == 0 ? colacionPropia : *copias[h];
+            const auto menor = menorEn(h);
+            const size_t desde = registros.PrimeroDe(h);
+            const size_t hasta = registros.PrimeroDe(h + 1);
+            tramos[h] = {desde, hasta};
+            TiposDeParte tiposDeParte(*tipos[h]);
+            auto recorrido = registros.Recorrer(h);
+            RegistroVista r;
+            Par* enPares = nullptr;
+            Par anterior{};
+            for (size_t i = desde; recorrido.Siguiente(r); ++i) {
+                Par p;
+                LlenarFila(filas[i], lista.modo, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip,
+                           tiposDeParte.Tipo(r.tipo), colacion, p.siguientes.data());
+                p.prefijo = filas[i].prefijo;
+                p.fila = &filas[i];
+                if (enPares == nullptr) {
+                    if (i == desde)
+                        extremos[h].first = p;
+                    // A file the program saved is in list order already: one look at each neighbouring
+                    // pair finds that, and the first pair out of order sends the share to be sorted.
+                    if (i == desde || !menor(p, anterior)) {
+                        anterior = p;
+                        continue;
+                    }
+                    enPares = paresHechos();
+                    for (size_t j = desde; j < i; ++j)
+                        enPares[j] = parDe(filas[j], colacion);
+                }
+                enPares[i] = p;
+            }
+            if (enPares != nullptr) {
+                ordenada[h] = 0;
+                std::sort(enPares + desde, enPares + hasta, menor);
+                extremos[h] = {enPares[desde], enPares[hasta - 1]};
+            } else {
+                extremos[h].second = anterior;
+            }
         }
-        // A file the program saved is in list order already: one look at each neighbouring pair
-        // finds that, and the first pair out of order sends the share to be sorted.
-        const auto primero = pares.begin() + static_cast<std::ptrdiff_t>(desde);
-        const auto ultimo = pares.begin() + static_cast<std::ptrdiff_t>(hasta);
-        if (!std::is_sorted(primero, ultimo, menorEn(h)))
-            std::sort(primero, ultimo, menorEn(h));
-        const std::lock_guard<std::mutex> cerrojo(cortesMutex);
-        cortes.push_back(hasta);
     });
-    std::sort(cortes.begin(), cortes.end());
     // One copy of each type for the whole load, the first part's: the type list knows a type it
     // holds by its bytes' address.
     if (tipos.size() > 1) {
@@ -247,31 +315,54 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
     for (auto& t : tipos)
         lista.tipos.push_back(std::move(t));
     // Shares in order among themselves too need no merge: each one's last row is its greatest.
-    const auto menor = menorEn(0);
-    for (size_t k = 1; k + 1 < cortes.size(); ++k)
-        if (menor(pares[cortes[k]], pares[cortes[k] - 1])) {
-            MezclarTramos(pares, cortes, menorEn);
-            break;
-        }
+    std::vector<size_t> cortes{0};
+    bool mezclar = false;
+    {
+        const auto menor = menorEn(0);
+        const Par* ultimo = nullptr;
+        for (size_t h = 0; h < partes; ++h)
+            if (tramos[h].first < tramos[h].second) {
+                mezclar = mezclar || (ultimo != nullptr && menor(extremos[h].first, *ultimo));
+                ultimo = &extremos[h].second;
+                cortes.push_back(tramos[h].second);
+            }
+    }
+    if (mezclar) {
+        Par* const todos = paresHechos();
+        EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+            for (size_t h = desde; h < hasta; ++h)
+                if (ordenada[h])
+                    for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
+                        todos[i] = parDe(filas[i], h == 0 ? colacionPropia : *copias[h]);
+        });
+        MezclarTramos(pares, cortes, menorEn);
+    }
     lista.filas.resize(n);
     lista.porRegistro.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        lista.filas[i] = static_cast<Fila*>(pares[i].fila);
-        lista.porRegistro[i] = filas + i;
-    }
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h)
+            for (size_t i = tramos[h].first; i < tramos[h].second; ++i) {
+                lista.filas[i] = mezclar || !ordenada[h] ? static_cast<Fila*>(pares[i].fila) : filas + i;
+                lista.porRegistro[i] = filas + i;
+            }
+    });
 }
 
 // A scan reads the rows in list order: rows and texts sorted out of file order are laid out again in
-// list order, and the file's bytes let go.
-void ListaEntradas::ColocarEnOrden(ListaPreparada& lista) {
+// list order, and the file's bytes let go. Rows already in order keep their place, and their texts
+// are packed at the front of their own bytes where they may be written, the rest given back.
+void ListaEntradas::ColocarEnOrden(ListaPreparada& lista, bool compactar) {
     std::vector<Fila*>& nuevas = lista.filas;
     const size_t n = nuevas.size();
     Fila* const viejo = lista.bloques.back().get();
     bool enSuSitio = true;
     for (size_t i = 0; i < n && enSuSitio; ++i)
         enSuSitio = nuevas[i] == viejo + i;
-    if (enSuSitio)
+    if (enSuSitio) {
+        if (compactar)
+            Compactar(lista);
         return;
+    }
     const size_t partes = PartesParalelas(n, FilasPorHilo);
     std::vector<size_t> inicio(partes + 1, 0);
     EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
@@ -308,6 +399,56 @@ void ListaEntradas::ColocarEnOrden(ListaPreparada& lista) {
     // The old rows and the file's bytes held nothing else.
     lista.bloques.back() = std::move(bloque);
     lista.textos.back() = std::move(textos);
+}
+
+// The names and addresses of rows lying in record order in their bytes, packed at the front of
+// those bytes without the line ends and types between them; the rest of the bytes given back.
+void ListaEntradas::Compactar(ListaPreparada& lista) {
+    QByteArray& bytes = lista.textos.back();
+    Fila* const filas = lista.bloques.back().get();
+    const size_t n = lista.porRegistro.size();
+    char* const base = bytes.data(); // nothing else holds them: no copy
+    // Each share first packs its rows' texts at the front of its own stretch of the bytes, which no
+    // other share reads or writes.
+    const size_t partes = PartesParalelas(n, FilasPorHilo);
+    std::vector<size_t> desdeByte(partes);
+    std::vector<size_t> largo(partes);
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        char* const inicio = base + (filas[desde].nombre - base);
+        char* p = inicio;
+        for (size_t i = desde; i < hasta; ++i) {
+            Fila& f = filas[i];
+            const char* const ip = f.Ip().data();
+            if (f.largoNombre > 0)
+                std::memmove(p, f.nombre, f.largoNombre);
+            if (f.largoIp > 0)
+                std::memmove(p + f.largoNombre, ip, f.largoIp);
+            f.nombre = p;
+            f.salto = 0;
+            p += f.largoNombre + f.largoIp;
+        }
+        desdeByte[h] = static_cast<size_t>(inicio - base);
+        largo[h] = static_cast<size_t>(p - inicio);
+    });
+    // Then the stretches close up, in order: each lands on bytes packed already or left behind.
+    std::vector<size_t> atras(partes);
+    size_t fin = 0;
+    for (size_t h = 0; h < partes; ++h) {
+        if (largo[h] > 0 && desdeByte[h] != fin)
+            std::memmove(base + fin, base + desdeByte[h], largo[h]);
+        atras[h] = desdeByte[h] - fin;
+        fin += largo[h];
+    }
+    bytes.resize(static_cast<qsizetype>(fin));
+    bytes.squeeze(); // a big block shrinks where it lies: its tail pages go back
+    // The rows follow their texts, and the block, should it have moved (as numbers: the old
+    // address may be gone).
+    const char* const nueva = bytes.constData();
+    const auto vieja = reinterpret_cast<std::uintptr_t>(base);
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        for (size_t i = desde; i < hasta; ++i)
+            filas[i].nombre = nueva + (reinterpret_cast<std::uintptr_t>(filas[i].nombre) - vieja - atras[h]);
+    });
 }
 
 int ListaEntradas::PosicionDeFila(const Fila& f) const {
@@ -388,6 +529,12 @@ void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> 
     Incorporar(Preparar(std::move(bytes), std::move(registros), colacion_));
 }
 
+void ListaEntradas::InsertarVarias(RegistrosDeTexto registros) {
+    if (registros.Cuenta() == 0)
+        return;
+    Incorporar(Preparar(std::move(registros), colacion_));
+}
+
 std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
                                                         const Colacion& colacion) const {
     auto lista = std::make_unique<ListaPreparada>();
@@ -412,9 +559,22 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::v
             break;
         }
     lista->textos.push_back(std::move(bytes));
-    NuevasFilas(registros, colacion, *lista);
+    NuevasFilas(RegistrosDeVector(registros), colacion, *lista);
     std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
-    ColocarEnOrden(*lista);
+    ColocarEnOrden(*lista, false);
+    Indexar(*lista);
+    return lista;
+}
+
+std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(RegistrosDeTexto registros, const Colacion& colacion) const {
+    auto lista = std::make_unique<ListaPreparada>();
+    lista->modo = modoOrden_;
+    if (registros.Cuenta() == 0)
+        return lista;
+    NuevasFilas(registros, colacion, *lista);
+    // The rows lie in the text in record order: bytes that nothing else holds may be packed.
+    lista->textos.push_back(registros.TomarBytes());
+    ColocarEnOrden(*lista, lista->textos.back().isDetached());
     Indexar(*lista);
     return lista;
 }

@@ -4,6 +4,7 @@
 #include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/Entrada.h"
+#include "hostlist/RegistrosDeTexto.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -53,12 +54,16 @@ public:
     // The same for records whose texts lie in `bytes`, each address right after its name's line
     // end (as LeerVistas leaves them); the list keeps the bytes instead of copying the texts.
     void InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros);
+    // The same for a text's records (a data file's): its bytes are kept, and when nothing else holds
+    // them the names and addresses are packed at their front and the rest given back.
+    void InsertarVarias(RegistrosDeTexto registros);
 
     // What InsertarVarias(bytes, registros) would put into an empty list, built apart, on any
     // thread: `colacion` is the caller's own copy of ColacionDeOrden(). Nothing of the list is used
     // but its sort mode.
     std::unique_ptr<ListaPreparada> Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
                                              const Colacion& colacion) const;
+    std::unique_ptr<ListaPreparada> Preparar(RegistrosDeTexto registros, const Colacion& colacion) const;
     // Vaciar, then the prepared rows as InsertarVarias would have put them.
     void Sustituir(std::unique_ptr<ListaPreparada> nueva);
     const Colacion& ColacionDeOrden() const { return colacion_; }
@@ -95,9 +100,13 @@ private:
     static void LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
                            const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr);
     // The rows of the records in a new block of `p`, in record order in p.porRegistro and in list
-    // order in p.filas.
-    static void NuevasFilas(const std::vector<RegistroVista>& registros, const Colacion& colacion, ListaPreparada& p);
-    static void ColocarEnOrden(ListaPreparada& p);
+    // order in p.filas. `Registros` gives them part by part (RegistrosDeTexto's way).
+    template <typename Registros>
+    static void NuevasFilas(const Registros& registros, const Colacion& colacion, ListaPreparada& p);
+    // `compactar`: the rows' texts lie in the last block of texts in record order, and nothing else
+    // holds that block.
+    static void ColocarEnOrden(ListaPreparada& p, bool compactar);
+    static void Compactar(ListaPreparada& p);
     static void Juntar(const std::vector<Entrada>& entradas, QByteArray& bytes, std::vector<RegistroVista>& registros);
     static void Indexar(ListaPreparada& p);
     void Incorporar(std::unique_ptr<ListaPreparada> p);
