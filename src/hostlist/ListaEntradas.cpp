@@ -373,32 +373,37 @@ void ListaEntradas::ColocarEnOrden(ListaPreparada& lista, bool compactar) {
     });
     for (size_t h = 0; h < partes; ++h)
         inicio[h + 1] += inicio[h];
+    // The texts first, each row then pointing to its copy: the file's bytes go before the rows are
+    // laid out anew, so the two never stand beside both blocks of rows.
     QByteArray textos(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
-    std::unique_ptr<Fila[]> bloque(new Fila[n]);
-    std::vector<quint32> posicion(n); // by record
     EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         char* p = textos.data() + inicio[h];
         for (size_t i = desde; i < hasta; ++i) {
-            const Fila& antes = *nuevas[i];
-            Fila& f = bloque[i];
-            f = antes;
-            const size_t largo = antes.largoNombre + antes.largoIp;
-            if (antes.largoNombre > 0)
-                std::memcpy(p, antes.nombre, antes.largoNombre);
-            if (antes.largoIp > 0)
-                std::memcpy(p + antes.largoNombre, antes.Ip().data(), antes.largoIp);
+            Fila& f = *nuevas[i];
+            if (f.largoNombre > 0)
+                std::memcpy(p, f.nombre, f.largoNombre);
+            if (f.largoIp > 0)
+                std::memcpy(p + f.largoNombre, f.Ip().data(), f.largoIp);
             f.nombre = p;
             f.salto = 0;
-            p += largo;
-            posicion[static_cast<size_t>(nuevas[i] - viejo)] = static_cast<quint32>(i);
-            nuevas[i] = &f;
+            p += f.largoNombre + f.largoIp;
         }
     });
+    // The file's bytes held nothing else. (A QByteArray moved into another takes that one's bytes.)
+    lista.textos.back().swap(textos);
+    textos.clear();
+    std::unique_ptr<Fila[]> bloque(new Fila[n]);
+    std::vector<quint32> posicion(n); // by record
+    EnParalelo(n, FilasPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t i = desde; i < hasta; ++i) {
+            bloque[i] = *nuevas[i];
+            posicion[static_cast<size_t>(nuevas[i] - viejo)] = static_cast<quint32>(i);
+            nuevas[i] = &bloque[i];
+        }
+    });
+    lista.bloques.back() = std::move(bloque); // nor did the old rows
     for (size_t r = 0; r < n; ++r)
-        lista.porRegistro[r] = &bloque[posicion[r]];
-    // The old rows and the file's bytes held nothing else.
-    lista.bloques.back() = std::move(bloque);
-    lista.textos.back() = std::move(textos);
+        lista.porRegistro[r] = &lista.bloques.back()[posicion[r]];
 }
 
 // The names and addresses of rows lying in record order in their bytes, packed at the front of
