@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
@@ -148,14 +149,20 @@ private slots:
                 QCOMPARE(enBloque.Cuenta(), cuenta);
 
             // The same list from a file already in its order (as a save leaves it), which skips the
-            // sort, and from one whose last two records swapped places, which must not.
+            // sort, and from ones that must not: the last two records swapped, the halves swapped
+            // (each part in order, not one after the other), the last record put first.
             std::vector<Entrada> enOrden;
             for (int i = 0; i < unaAUna.Cuenta(); ++i)
                 enOrden.push_back(unaAUna.EntradaEn(i));
             std::vector<Entrada> casi = enOrden;
             if (casi.size() >= 2)
                 std::swap(casi[casi.size() - 2], casi.back());
-            for (const std::vector<Entrada>* fichero : {&enOrden, &casi}) {
+            std::vector<Entrada> mitades = enOrden;
+            std::rotate(mitades.begin(), mitades.begin() + static_cast<std::ptrdiff_t>(mitades.size() / 2),
+                        mitades.end());
+            std::vector<Entrada> ultimoDelante = enOrden;
+            std::rotate(ultimoDelante.rbegin(), ultimoDelante.rbegin() + 1, ultimoDelante.rend());
+            for (const std::vector<Entrada>* fichero : {&enOrden, &casi, &mitades, &ultimoDelante}) {
                 EscribirBytes("IP_Data.dat", Fichero(*fichero));
                 ListaTipos tiposC;
                 ListaEntradas deNuevo(tiposC);
@@ -167,6 +174,47 @@ private slots:
             }
             EscribirBytes("IP_Data.dat", bytes);
         }
+    }
+
+    // A file in list order keeps its names and addresses packed in its own bytes, big enough to be
+    // read in several parts: entries added, replaced and removed since are saved as on a list
+    // built one insertion at a time.
+    void cambiosTrasCargarEnOrden() {
+        DirectorioTemporal dir;
+        std::vector<QByteArray> lineas;
+        for (int i = 0; i < 60000; ++i)
+            lineas.insert(lineas.end(), {"srv" + QByteArray::number(i), "10.1." + QByteArray::number(i % 250) + ".1",
+                                         i % 5 ? "Web" : A("Cámara")});
+        EscribirBytes("IP_Data.dat", LineasCRLF(lineas));
+        ListaTipos tiposA;
+        ListaEntradas deFichero(tiposA);
+        CargarDatos(deFichero);
+        GuardarDatos(deFichero, tiposA); // now in list order, as the program saves it
+        const QByteArray enOrden = LeerBytes("IP_Data.dat");
+        ListaTipos tiposB;
+        ListaEntradas cargada(tiposB);
+        CargarDatos(cargada);
+        ListaTipos tiposC;
+        ListaEntradas unaAUna(tiposC);
+        LectorTexto lector = LectorTexto::DesdeBytes(enOrden);
+        while (!lector.Eof()) {
+            const Entrada e = LeerRegistro(lector);
+            unaAUna.InsertarEntrada(e.nombre, e.ip, e.tipo);
+        }
+        for (ListaEntradas* lista : {&cargada, &unaAUna}) {
+            lista->InsertarEntrada("srv30000", "10.9.9.9", "Nuevo");
+            lista->InsertarEntrada("aaa", "10.0.0.1", "Web");
+            lista->InsertarEntrada("zzz", "", "");
+            lista->Eliminar(lista->PosicionDe("srv0"));
+            lista->Eliminar(lista->PosicionDe("srv59999"));
+            lista->Eliminar(lista->PosicionDe("srv44444"));
+        }
+        QCOMPARE(Contenido(cargada), Contenido(unaAUna));
+        GuardarDatos(unaAUna, tiposC);
+        const QByteArray esperado = LeerBytes("IP_Data.dat");
+        QVERIFY(esperado != enOrden);
+        GuardarDatos(cargada, tiposB);
+        QCOMPARE(LeerBytes("IP_Data.dat"), esperado);
     }
 
     // Two names that fold to the same key sort the same way whichever the file gives first.
