@@ -7,12 +7,12 @@
 #include <QByteArrayView>
 #include <QtGlobal>
 
-
 // One row of the server list, in a block of rows the list holds. Its name and address are bytes of
 // the file it was loaded from (or of a copy the list keeps for an entry inserted since): the name,
-// then `salto` bytes of line end (none once a load has packed them), then the address. Its type is the one copy the list keeps of that
-// text. The key is rebuilt when wanted (ties of the first eight bytes of its sort key, the hidden
-// column) and its sort key never whole, which keeps a big list small in memory.
+// then `salto` bytes of line end (none once a load has packed them), then the address. Its type is
+// the one copy the list keeps of that text. The key is rebuilt when wanted (ties of the first eight
+// bytes of its sort key, the hidden column) and its sort key never whole, which keeps a big list
+// small in memory.
 struct FilaLista {
     const char* nombre;
     const QByteArray* tipo;

@@ -26,11 +26,12 @@ struct ListaPreparada;
 // The server list: the one copy of the entries, in ascending key order. Position = row.
 //
 // The rows and their texts live in blocks the list owns: the bytes of a loaded file (its entries
-// are views into them, nothing copied), copies of texts inserted since, blocks of rows, one copy of
-// each type. Nothing but the list's own rows points into those blocks, and they are let go only
-// when the list is emptied (a reload), all at once and together with every row, so no row can see
-// a block that has gone. What leaves the list is a copy (EntradaEn) or a view that holds until the
-// list next changes (NombreEn, IpEn, TextoEn), as a container's references do.
+// are views into them, nothing copied; a load packs them in place when it holds them alone),
+// copies of texts inserted since, blocks of rows, one copy of each type. Nothing but the list's own
+// rows points into those blocks, and they are let go only when the list is emptied (a reload), all
+// at once and together with every row, so no row can see a block that has gone. What leaves the
+// list is a copy (EntradaEn) or a view that holds until the list next changes (NombreEn, IpEn,
+// TextoEn), as a container's references do.
 class ListaEntradas : public QAbstractTableModel {
     Q_OBJECT
 public:
