@@ -206,7 +206,7 @@ private:
 
 // A big load shares the rows out among the cores: each thread builds and checks its share, sorts it
 // when it is out of order, and the shares are merged, in parallel too. A share found in order needs
-// no pairs: a file the program saved is sorted and merged without them.
+// no pairs: a file the program saved is loaded without any.
 template <typename Registros>
 void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& colacionPropia, ListaPreparada& lista) {
     const size_t n = registros.Cuenta();
