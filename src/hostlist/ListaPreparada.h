@@ -20,5 +20,6 @@ struct ListaPreparada {
     std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos; // one copy of each type per block
     std::vector<FilaLista*> filas;                              // in list order, one per name
     std::vector<FilaLista*> porRegistro;                        // every record's, in record order
+    std::vector<const QByteArray*> tiposEnOrden;                // each type once, in the order first met
     IndiceNombres indice;
 };

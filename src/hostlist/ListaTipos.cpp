@@ -2,6 +2,7 @@
 #include "hostlist/ListaTipos.h"
 
 #include "hostlist/Ansi.h"
+#include "hostlist/MezclaParalela.h"
 #include "hostlist/Claves.h"
 #include "hostlist/Paralelo.h"
 #include "hostlist/PrefijoClave.h"
@@ -11,6 +12,7 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -22,29 +24,16 @@ constexpr size_t ClavesPorHilo = 2048;
 // A look-up or two per entry: a share of 16,384 entries, under a millisecond of work on one
 // thread, is worth handing over; a smaller list is checked here.
 constexpr size_t EntradasPorHilo = 16384;
+// Laying out and sorting a type is a fraction of a microsecond: a share of 4,096 is worth a worker.
+constexpr size_t PrefijosPorHilo = 4096;
 // Up to this many new types among those held go in one by one, a binary search and a move each;
 // more, and one sort and merge of the whole list costs less.
 constexpr size_t PocosNuevos = 32;
-// Offered more texts than this, the sets make room for a quarter of them at once: a big list has
-// few types, and growing step by step would rehash them several times.
-constexpr qsizetype TiposParaReservar = 1024;
 
 } // namespace
 
 ListaTipos::ListaTipos(QObject* parent)
     : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas) {}
-
-bool ListaTipos::Nuevo(const QByteArray& tipo) {
-    // The same text again decides the same way; no need to fold it anew. One look-up each: a set
-    // that did not grow held the text already.
-    const qsizetype vistos = vistos_.size();
-    vistos_.insert(tipo);
-    if (vistos_.size() == vistos)
-        return false;
-    const qsizetype normalizados = normalizados_.size();
-    normalizados_.insert(Normalizar(tipo));
-    return normalizados_.size() != normalizados;
-}
 
 namespace {
 
@@ -63,93 +52,116 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
 }
 
 void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
-    Recientes recientes;
-    std::vector<QByteArray> nuevos;
-    if (cuenta > TiposParaReservar) {
-        vistos_.reserve(vistos_.size() + cuenta / 4);
-        normalizados_.reserve(normalizados_.size() + cuenta / 4);
-    }
-    for (qsizetype i = 0; i < cuenta; ++i) {
-        const QByteArray& t = tipo(i);
-        if (!recientes.Visto(t) && Nuevo(t))
-            nuevos.push_back(t);
+    // The texts not met lately, read here in order (`tipo` need not be called from several threads),
+    // the first spelling of each fold kept (on several threads, by the folds' hashes).
+    const size_t n = static_cast<size_t>(cuenta);
+    std::vector<const QByteArray*> nuevos;
+    {
+        Recientes recientes;
+        for (size_t i = 0; i < n; ++i) {
+            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            if (!recientes.Visto(t))
+                nuevos.push_back(&t);
+        }
+        const std::vector<char> nuevo = pliegues_.AnadirVarios(nuevos);
+        size_t quedan = 0;
+        for (size_t i = 0; i < nuevos.size(); ++i)
+            if (nuevo[i])
+                nuevos[quedan++] = nuevos[i];
+        nuevos.resize(quedan);
     }
     if (nuevos.empty())
         return;
     indice_.clear();
     direcciones_.clear();
 
+    // The first 24 key bytes beside each position settle most comparisons without reading the key:
+    // types often share their first words.
+    struct Prefijo {
+        std::array<quint64, 3> bytes;
+        size_t indice;
+    };
+    const auto prefijo = [](const QByteArray& clave, size_t indice) {
+        const std::string_view vista(clave.constData(), static_cast<size_t>(clave.size()));
+        Prefijo p{{}, indice};
+        for (size_t w = 0; w < p.bytes.size(); ++w)
+            p.bytes[w] = PrefijoClave(vista, w * 8);
+        return p;
+    };
+    const size_t antes = tipos_.size();
     std::vector<QByteArray> claves(nuevos.size());
-    std::vector<size_t> sinClave;
-    for (size_t i = 0; i < nuevos.size(); ++i) {
-        if (const auto it = clavesConocidas_.constFind(nuevos[i]); it != clavesConocidas_.constEnd())
-            claves[i] = *it;
-        else
-            sinClave.push_back(i);
-    }
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(sinClave.size(), ClavesPorHilo));
+    std::vector<Prefijo> orden(antes + nuevos.size());
+    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(nuevos.size(), ClavesPorHilo));
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacion_.Clonar();
-    EnParalelo(sinClave.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+    EnParalelo(nuevos.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
-        for (size_t k = desde; k < hasta; ++k)
-            claves[sinClave[k]] = colacion.ClaveCompleta(nuevos[sinClave[k]]);
+        for (size_t k = desde; k < hasta; ++k) {
+            claves[k] = colacion.ClaveCompleta(*nuevos[k]);
+            orden[antes + k] = prefijo(claves[k], antes + k);
+        }
     });
-    clavesConocidas_.reserve(clavesConocidas_.size() + static_cast<qsizetype>(sinClave.size()));
-    for (size_t i : sinClave)
-        clavesConocidas_.insert(nuevos[i], claves[i]);
 
-    const size_t antes = tipos_.size();
     if (antes > 0 && nuevos.size() <= PocosNuevos) {
         // A few rows among many: one insertion each, as they would come one by one.
         for (size_t i = 0; i < nuevos.size(); ++i) {
             size_t fila = 0;
             for (size_t hasta = tipos_.size(); fila < hasta;) {
                 const size_t medio = (fila + hasta) / 2;
-                if (Menor(claves[i], nuevos[i], claves_[medio], tipos_[medio]))
+                if (Menor(claves[i], *nuevos[i], claves_[medio], tipos_[medio]))
                     hasta = medio;
                 else
                     fila = medio + 1;
             }
             beginInsertRows(QModelIndex(), static_cast<int>(fila), static_cast<int>(fila));
-            tipos_.insert(tipos_.begin() + static_cast<std::ptrdiff_t>(fila), nuevos[i]);
-            claves_.insert(claves_.begin() + static_cast<std::ptrdiff_t>(fila), claves[i]);
+            tipos_.insert(tipos_.begin() + static_cast<std::ptrdiff_t>(fila), *nuevos[i]);
+            claves_.insert(claves_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(claves[i]));
             endInsertRows();
         }
         return;
     }
 
-    std::vector<QByteArray> todosTipos = tipos_;
-    std::vector<QByteArray> todasClaves = claves_;
-    todosTipos.insert(todosTipos.end(), std::make_move_iterator(nuevos.begin()), std::make_move_iterator(nuevos.end()));
-    todasClaves.insert(todasClaves.end(), std::make_move_iterator(claves.begin()),
-                       std::make_move_iterator(claves.end()));
-    // The first 24 key bytes beside each index settle most comparisons without reading the key:
-    // types often share their first words.
-    struct Prefijo {
-        std::array<quint64, 3> bytes;
-        size_t indice;
-    };
-    std::vector<Prefijo> orden(todosTipos.size());
-    for (size_t i = 0; i < orden.size(); ++i) {
-        const std::string_view clave(todasClaves[i].constData(), static_cast<size_t>(todasClaves[i].size()));
-        orden[i].indice = i;
-        for (size_t w = 0; w < orden[i].bytes.size(); ++w)
-            orden[i].bytes[w] = PrefijoClave(clave, w * 8);
-    }
+    // Positions below `antes` are the rows held, the rest the new texts.
+    const auto texto = [&](size_t i) -> const QByteArray& { return i < antes ? tipos_[i] : *nuevos[i - antes]; };
+    const auto clave = [&](size_t i) -> QByteArray& { return i < antes ? claves_[i] : claves[i - antes]; };
+    EnParalelo(antes, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t i = desde; i < hasta; ++i)
+            orden[i] = prefijo(claves_[i], i);
+    });
     const auto menor = [&](const Prefijo& a, const Prefijo& b) {
         if (a.bytes != b.bytes)
             return a.bytes < b.bytes;
-        return Menor(todasClaves[a.indice], todosTipos[a.indice], todasClaves[b.indice], todosTipos[b.indice]);
+        return Menor(clave(a.indice), texto(a.indice), clave(b.indice), texto(b.indice));
     };
-    std::sort(orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
-    std::inplace_merge(orden.begin(), orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
+    // The new texts sorted in parts on several threads, then merged with each other and with the
+    // rows held, a run already in order.
+    std::vector<size_t> cortes{0, orden.size()};
+    if (antes > 0)
+        cortes.push_back(antes);
+    std::mutex cortesMutex;
+    EnParalelo(nuevos.size(), PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(antes + desde),
+                  orden.begin() + static_cast<std::ptrdiff_t>(antes + hasta), menor);
+        const std::lock_guard<std::mutex> cerrojo(cortesMutex);
+        cortes.push_back(antes + hasta);
+    });
+    std::sort(cortes.begin(), cortes.end());
+    cortes.erase(std::unique(cortes.begin(), cortes.end()), cortes.end());
+    // Comparisons only read keys and texts: one serves every thread.
+    MezclarTramos(orden, cortes, [&menor](size_t) { return menor; });
+
     std::vector<QByteArray> tipos(orden.size());
     std::vector<QByteArray> clavesOrdenadas(orden.size());
-    for (size_t i = 0; i < orden.size(); ++i) {
-        tipos[i] = std::move(todosTipos[orden[i].indice]);
-        clavesOrdenadas[i] = std::move(todasClaves[orden[i].indice]);
-    }
+    EnParalelo(orden.size(), PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t k = desde; k < hasta; ++k) {
+            const size_t i = orden[k].indice;
+            if (i < antes)
+                tipos[k] = std::move(tipos_[i]);
+            else
+                tipos[k] = *nuevos[i - antes];
+            clavesOrdenadas[k] = std::move(clave(i));
+        }
+    });
     if (antes == 0)
         beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
     else
@@ -369,8 +381,7 @@ void ListaTipos::Vaciar() {
     direcciones_.clear();
     tipos_.clear();
     claves_.clear();
-    normalizados_.clear();
-    vistos_.clear();
+    pliegues_.Vaciar();
     endResetModel();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "hostlist/Colacion.h"
+#include "hostlist/ConjuntoPliegues.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -37,8 +38,6 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    // Whether the text is new, and its fold too; notes both.
-    bool Nuevo(const QByteArray& tipo);
     // A row held, and bytes of its text that an entry holds.
     using Adopcion = std::pair<size_t, const QByteArray*>;
     // Whether the texts would rebuild the list held: then the rows met only in bytes of their own,
@@ -63,9 +62,7 @@ private:
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
     std::vector<QByteArray> claves_; // the collation sort key of each type, same positions
-    QSet<QByteArray> normalizados_;
-    QSet<QByteArray> vistos_;                       // every text already offered: a save offers each entry's type
-    QHash<QByteArray, QByteArray> clavesConocidas_; // kept through Vaciar: a save sorts the same types again
+    ConjuntoPliegues pliegues_; // of every row: a text whose fold is here is no new type
     // Open addressing over tipos_, built when a rebuild first needs them after a change and empty
     // until then: high hash bits and row + 1 (0: free); address, length and row.
     std::vector<std::pair<quint32, quint32>> indice_;
