@@ -40,6 +40,9 @@ constexpr size_t PalabrasDeCarga = 2;
 constexpr int UmbralDeBloqueAparte = 256 * 1024;
 // Rows of a block for insertions one at a time.
 constexpr size_t FilasPorBloqueSuelto = 1024;
+// Telling a few hundred types apart and sorting them is well under a millisecond: fewer are done
+// in line, more beside the rest of the load.
+constexpr size_t TiposParaPrepararAparte = 256;
 // A part's table of types starts with room for 512, in 16 KiB: most lists have fewer.
 constexpr size_t HuecosDeTipos = 1024;
 
@@ -443,11 +446,11 @@ void ListaEntradas::Juntar(const std::vector<Entrada>& entradas, QByteArray& byt
 void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros) {
     if (registros.empty())
         return;
-    Incorporar(Preparar(std::move(bytes), std::move(registros), colacion_));
+    Incorporar(Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.ColacionDeOrden()));
 }
 
 std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
-                                                        const Colacion& colacion) const {
+                                                        const Colacion& colacion, const Colacion& colacionTipos) const {
     auto lista = std::make_unique<ListaPreparada>();
     lista->modo = modoOrden_;
     if (registros.empty())
@@ -471,9 +474,17 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::v
         }
     lista->textos.push_back(std::move(bytes));
     NuevasFilas(registros, colacion, *lista);
+    // The load's types are told apart and sorted meanwhile, on threads of their own.
+    const auto prepararTipos = [&] { lista->tiposOrdenados = ListaTipos::Preparar(lista->tiposEnOrden, colacionTipos); };
+    Encargo tipos;
+    if (lista->tiposEnOrden.size() >= TiposParaPrepararAparte)
+        tipos = Encargo(prepararTipos);
+    else
+        prepararTipos();
     std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
     ColocarEnOrden(*lista);
     Indexar(*lista);
+    tipos.Esperar();
     return lista;
 }
 
@@ -546,7 +557,7 @@ void ListaEntradas::Reordenar(Orden modo) {
         }
     });
     modoOrden_ = modo;
-    Sustituir(Preparar(std::move(bytes), std::move(registros), colacion_));
+    Sustituir(Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.ColacionDeOrden()));
 }
 
 void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
@@ -591,10 +602,8 @@ void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
     endResetModel();
 
     emit EntradaInsertada(Cuenta());
-    // Every record offers its type, the replaced ones too: each text once, in the order first met.
-    const std::vector<const QByteArray*>& enOrden = nueva->tiposEnOrden;
-    tipos_.AnadirTipos(static_cast<qsizetype>(enOrden.size()),
-                       [&enOrden](qsizetype i) -> const QByteArray& { return *enOrden[static_cast<size_t>(i)]; });
+    // Every record offers its type, the replaced ones too.
+    tipos_.AnadirPreparados(std::move(nueva->tiposOrdenados));
 }
 
 Entrada ListaEntradas::EntradaEn(int pos) const {
@@ -644,6 +653,10 @@ void ListaEntradas::Eliminar(int pos) {
 }
 
 // The rows and every block their texts lie in go together, each block given back whole.
+const Colacion& ListaEntradas::ColacionDeTipos() const {
+    return tipos_.ColacionDeOrden();
+}
+
 void ListaEntradas::Vaciar() {
     beginResetModel();
     std::vector<Fila*>().swap(filas_);

@@ -4,6 +4,7 @@
 #include "hostlist/Claves.h"
 #include "hostlist/FilaLista.h"
 #include "hostlist/IndiceNombres.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QByteArray>
 
@@ -21,5 +22,6 @@ struct ListaPreparada {
     std::vector<FilaLista*> filas;                              // in list order, one per name
     std::vector<FilaLista*> porRegistro;                        // every record's, in record order
     std::vector<const QByteArray*> tiposEnOrden;                // each type once, in the order first met
+    TiposPreparados tiposOrdenados;                             // the same told apart by folds, sorted
     IndiceNombres indice;
 };

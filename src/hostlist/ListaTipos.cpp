@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -54,124 +55,163 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
 void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
     // The texts not met lately, read here in order (`tipo` need not be called from several threads),
     // the first spelling of each fold kept (on several threads, by the folds' hashes).
-    const size_t n = static_cast<size_t>(cuenta);
     std::vector<const QByteArray*> nuevos;
-    {
-        Recientes recientes;
-        for (size_t i = 0; i < n; ++i) {
-            const QByteArray& t = tipo(static_cast<qsizetype>(i));
-            if (!recientes.Visto(t))
-                nuevos.push_back(&t);
-        }
-        const std::vector<char> nuevo = pliegues_.AnadirVarios(nuevos);
-        size_t quedan = 0;
-        for (size_t i = 0; i < nuevos.size(); ++i)
-            if (nuevo[i])
-                nuevos[quedan++] = nuevos[i];
-        nuevos.resize(quedan);
+    Recientes recientes;
+    for (qsizetype i = 0; i < cuenta; ++i) {
+        const QByteArray& t = tipo(i);
+        if (!recientes.Visto(t))
+            nuevos.push_back(&t);
     }
+    const std::vector<char> nuevo = pliegues_.AnadirVarios(nuevos);
+    size_t quedan = 0;
+    for (size_t i = 0; i < nuevos.size(); ++i)
+        if (nuevo[i])
+            nuevos[quedan++] = nuevos[i];
+    nuevos.resize(quedan);
     if (nuevos.empty())
         return;
-    indice_.clear();
-    direcciones_.clear();
+    auto [tipos, claves] = Ordenar(nuevos, colacion_);
+    Fusionar(std::move(tipos), std::move(claves));
+}
 
-    // The first 24 key bytes beside each position settle most comparisons without reading the key:
+TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion) {
+    TiposPreparados p;
+    const std::vector<char> nuevo = p.pliegues.AnadirVarios(enOrden);
+    std::vector<const QByteArray*> nuevos;
+    for (size_t i = 0; i < enOrden.size(); ++i)
+        if (nuevo[i])
+            nuevos.push_back(enOrden[i]);
+    std::tie(p.tipos, p.claves) = Ordenar(nuevos, colacion);
+    return p;
+}
+
+void ListaTipos::AnadirPreparados(TiposPreparados preparados) {
+    if (tipos_.empty()) {
+        pliegues_ = std::move(preparados.pliegues);
+        Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
+        return;
+    }
+    // Of the prepared folds, those the rows hold already go; the rest stay in order.
+    std::vector<const QByteArray*> textos(preparados.tipos.size());
+    for (size_t i = 0; i < textos.size(); ++i)
+        textos[i] = &preparados.tipos[i];
+    const std::vector<char> nuevo = pliegues_.AnadirVarios(textos);
+    size_t quedan = 0;
+    for (size_t i = 0; i < nuevo.size(); ++i)
+        if (nuevo[i]) {
+            preparados.tipos[quedan] = std::move(preparados.tipos[i]);
+            preparados.claves[quedan] = std::move(preparados.claves[i]);
+            ++quedan;
+        }
+    preparados.tipos.resize(quedan);
+    preparados.claves.resize(quedan);
+    Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
+}
+
+std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
+ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
+    // The first 24 key bytes beside each text settle most comparisons without reading the key:
     // types often share their first words.
     struct Prefijo {
         std::array<quint64, 3> bytes;
         size_t indice;
     };
-    const auto prefijo = [](const QByteArray& clave, size_t indice) {
-        const std::string_view vista(clave.constData(), static_cast<size_t>(clave.size()));
-        Prefijo p{{}, indice};
-        for (size_t w = 0; w < p.bytes.size(); ++w)
-            p.bytes[w] = PrefijoClave(vista, w * 8);
-        return p;
-    };
-    const size_t antes = tipos_.size();
-    std::vector<QByteArray> claves(nuevos.size());
-    std::vector<Prefijo> orden(antes + nuevos.size());
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(nuevos.size(), ClavesPorHilo));
+    const size_t n = textos.size();
+    std::vector<QByteArray> claves(n);
+    std::vector<Prefijo> orden(n);
+    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(n, ClavesPorHilo));
     for (size_t h = 1; h < copias.size(); ++h)
-        copias[h] = colacion_.Clonar();
-    EnParalelo(nuevos.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
-        for (size_t k = desde; k < hasta; ++k) {
-            claves[k] = colacion.ClaveCompleta(*nuevos[k]);
-            orden[antes + k] = prefijo(claves[k], antes + k);
+        copias[h] = colacion.Clonar();
+    EnParalelo(n, ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        const Colacion& propia = h == 0 ? colacion : *copias[h];
+        for (size_t i = desde; i < hasta; ++i) {
+            claves[i] = propia.ClaveCompleta(*textos[i]);
+            const std::string_view vista(claves[i].constData(), static_cast<size_t>(claves[i].size()));
+            orden[i].indice = i;
+            for (size_t w = 0; w < orden[i].bytes.size(); ++w)
+                orden[i].bytes[w] = PrefijoClave(vista, w * 8);
         }
     });
+    const auto menor = [&](const Prefijo& a, const Prefijo& b) {
+        if (a.bytes != b.bytes)
+            return a.bytes < b.bytes;
+        return Menor(claves[a.indice], *textos[a.indice], claves[b.indice], *textos[b.indice]);
+    };
+    // Sorted in parts on several threads, then merged; comparisons only read, so one serves all.
+    std::vector<size_t> cortes{0};
+    std::mutex cortesMutex;
+    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde), orden.begin() + static_cast<std::ptrdiff_t>(hasta),
+                  menor);
+        const std::lock_guard<std::mutex> cerrojo(cortesMutex);
+        cortes.push_back(hasta);
+    });
+    std::sort(cortes.begin(), cortes.end());
+    MezclarTramos(orden, cortes, [&menor](size_t) { return menor; });
 
-    if (antes > 0 && nuevos.size() <= PocosNuevos) {
+    std::pair<std::vector<QByteArray>, std::vector<QByteArray>> r;
+    r.first.resize(n);
+    r.second.resize(n);
+    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t k = desde; k < hasta; ++k) {
+            r.first[k] = *textos[orden[k].indice];
+            r.second[k] = std::move(claves[orden[k].indice]);
+        }
+    });
+    return r;
+}
+
+void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves) {
+    if (tipos.empty())
+        return;
+    indice_.clear();
+    direcciones_.clear();
+    const size_t antes = tipos_.size();
+    if (antes == 0) {
+        beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
+        tipos_ = std::move(tipos);
+        claves_ = std::move(claves);
+        endInsertRows();
+        return;
+    }
+    const auto posicion = [this](const QByteArray& clave, const QByteArray& tipo) {
+        size_t fila = 0;
+        for (size_t hasta = tipos_.size(); fila < hasta;) {
+            const size_t medio = (fila + hasta) / 2;
+            if (Menor(clave, tipo, claves_[medio], tipos_[medio]))
+                hasta = medio;
+            else
+                fila = medio + 1;
+        }
+        return fila;
+    };
+    if (tipos.size() <= PocosNuevos) {
         // A few rows among many: one insertion each, as they would come one by one.
-        for (size_t i = 0; i < nuevos.size(); ++i) {
-            size_t fila = 0;
-            for (size_t hasta = tipos_.size(); fila < hasta;) {
-                const size_t medio = (fila + hasta) / 2;
-                if (Menor(claves[i], *nuevos[i], claves_[medio], tipos_[medio]))
-                    hasta = medio;
-                else
-                    fila = medio + 1;
-            }
+        for (size_t i = 0; i < tipos.size(); ++i) {
+            const size_t fila = posicion(claves[i], tipos[i]);
             beginInsertRows(QModelIndex(), static_cast<int>(fila), static_cast<int>(fila));
-            tipos_.insert(tipos_.begin() + static_cast<std::ptrdiff_t>(fila), *nuevos[i]);
+            tipos_.insert(tipos_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(tipos[i]));
             claves_.insert(claves_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(claves[i]));
             endInsertRows();
         }
         return;
     }
-
-    // Positions below `antes` are the rows held, the rest the new texts.
-    const auto texto = [&](size_t i) -> const QByteArray& { return i < antes ? tipos_[i] : *nuevos[i - antes]; };
-    const auto clave = [&](size_t i) -> QByteArray& { return i < antes ? claves_[i] : claves[i - antes]; };
-    EnParalelo(antes, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
-        for (size_t i = desde; i < hasta; ++i)
-            orden[i] = prefijo(claves_[i], i);
-    });
-    const auto menor = [&](const Prefijo& a, const Prefijo& b) {
-        if (a.bytes != b.bytes)
-            return a.bytes < b.bytes;
-        return Menor(clave(a.indice), texto(a.indice), clave(b.indice), texto(b.indice));
-    };
-    // The new texts sorted in parts on several threads, then merged with each other and with the
-    // rows held, a run already in order.
-    std::vector<size_t> cortes{0, orden.size()};
-    if (antes > 0)
-        cortes.push_back(antes);
-    std::mutex cortesMutex;
-    EnParalelo(nuevos.size(), PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
-        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(antes + desde),
-                  orden.begin() + static_cast<std::ptrdiff_t>(antes + hasta), menor);
-        const std::lock_guard<std::mutex> cerrojo(cortesMutex);
-        cortes.push_back(antes + hasta);
-    });
-    std::sort(cortes.begin(), cortes.end());
-    cortes.erase(std::unique(cortes.begin(), cortes.end()), cortes.end());
-    // Comparisons only read keys and texts: one serves every thread.
-    MezclarTramos(orden, cortes, [&menor](size_t) { return menor; });
-
-    std::vector<QByteArray> tipos(orden.size());
-    std::vector<QByteArray> clavesOrdenadas(orden.size());
-    EnParalelo(orden.size(), PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
-        for (size_t k = desde; k < hasta; ++k) {
-            const size_t i = orden[k].indice;
-            if (i < antes)
-                tipos[k] = std::move(tipos_[i]);
-            else
-                tipos[k] = *nuevos[i - antes];
-            clavesOrdenadas[k] = std::move(clave(i));
-        }
-    });
-    if (antes == 0)
-        beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
-    else
-        beginResetModel();
-    tipos_ = std::move(tipos);
-    claves_ = std::move(clavesOrdenadas);
-    if (antes == 0)
-        endInsertRows();
-    else
-        endResetModel();
+    // Two runs in order, merged.
+    std::vector<QByteArray> todosTipos;
+    std::vector<QByteArray> todasClaves;
+    todosTipos.reserve(antes + tipos.size());
+    todasClaves.reserve(antes + tipos.size());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < antes || j < tipos.size()) {
+        const bool nuevo = i == antes || (j < tipos.size() && Menor(claves[j], tipos[j], claves_[i], tipos_[i]));
+        todosTipos.push_back(std::move(nuevo ? tipos[j] : tipos_[i]));
+        todasClaves.push_back(std::move(nuevo ? claves[j++] : claves_[i++]));
+    }
+    beginResetModel();
+    tipos_ = std::move(todosTipos);
+    claves_ = std::move(todasClaves);
+    endResetModel();
 }
 
 namespace {

@@ -9,10 +9,20 @@
 #include <QHash>
 #include <QSet>
 
+#include <memory>
+
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+// Types told apart by their folds and sorted apart from any type list, on any thread, for one to
+// take in at once (ListaTipos::AnadirPreparados).
+struct TiposPreparados {
+    std::vector<QByteArray> tipos;  // in the list's order; of each fold the spelling first met
+    std::vector<QByteArray> claves; // the sort key of each, same positions
+    ConjuntoPliegues pliegues;      // of them all
+};
 
 // The known types, in the case-insensitive order a sorted combo box keeps. Of several spellings
 // that fold to the same text only the first one added is held.
@@ -20,6 +30,14 @@ class ListaTipos : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit ListaTipos(QObject* parent = nullptr);
+
+    // The order and the collator's settings of every type list, for a copy on another thread.
+    const Colacion& ColacionDeOrden() const { return colacion_; }
+    // The texts, in the order met, as AnadirTipos into an empty list would hold them; `colacion` is
+    // the caller's own copy of ColacionDeOrden().
+    static TiposPreparados Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion);
+    // The same as AnadirTipos of the texts Preparar was given.
+    void AnadirPreparados(TiposPreparados preparados);
 
     void AnadirTipo(const QByteArray& tipo);
     // The same list as AnadirTipo(tipo(0)), ..., AnadirTipo(tipo(cuenta - 1)), sorted once. Into an
@@ -38,6 +56,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
+    // The texts (told apart by their folds) sorted, with their keys.
+    static std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
+    Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion);
+    // Sorted texts, none of whose folds is a row's, put among the rows.
+    void Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves);
     // A row held, and bytes of its text that an entry holds.
     using Adopcion = std::pair<size_t, const QByteArray*>;
     // Whether the texts would rebuild the list held: then the rows met only in bytes of their own,
