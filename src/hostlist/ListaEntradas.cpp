@@ -113,29 +113,27 @@ std::vector<std::vector<const QByteArray*>> UnaCopiaPorTexto(
     std::vector<std::vector<const QByteArray*>> unico(tipos.size());
     for (size_t h = 0; h < tipos.size(); ++h)
         unico[h].resize(tipos[h]->size());
+    // Each table's copies, part by part and in each part's order.
+    std::array<std::vector<std::pair<quint32, quint32>>, NumTablas> deTabla;
+    for (size_t h = 0; h < tipos.size(); ++h)
+        for (size_t k = 0; k < hashes[h].size(); ++k)
+            deTabla[tablaDe(hashes[h][k])].emplace_back(static_cast<quint32>(h), static_cast<quint32>(k));
     EnParalelo(NumTablas, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t tabla = desde; tabla < hasta; ++tabla) {
-            size_t cuantos = 0;
-            for (const std::vector<size_t>& parte : hashes)
-                for (size_t hash : parte)
-                    cuantos += tablaDe(hash) == tabla;
             size_t tam = 16;
-            while (tam < cuantos * 2)
+            while (tam < deTabla[tabla].size() * 2)
                 tam *= 2;
             std::vector<std::pair<size_t, const QByteArray*>> huecos(tam, {0, nullptr});
-            for (size_t h = 0; h < tipos.size(); ++h)
-                for (size_t k = 0; k < hashes[h].size(); ++k) {
-                    const size_t hash = hashes[h][k];
-                    if (tablaDe(hash) != tabla)
-                        continue;
-                    const QByteArray& t = (*tipos[h])[k];
-                    size_t r = hash & (tam - 1);
-                    while (huecos[r].second != nullptr && (huecos[r].first != hash || *huecos[r].second != t))
-                        r = (r + 1) & (tam - 1);
-                    if (huecos[r].second == nullptr)
-                        huecos[r] = {hash, &t};
-                    unico[h][k] = huecos[r].second;
-                }
+            for (const auto& [h, k] : deTabla[tabla]) {
+                const size_t hash = hashes[h][k];
+                const QByteArray& t = (*tipos[h])[k];
+                size_t r = hash & (tam - 1);
+                while (huecos[r].second != nullptr && (huecos[r].first != hash || *huecos[r].second != t))
+                    r = (r + 1) & (tam - 1);
+                if (huecos[r].second == nullptr)
+                    huecos[r] = {hash, &t};
+                unico[h][k] = huecos[r].second;
+            }
         }
     });
     return unico;
