@@ -81,8 +81,9 @@ public:
         const int anchos[ListaEntradas::NumColumnas] = {0, 100, 190, AnchoColumnaTipo(0)};
         for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
             vista.setColumnWidth(c, anchos[c]);
-        QObject::connect(&lista, &ListaEntradas::EntradaInsertada, &vista,
-                         [this](int cuenta) { vista.setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta)); });
+        QObject::connect(&lista, &ListaEntradas::EntradaInsertada, &vista, [this](int cuenta) {
+            vista.setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta));
+        });
     }
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
         lista.InsertarEntrada(nombre, ip, tipo);
@@ -303,10 +304,11 @@ int main(int argc, char** argv) {
                         *std::min_element(t.begin(), t.end()), *std::max_element(t.begin(), t.end()),
                         1e3 * Mediana(t) / n, m.cambios, m.destacadas);
             if (mostrar)
-                std::printf("    painted %d times, %.1f ms (%.1f us a paint); at the end %d rows shown, %d addresses in "
-                            "bold, %d cut\n",
-                            m.pinturas, Mediana(pintando[destacar]), 1e3 * Mediana(pintando[destacar]) / m.pinturas,
-                            m.filasVistas, m.celdasEnNegrita, m.celdasCortadas);
+                std::printf(
+                    "    painted %d times, %.1f ms (%.1f us a paint); at the end %d rows shown, %d addresses in "
+                    "bold, %d cut\n",
+                    m.pinturas, Mediana(pintando[destacar]), 1e3 * Mediana(pintando[destacar]) / m.pinturas,
+                    m.filasVistas, m.celdasEnNegrita, m.celdasCortadas);
         }
         std::printf("  difference of the medians: %+.1f %%; inside the bold and the summary: %.1f ms (%.2f %% of the "
                     "sweep)\n",
