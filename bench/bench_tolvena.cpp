@@ -268,7 +268,8 @@ void BM_PonerRecarga(benchmark::State& state) {
         {
             LectorTexto lector(ruta);
             const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
-            nueva = lista.Preparar(RegistrosDeTexto(lector), *colacion);
+            const std::unique_ptr<Colacion> colacionTipos = lista.ColacionDeTipos().Clonar();
+            nueva = lista.Preparar(RegistrosDeTexto(lector), *colacion, *colacionTipos);
         }
         state.ResumeTiming();
         lista.Sustituir(std::move(nueva));
