@@ -158,8 +158,9 @@ private slots:
                 QCOMPARE(enBloque.Cuenta(), cuenta);
 
             // The same list from a file already in its order (as a save leaves it), which skips the
-            // sort, and from ones that must not: the last two records swapped, the halves swapped
-            // (each part in order, not one after the other), the last record put first.
+            // sort, and from ones that must not: the last two records swapped; in one mode (the
+            // parts' checks are the same in each) also the halves swapped (each part in order, not
+            // one after the other) and the last record put first.
             std::vector<Entrada> enOrden;
             for (int i = 0; i < unaAUna.Cuenta(); ++i)
                 enOrden.push_back(unaAUna.EntradaEn(i));
@@ -171,7 +172,10 @@ private slots:
                         mitades.end());
             std::vector<Entrada> ultimoDelante = enOrden;
             std::rotate(ultimoDelante.rbegin(), ultimoDelante.rbegin() + 1, ultimoDelante.rend());
-            for (const std::vector<Entrada>* fichero : {&enOrden, &casi, &mitades, &ultimoDelante}) {
+            std::vector<const std::vector<Entrada>*> ficheros{&enOrden, &casi};
+            if (modo == Orden::PorNombre)
+                ficheros.insert(ficheros.end(), {&mitades, &ultimoDelante});
+            for (const std::vector<Entrada>* fichero : ficheros) {
                 EscribirBytes("IP_Data.dat", Fichero(*fichero));
                 ListaTipos tiposC;
                 ListaEntradas deNuevo(tiposC);
