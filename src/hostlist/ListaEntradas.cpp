@@ -36,6 +36,9 @@ constexpr size_t FilasPorHilo = 8192;
 constexpr size_t FilasParaIndexarEnParalelo = 16384;
 // Words of sort key a load holds for each row beyond the row's own, while it sorts.
 constexpr size_t PalabrasDeCarga = 2;
+// Rows tied on those words are told apart by their keys' next bytes, each row's costing about what
+// a few comparisons do: a group of this many rows or fewer is sorted by comparisons.
+constexpr size_t PocasParaOtraRonda = 4;
 // Blocks this big or bigger are mapped on their own.
 constexpr int UmbralDeBloqueAparte = 256 * 1024;
 // Rows of a block for insertions one at a time.
@@ -117,14 +120,14 @@ bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& cola
     thread_local QByteArray claveB;
     ConstruirClaveEn(a.modo, a.Nombre(), a.Ip(), *a.tipo, claveA);
     ConstruirClaveEn(b.modo, b.Nombre(), b.Ip(), *b.tipo, claveB);
+    // The same key twice (a name listed twice, say) is equal under the collator too.
+    if (claveA == claveB)
+        return MenorEnBytes(a.Nombre(), b.Nombre());
     if (const int c = colacion.CompararOrden(claveA, claveB); c != 0)
         return c < 0;
-    if (claveA != claveB) {
-        if (const int c = colacion.Comparar(claveA, claveB); c != 0)
-            return c < 0;
-        return claveA < claveB;
-    }
-    return MenorEnBytes(a.Nombre(), b.Nombre());
+    if (const int c = colacion.Comparar(claveA, claveB); c != 0)
+        return c < 0;
+    return claveA < claveB;
 }
 
 void ListaEntradas::LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
@@ -160,6 +163,96 @@ struct Par {
     std::array<quint64, PalabrasDeCarga> siguientes;
     void* fila;
 };
+
+bool MismasPalabras(const Par& a, const Par& b) {
+    return a.prefijo == b.prefijo && a.siguientes == b.siguientes;
+}
+
+// The order of the words alone: rows equal there are left in no particular order.
+bool PorPalabras(const Par& a, const Par& b) {
+    if (a.prefijo != b.prefijo)
+        return a.prefijo < b.prefijo;
+    return a.siguientes < b.siguientes;
+}
+
+// Words ending in a zero byte reach past the end of the key: ICU's keys hold no zero byte of their own.
+bool ClaveAcabada(const Par& p) {
+    return (p.siguientes.back() & 0xFF) == 0;
+}
+
+// Rows sorted by their words alone are put in the whole order: each group of rows with equal words
+// is sorted by the next bytes of their sort keys, and so on while the keys go on, so names sharing
+// long beginnings are told apart by their keys' bytes and not each time by the collator. Rows whose
+// keys are equal to the end are left to the whole comparison. palabrasEn(h)(par, desde) puts the
+// bytes of the row's key from `desde` on into the par's words; menorEn(h) is the whole comparison.
+template <typename PalabrasEn, typename MenorEn>
+void OrdenarEmpates(std::vector<Par>& pares, PalabrasEn palabrasEn, MenorEn menorEn) {
+    struct Grupo {
+        size_t desde, hasta;
+        // Ordered by the whole comparison: the keys ended within the words, or the group is so
+        // small that comparing its rows costs less than their keys' next bytes.
+        bool porComparacion;
+    };
+    std::array<std::vector<Grupo>, MaxPartes> porParte;
+    // The runs of equal words that start in [desde, hasta) and end by `fin`, for the next round.
+    const auto apartar = [&](size_t h, size_t desde, size_t hasta, size_t fin) {
+        for (size_t i = desde; i < hasta;) {
+            size_t j = i + 1;
+            while (j < fin && MismasPalabras(pares[i], pares[j]))
+                ++j;
+            if (j - i > 1)
+                porParte[h].push_back({i, j, j - i <= PocasParaOtraRonda || ClaveAcabada(pares[i])});
+            i = j;
+        }
+    };
+    // A run belongs to the part its first row falls in.
+    EnParalelo(pares.size(), FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        size_t i = desde;
+        while (i > 0 && i < hasta && MismasPalabras(pares[i - 1], pares[i]))
+            ++i;
+        apartar(h, i, hasta, pares.size());
+    });
+    constexpr size_t BytesPorPar = sizeof(Par::prefijo) + sizeof(Par::siguientes); // of key, in its words
+    std::vector<Grupo> grupos;
+    for (size_t leidos = BytesPorPar;; leidos += BytesPorPar) {
+        grupos.clear();
+        for (std::vector<Grupo>& g : porParte) {
+            grupos.insert(grupos.end(), g.begin(), g.end());
+            g.clear();
+        }
+        if (grupos.empty())
+            return;
+        std::vector<size_t> antes(grupos.size() + 1, 0); // rows in the groups before each
+        for (size_t g = 0; g < grupos.size(); ++g)
+            antes[g + 1] = antes[g] + (grupos[g].hasta - grupos[g].desde);
+        const size_t filas = antes.back();
+        // The next words of every row in a group, shared out by rows.
+        EnParalelo(filas, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+            const auto palabras = palabrasEn(h);
+            size_t g = static_cast<size_t>(std::upper_bound(antes.begin(), antes.end(), desde) - antes.begin()) - 1;
+            for (size_t e = desde; e < hasta; ++e) {
+                while (antes[g + 1] <= e)
+                    ++g;
+                if (!grupos[g].porComparacion)
+                    palabras(pares[grupos[g].desde + (e - antes[g])], leidos);
+            }
+        });
+        // Each group sorted by them in the part its first row falls in.
+        EnParalelo(filas, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+            for (size_t g = static_cast<size_t>(std::lower_bound(antes.begin(), antes.end(), desde) - antes.begin());
+                 g < grupos.size() && antes[g] < hasta; ++g) {
+                const auto primero = pares.begin() + static_cast<std::ptrdiff_t>(grupos[g].desde);
+                const auto ultimo = pares.begin() + static_cast<std::ptrdiff_t>(grupos[g].hasta);
+                if (grupos[g].porComparacion) {
+                    std::sort(primero, ultimo, menorEn(h));
+                } else {
+                    std::sort(primero, ultimo, PorPalabras);
+                    apartar(h, grupos[g].desde, grupos[g].hasta, grupos[g].hasta);
+                }
+            }
+        });
+    }
+}
 
 // Bytes from a name's end to its address's start; -1 when the address does not follow within reach.
 int SaltoHastaIp(const RegistroVista& r) {
@@ -201,6 +294,7 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
     std::vector<std::pair<size_t, size_t>> tramos(partes); // each part's records
+    std::vector<char> porPalabras(partes, false);          // the part was sorted by its words alone
     EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacionPropia : *copias[h];
         tramos[h] = {desde, hasta};
@@ -217,8 +311,10 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
         // finds that, and the first pair out of order sends the share to be sorted.
         const auto primero = pares.begin() + static_cast<std::ptrdiff_t>(desde);
         const auto ultimo = pares.begin() + static_cast<std::ptrdiff_t>(hasta);
-        if (!std::is_sorted(primero, ultimo, menorEn(h)))
-            std::sort(primero, ultimo, menorEn(h));
+        if (!std::is_sorted(primero, ultimo, menorEn(h))) {
+            std::sort(primero, ultimo, PorPalabras);
+            porPalabras[h] = true;
+        }
         const std::lock_guard<std::mutex> cerrojo(cortesMutex);
         cortes.push_back(hasta);
     });
@@ -246,13 +342,33 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
     }
     for (auto& t : tipos)
         lista.tipos.push_back(std::move(t));
-    // Shares in order among themselves too need no merge: each one's last row is its greatest.
+    // Shares in order among themselves too need no merge: each one's last row is its greatest. Shares
+    // sorted and merged by their words alone are put in the whole order afterwards.
+    bool empates = std::find(porPalabras.begin(), porPalabras.end(), true) != porPalabras.end();
     const auto menor = menorEn(0);
     for (size_t k = 1; k + 1 < cortes.size(); ++k)
-        if (menor(pares[cortes[k]], pares[cortes[k] - 1])) {
-            MezclarTramos(pares, cortes, menorEn);
+        if (empates ? PorPalabras(pares[cortes[k]], pares[cortes[k] - 1])
+                    : menor(pares[cortes[k]], pares[cortes[k] - 1])) {
+            MezclarTramos(pares, cortes,
+                          [](size_t) { return [](const Par& a, const Par& b) { return PorPalabras(a, b); }; });
+            empates = true;
             break;
         }
+    if (empates) {
+        const auto palabrasEn = [&](size_t h) {
+            const Colacion* colacion = h == 0 ? &colacionPropia : copias[h].get();
+            return [colacion](Par& p, size_t desde) {
+                const Fila& f = *static_cast<const Fila*>(p.fila);
+                thread_local QByteArray clave;
+                ConstruirClaveEn(f.modo, f.Nombre(), f.Ip(), *f.tipo, clave);
+                quint64 palabras[1 + PalabrasDeCarga];
+                colacion->PrefijoOrden(clave, palabras, std::size(palabras), desde);
+                p.prefijo = palabras[0];
+                std::copy(palabras + 1, std::end(palabras), p.siguientes.begin());
+            };
+        };
+        OrdenarEmpates(pares, palabrasEn, menorEn);
+    }
     lista.filas.resize(n);
     lista.porRegistro.resize(n);
     for (size_t i = 0; i < n; ++i) {
