@@ -32,6 +32,9 @@ namespace {
 // share of 8,192 rows, some milliseconds of work, is worth handing to a worker. A smaller load is
 // sorted here.
 constexpr size_t FilasPorHilo = 8192;
+// A row tied with others costs a microsecond or more (its key's next bytes, or comparisons): 1,024
+// of them are worth a worker.
+constexpr size_t EmpatadasPorHilo = 1024;
 // Filling the name index costs a look-up a row: fewer rows than this fill it here.
 constexpr size_t FilasParaIndexarEnParalelo = 16384;
 // Words of sort key a load holds for each row beyond the row's own, while it sorts.
@@ -172,12 +175,38 @@ bool MismasPalabras(const Par& a, const Par& b) {
 bool PorPalabras(const Par& a, const Par& b) {
     if (a.prefijo != b.prefijo)
         return a.prefijo < b.prefijo;
-    return a.siguientes < b.siguientes;
+    for (size_t w = 0; w < PalabrasDeCarga; ++w)
+        if (a.siguientes[w] != b.siguientes[w])
+            return a.siguientes[w] < b.siguientes[w];
+    return false;
 }
 
 // Words ending in a zero byte reach past the end of the key: ICU's keys hold no zero byte of their own.
 bool ClaveAcabada(const Par& p) {
     return (p.siguientes.back() & 0xFF) == 0;
+}
+
+// Sorts [primero, ultimo) in parts on the workers, then merges the parts pairwise, in parallel too.
+template <typename Menor>
+void OrdenarEnPartes(std::vector<Par>::iterator primero, std::vector<Par>::iterator ultimo, Menor menor) {
+    const auto n = static_cast<size_t>(ultimo - primero);
+    std::array<std::ptrdiff_t, MaxPartes + 1> cortes;
+    cortes.fill(static_cast<std::ptrdiff_t>(n));
+    const size_t partes = EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        std::sort(primero + static_cast<std::ptrdiff_t>(desde), primero + static_cast<std::ptrdiff_t>(hasta), menor);
+        cortes[h] = static_cast<std::ptrdiff_t>(desde);
+    });
+    std::sort(cortes.begin(), cortes.begin() + static_cast<std::ptrdiff_t>(partes));
+    for (size_t paso = 1; paso < partes; paso *= 2)
+        EnParalelo((partes + 2 * paso - 1) / (2 * paso), 1, [&](size_t, size_t desde, size_t hasta) {
+            for (size_t p = desde; p < hasta; ++p) {
+                const size_t a = p * 2 * paso;
+                const size_t medio = a + paso;
+                if (medio < partes)
+                    std::inplace_merge(primero + cortes[a], primero + cortes[medio],
+                                       primero + cortes[std::min(a + 2 * paso, partes)], menor);
+            }
+        });
 }
 
 // Rows sorted by their words alone are put in the whole order: each group of rows with equal words
@@ -213,44 +242,61 @@ void OrdenarEmpates(std::vector<Par>& pares, PalabrasEn palabrasEn, MenorEn meno
         apartar(h, i, hasta, pares.size());
     });
     constexpr size_t BytesPorPar = sizeof(Par::prefijo) + sizeof(Par::siguientes); // of key, in its words
-    std::vector<Grupo> grupos;
-    for (size_t leidos = BytesPorPar;; leidos += BytesPorPar) {
-        grupos.clear();
-        for (std::vector<Grupo>& g : porParte) {
-            grupos.insert(grupos.end(), g.begin(), g.end());
-            g.clear();
-        }
-        if (grupos.empty())
-            return;
-        std::vector<size_t> antes(grupos.size() + 1, 0); // rows in the groups before each
+    // Rows in the groups before each: the groups' rows are shared out evenly.
+    const auto filasAntes = [](const std::vector<Grupo>& grupos) {
+        std::vector<size_t> antes(grupos.size() + 1, 0);
         for (size_t g = 0; g < grupos.size(); ++g)
             antes[g + 1] = antes[g] + (grupos[g].hasta - grupos[g].desde);
-        const size_t filas = antes.back();
-        // The next words of every row in a group, shared out by rows.
-        EnParalelo(filas, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        return antes;
+    };
+    std::vector<Grupo> conPalabras; // ordered by their next words
+    std::vector<Grupo> enUnaParte;  // sorted in one part each
+    std::vector<Grupo> grandes;     // by words, sorted on every worker
+    for (size_t leidos = BytesPorPar;; leidos += BytesPorPar) {
+        conPalabras.clear();
+        enUnaParte.clear();
+        grandes.clear();
+        for (std::vector<Grupo>& deParte : porParte) {
+            for (const Grupo& g : deParte) {
+                if (!g.porComparacion)
+                    conPalabras.push_back(g);
+                (!g.porComparacion && g.hasta - g.desde >= 2 * FilasPorHilo ? grandes : enUnaParte).push_back(g);
+            }
+            deParte.clear();
+        }
+        if (enUnaParte.empty() && grandes.empty())
+            return;
+        const std::vector<size_t> antes = filasAntes(conPalabras);
+        EnParalelo(antes.back(), EmpatadasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
             const auto palabras = palabrasEn(h);
             size_t g = static_cast<size_t>(std::upper_bound(antes.begin(), antes.end(), desde) - antes.begin()) - 1;
             for (size_t e = desde; e < hasta; ++e) {
                 while (antes[g + 1] <= e)
                     ++g;
-                if (!grupos[g].porComparacion)
-                    palabras(pares[grupos[g].desde + (e - antes[g])], leidos);
+                palabras(pares[conPalabras[g].desde + (e - antes[g])], leidos);
             }
         });
-        // Each group sorted by them in the part its first row falls in.
-        EnParalelo(filas, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-            for (size_t g = static_cast<size_t>(std::lower_bound(antes.begin(), antes.end(), desde) - antes.begin());
-                 g < grupos.size() && antes[g] < hasta; ++g) {
-                const auto primero = pares.begin() + static_cast<std::ptrdiff_t>(grupos[g].desde);
-                const auto ultimo = pares.begin() + static_cast<std::ptrdiff_t>(grupos[g].hasta);
-                if (grupos[g].porComparacion) {
+        const std::vector<size_t> antesEnUna = filasAntes(enUnaParte);
+        EnParalelo(antesEnUna.back(), EmpatadasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+            for (size_t g = static_cast<size_t>(std::lower_bound(antesEnUna.begin(), antesEnUna.end(), desde) -
+                                                antesEnUna.begin());
+                 g < enUnaParte.size() && antesEnUna[g] < hasta; ++g) {
+                const Grupo& grupo = enUnaParte[g];
+                const auto primero = pares.begin() + static_cast<std::ptrdiff_t>(grupo.desde);
+                const auto ultimo = pares.begin() + static_cast<std::ptrdiff_t>(grupo.hasta);
+                if (grupo.porComparacion) {
                     std::sort(primero, ultimo, menorEn(h));
                 } else {
                     std::sort(primero, ultimo, PorPalabras);
-                    apartar(h, grupos[g].desde, grupos[g].hasta, grupos[g].hasta);
+                    apartar(h, grupo.desde, grupo.hasta, grupo.hasta);
                 }
             }
         });
+        for (const Grupo& grupo : grandes) {
+            OrdenarEnPartes(pares.begin() + static_cast<std::ptrdiff_t>(grupo.desde),
+                            pares.begin() + static_cast<std::ptrdiff_t>(grupo.hasta), PorPalabras);
+            apartar(0, grupo.desde, grupo.hasta, grupo.hasta);
+        }
     }
 }
 
@@ -284,10 +330,8 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
     const auto menorEn = [&](size_t h) {
         const Colacion* colacion = h == 0 ? &colacionPropia : copias[h].get();
         return [colacion](const Par& a, const Par& b) {
-            if (a.prefijo != b.prefijo)
-                return a.prefijo < b.prefijo;
-            if (a.siguientes != b.siguientes)
-                return a.siguientes < b.siguientes;
+            if (!MismasPalabras(a, b))
+                return PorPalabras(a, b);
             return Desempate(*static_cast<const Fila*>(a.fila), *static_cast<const Fila*>(b.fila), *colacion);
         };
     };
