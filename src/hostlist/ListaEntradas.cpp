@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -118,6 +119,9 @@ bool ListaEntradas::Antes(const Fila& a, const Fila& b, const Colacion& colacion
 
 // Rows whose first eight bytes of sort key are equal.
 bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& colacion) {
+    // A record repeated in the file: nothing to build.
+    if (a.tipo == b.tipo && a.modo == b.modo && a.Nombre() == b.Nombre() && a.Ip() == b.Ip())
+        return false;
     // One pair of buffers per thread: a big load compares a million rows.
     thread_local QByteArray claveA;
     thread_local QByteArray claveB;
@@ -171,14 +175,15 @@ bool MismasPalabras(const Par& a, const Par& b) {
     return a.prefijo == b.prefijo && a.siguientes == b.siguientes;
 }
 
-// The order of the words alone: rows equal there are left in no particular order.
+// The order of the words, and for equal words the rows' places, which is no order of the list's
+// but makes every row distinct: a merge then cuts its runs evenly however many rows tie.
 bool PorPalabras(const Par& a, const Par& b) {
     if (a.prefijo != b.prefijo)
         return a.prefijo < b.prefijo;
     for (size_t w = 0; w < PalabrasDeCarga; ++w)
         if (a.siguientes[w] != b.siguientes[w])
             return a.siguientes[w] < b.siguientes[w];
-    return false;
+    return std::less<const void*>()(a.fila, b.fila);
 }
 
 // Words ending in a zero byte reach past the end of the key: ICU's keys hold no zero byte of their own.
