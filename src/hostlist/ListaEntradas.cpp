@@ -324,9 +324,10 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
     Fila* const filas = lista.bloques.back().get();
     std::vector<Par> pares(n);
     const size_t partes = PartesParalelas(n, FilasPorHilo);
-    // A collator for each thread, the merge's too: ICU's are not to be shared.
-    std::vector<std::unique_ptr<Colacion>> copias(partes > 1 ? PartesParalelas(std::numeric_limits<size_t>::max(), 1)
-                                                             : 1);
+    // A collator for each thread, the merge's and the tied rows' too (those are shared out more
+    // finely): ICU's are not to be shared.
+    std::vector<std::unique_ptr<Colacion>> copias(
+        PartesParalelas(n, EmpatadasPorHilo) > 1 ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacionPropia.Clonar();
     std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos(partes);

@@ -118,7 +118,7 @@ private slots:
                                          "servidor-produccion-m\xe1laga-central-", "c\xe1mara-almac\xe9n-"};
         const char* const tras[] = {"e",  "E",    "\xe9", "\xc9",   "-e",    "'e",
                                     "e-", "\xfc", "U",    "o'neil", "oneil", "o-neil"};
-        for (const int cuantos : {60, 40000}) {
+        for (const int cuantos : {60, 5000, 40000}) {
             std::vector<QByteArray> lineas;
             for (int i = 0; i < cuantos; ++i) {
                 const int k = (i * 37) % (cuantos * 3 / 4);
