@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Time from start to the main window shown, and resident memory, with N stored entries (default
-# 100,000), for the real program under Xvfb. Usage: bench/arranque.sh [N] [runs] [display] [ordenado]
-# [recargas] ("ordenado": the file in list order, as the program saves it; otherwise as generated;
-# "recargas": then the file rewritten from outside three times, and the memory once each reload is done).
+# Time from start to the main window shown, the CPU the start took and resident memory, with N stored
+# entries (default 100,000), for the real program under Xvfb, each run a process of its own.
+# Usage: bench/arranque.sh [N] [runs] [display] [ordenado] [recargas] ("ordenado": the file in list
+# order, as the program saves it; otherwise as generated; "recargas": then the file rewritten from
+# outside three times, and the memory once each reload is done).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 n=${1:-100000}
@@ -30,8 +31,12 @@ for i in $(seq "$runs"); do
     shown=$(date +%s%N)
     rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
     hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-    printf 'run %d: %d entries, window shown after %d ms, %d MB resident (%d MB peak)\n' \
-        "$i" "$n" $(((shown - start) / 1000000)) $((rss / 1024)) $((hwm / 1024))
+    # The start's CPU, every thread's (those ended too), user and system, in clock ticks.
+    read -r usuario sistema < <(awk '{print $14, $15}' "/proc/$pid/stat")
+    tic=$(getconf CLK_TCK)
+    printf 'run %d: %d entries, window shown after %d ms, %d MB resident (%d MB peak), CPU %d ms (user %d, sys %d)\n' \
+        "$i" "$n" $(((shown - start) / 1000000)) $((rss / 1024)) $((hwm / 1024)) \
+        $(((usuario + sistema) * 1000 / tic)) $((usuario * 1000 / tic)) $((sistema * 1000 / tic))
     if [ "${5:-}" = recargas ]; then
         for r in 1 2 3; do
             cpu0=$(awk '{print $14 + $15}' "/proc/$pid/stat")

@@ -268,7 +268,8 @@ void BM_PonerRecarga(benchmark::State& state) {
             LectorTexto lector(ruta);
             std::vector<RegistroVista> registros = LeerVistas(lector);
             const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
-            nueva = lista.Preparar(lector.Bytes(), std::move(registros), *colacion);
+            const std::unique_ptr<Colacion> colacionTipos = lista.ColacionDeTipos().Clonar();
+            nueva = lista.Preparar(lector.Bytes(), std::move(registros), *colacion, *colacionTipos);
         }
         state.ResumeTiming();
         lista.Sustituir(std::move(nueva));

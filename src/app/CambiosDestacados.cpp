@@ -19,11 +19,11 @@ CambiosDestacados::CambiosDestacados(const ListaEntradas& lista, QAbstractItemVi
 void CambiosDestacados::Destacar(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
     if (antes == ahora) {
         if (antes_.remove(nombre))
-            Repintar();
+            RepintarCelda(nombre);
         return;
     }
     antes_.insert(nombre, antes);
-    Repintar();
+    RepintarCelda(nombre);
 }
 
 void CambiosDestacados::Comprobada(const Entrada& antes) {
@@ -34,7 +34,7 @@ void CambiosDestacados::Comprobada(const Entrada& antes) {
 
 void CambiosDestacados::Quitar(const QByteArray& nombre) {
     if (antes_.remove(nombre))
-        Repintar();
+        RepintarCelda(nombre);
 }
 
 void CambiosDestacados::TrasRecargar() {
@@ -126,4 +126,12 @@ bool CambiosDestacados::helpEvent(QHelpEvent* evento, QAbstractItemView* vista, 
 
 void CambiosDestacados::Repintar() {
     vista_->viewport()->update();
+}
+
+void CambiosDestacados::RepintarCelda(const QByteArray& nombre) {
+    // Only that address changes its look: a cell out of sight costs no paint, and a sweep that
+    // re-checks thousands of entries does not repaint the whole list for each one.
+    const int pos = lista_.PosicionDe(nombre);
+    if (pos >= 0)
+        vista_->update(lista_.index(pos, ListaEntradas::ColIP));
 }

@@ -55,6 +55,7 @@ private:
     // The cell's option with its whole text and its font.
     void OpcionCompleta(QStyleOptionViewItem* opcion, const QModelIndex& indice) const;
     void Repintar();
+    void RepintarCelda(const QByteArray& nombre);
 
     const ListaEntradas& lista_;
     QAbstractItemView* vista_;

@@ -149,8 +149,8 @@ size_t Colacion::ClaveOrdenEn(const QByteArray& texto, std::string& destino) con
 }
 
 QByteArray Colacion::ClaveCompleta(const QByteArray& texto) const {
-    const QString u = AnsiAUnicode(texto);
-    return ClaveUtf16(reinterpret_cast<const char16_t*>(u.utf16()), static_cast<int32_t>(u.size()));
+    const Ancho u(texto, false);
+    return ClaveUtf16(u.Texto(), u.Largo());
 }
 
 QByteArray Colacion::ClaveUtf16(const char16_t* texto, int32_t largo) const {

@@ -37,6 +37,7 @@ struct Documento::Recarga {
     quint64 cambios = 0;                // cambiosLista_ when it began
     bool otraVez = false;               // the watch saw another change meanwhile
     std::unique_ptr<Colacion> colacion; // the worker's own
+    std::unique_ptr<Colacion> colacionTipos;
     VersionFichero leida;
     bool mismosBytes = false;
     std::unique_ptr<ListaPreparada> lista;
@@ -361,6 +362,7 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     r->conocida = version_;
     r->cambios = cambiosLista_;
     r->colacion = lista_->ColacionDeOrden().Clonar();
+    r->colacionTipos = lista_->ColacionDeTipos().Clonar();
     const bool conocida = conocida_;
     r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_] {
         try {
@@ -370,7 +372,7 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
             r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
             if (!r->mismosBytes) {
                 std::vector<RegistroVista> registros = LeerVistas(lector);
-                r->lista = lista->Preparar(lector.Bytes(), std::move(registros), *r->colacion);
+                r->lista = lista->Preparar(lector.Bytes(), std::move(registros), *r->colacion, *r->colacionTipos);
             }
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on

@@ -47,8 +47,11 @@ constexpr size_t PocasParaOtraRonda = 4;
 constexpr int UmbralDeBloqueAparte = 256 * 1024;
 // Rows of a block for insertions one at a time.
 constexpr size_t FilasPorBloqueSuelto = 1024;
-// A part's types are first looked for among the last ones it met: a big list has few types.
-constexpr size_t TiposRecientes = 16;
+// Telling a few hundred types apart and sorting them is well under a millisecond: fewer are done
+// in line, more beside the rest of the load.
+constexpr size_t TiposParaPrepararAparte = 256;
+// A part's table of types starts with room for 512, in 16 KiB: most lists have fewer.
+constexpr size_t HuecosDeTipos = 1024;
 
 size_t HashDe(QByteArrayView nombre) {
     return IndiceNombres::HashDe(nombre);
@@ -67,29 +70,81 @@ QByteArray Prestado(QByteArrayView v) {
     return QByteArray::fromRawData(v.data(), v.size());
 }
 
-// One copy of each type a part meets, for its rows to point to.
+// One copy of each type a part meets, for its rows to point to, with the hash of each copy's bytes,
+// in the order the part met them.
 class TiposDeParte {
 public:
-    explicit TiposDeParte(std::deque<QByteArray>& copias) : copias_(copias) {}
+    TiposDeParte(std::deque<QByteArray>& copias, std::vector<size_t>& hashes) : copias_(copias), hashes_(hashes) {}
     const QByteArray* Tipo(QByteArrayView texto) {
-        for (const QByteArray* t : recientes_)
-            if (t != nullptr && *t == texto)
-                return t;
-        const QByteArray*& visto = vistos_[texto];
-        if (visto == nullptr) {
-            copias_.push_back(texto.toByteArray());
-            visto = &copias_.back();
-        }
-        recientes_[siguiente_++ % TiposRecientes] = visto;
-        return visto;
+        const size_t hash = qHash(texto, size_t{0});
+        if ((copias_.size() + 1) * 2 > huecos_.size())
+            Crecer();
+        const size_t mascara = huecos_.size() - 1;
+        size_t r = hash & mascara;
+        for (; huecos_[r].second != nullptr; r = (r + 1) & mascara)
+            if (huecos_[r].first == hash && *huecos_[r].second == texto)
+                return huecos_[r].second;
+        copias_.push_back(texto.toByteArray());
+        hashes_.push_back(hash);
+        huecos_[r] = {hash, &copias_.back()};
+        return &copias_.back();
     }
 
 private:
+    void Crecer() {
+        std::vector<std::pair<size_t, const QByteArray*>> viejos(std::max<size_t>(HuecosDeTipos, huecos_.size() * 2));
+        viejos.swap(huecos_);
+        const size_t mascara = huecos_.size() - 1;
+        for (const auto& h : viejos)
+            if (h.second != nullptr) {
+                size_t r = h.first & mascara;
+                while (huecos_[r].second != nullptr)
+                    r = (r + 1) & mascara;
+                huecos_[r] = h;
+            }
+    }
+
     std::deque<QByteArray>& copias_;
-    QHash<QByteArrayView, const QByteArray*> vistos_; // views into copias_
-    std::array<const QByteArray*, TiposRecientes> recientes_{};
-    size_t siguiente_ = 0;
+    std::vector<size_t>& hashes_;
+    std::vector<std::pair<size_t, const QByteArray*>> huecos_; // a power of two, at most half used
 };
+
+// For each part's copies of its types (in the order the part met them), the copy the whole load
+// keeps of that text: the earliest part's. The texts are shared out by their hashes' top bits
+// among tables filled on several threads, each walking the parts in order, so the copy kept is the
+// one a single pass would keep.
+std::vector<std::vector<const QByteArray*>> UnaCopiaPorTexto(
+    const std::vector<std::unique_ptr<std::deque<QByteArray>>>& tipos, const std::vector<std::vector<size_t>>& hashes) {
+    constexpr size_t NumTablas = 16;
+    const auto tablaDe = [](size_t hash) { return hash >> (sizeof(size_t) * 8 - 4); };
+    std::vector<std::vector<const QByteArray*>> unico(tipos.size());
+    for (size_t h = 0; h < tipos.size(); ++h)
+        unico[h].resize(tipos[h]->size());
+    // Each table's copies, part by part and in each part's order.
+    std::array<std::vector<std::pair<quint32, quint32>>, NumTablas> deTabla;
+    for (size_t h = 0; h < tipos.size(); ++h)
+        for (size_t k = 0; k < hashes[h].size(); ++k)
+            deTabla[tablaDe(hashes[h][k])].emplace_back(static_cast<quint32>(h), static_cast<quint32>(k));
+    EnParalelo(NumTablas, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t tabla = desde; tabla < hasta; ++tabla) {
+            size_t tam = 16;
+            while (tam < deTabla[tabla].size() * 2)
+                tam *= 2;
+            std::vector<std::pair<size_t, const QByteArray*>> huecos(tam, {0, nullptr});
+            for (const auto& [h, k] : deTabla[tabla]) {
+                const size_t hash = hashes[h][k];
+                const QByteArray& t = (*tipos[h])[k];
+                size_t r = hash & (tam - 1);
+                while (huecos[r].second != nullptr && (huecos[r].first != hash || *huecos[r].second != t))
+                    r = (r + 1) & (tam - 1);
+                if (huecos[r].second == nullptr)
+                    huecos[r] = {hash, &t};
+                unico[h][k] = huecos[r].second;
+            }
+        }
+    });
+    return unico;
+}
 
 } // namespace
 
@@ -333,6 +388,7 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
     std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos(partes);
     for (auto& t : tipos)
         t = std::make_unique<std::deque<QByteArray>>();
+    std::vector<std::vector<size_t>> hashes(partes);
     const auto menorEn = [&](size_t h) {
         const Colacion* colacion = h == 0 ? &colacionPropia : copias[h].get();
         return [colacion](const Par& a, const Par& b) {
@@ -348,7 +404,7 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
     EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = h == 0 ? colacionPropia : *copias[h];
         tramos[h] = {desde, hasta};
-        TiposDeParte tiposDeParte(*tipos[h]);
+        TiposDeParte tiposDeParte(*tipos[h], hashes[h]);
         for (size_t i = desde; i < hasta; ++i) {
             const RegistroVista& r = registros[i];
             Par& p = pares[i];
@@ -370,25 +426,28 @@ void ListaEntradas::NuevasFilas(const std::vector<RegistroVista>& registros, con
     });
     std::sort(cortes.begin(), cortes.end());
     // One copy of each type for the whole load, the first part's: the type list knows a type it
-    // holds by its bytes' address.
+    // holds by its bytes' address. The load's types go to the type list in the order first met.
     if (tipos.size() > 1) {
-        QHash<QByteArrayView, const QByteArray*> unicos;
-        std::vector<QHash<const QByteArray*, const QByteArray*>> cambios(tipos.size());
-        for (size_t h = 0; h < tipos.size(); ++h)
-            for (const QByteArray& t : *tipos[h]) {
-                const QByteArray*& unico = unicos[t];
-                if (unico == nullptr)
-                    unico = &t;
-                else
-                    cambios[h].insert(&t, unico);
-            }
+        const std::vector<std::vector<const QByteArray*>> unico = UnaCopiaPorTexto(tipos, hashes);
         EnParalelo(tipos.size(), 1, [&](size_t, size_t desde, size_t hasta) {
-            for (size_t h = desde; h < hasta; ++h)
-                if (!cambios[h].isEmpty())
+            for (size_t h = desde; h < hasta; ++h) {
+                QHash<const QByteArray*, const QByteArray*> cambios;
+                for (size_t k = 0; k < unico[h].size(); ++k)
+                    if (unico[h][k] != &(*tipos[h])[k])
+                        cambios.insert(&(*tipos[h])[k], unico[h][k]);
+                if (!cambios.isEmpty())
                     for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
-                        if (const auto it = cambios[h].constFind(filas[i].tipo); it != cambios[h].constEnd())
+                        if (const auto it = cambios.constFind(filas[i].tipo); it != cambios.constEnd())
                             filas[i].tipo = *it;
+            }
         });
+        for (size_t h = 0; h < tipos.size(); ++h)
+            for (size_t k = 0; k < unico[h].size(); ++k)
+                if (unico[h][k] == &(*tipos[h])[k])
+                    lista.tiposEnOrden.push_back(unico[h][k]);
+    } else {
+        for (const QByteArray& t : *tipos[0])
+            lista.tiposEnOrden.push_back(&t);
     }
     for (auto& t : tipos)
         lista.tipos.push_back(std::move(t));
@@ -551,11 +610,11 @@ void ListaEntradas::Juntar(const std::vector<Entrada>& entradas, QByteArray& byt
 void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros) {
     if (registros.empty())
         return;
-    Incorporar(Preparar(std::move(bytes), std::move(registros), colacion_));
+    Incorporar(Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.ColacionDeOrden()));
 }
 
 std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
-                                                        const Colacion& colacion) const {
+                                                        const Colacion& colacion, const Colacion& colacionTipos) const {
     auto lista = std::make_unique<ListaPreparada>();
     lista->modo = modoOrden_;
     if (registros.empty())
@@ -579,9 +638,17 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::v
         }
     lista->textos.push_back(std::move(bytes));
     NuevasFilas(registros, colacion, *lista);
+    // The load's types are told apart and sorted meanwhile, on threads of their own.
+    const auto prepararTipos = [&] { lista->tiposOrdenados = ListaTipos::Preparar(lista->tiposEnOrden, colacionTipos); };
+    Encargo tipos;
+    if (lista->tiposEnOrden.size() >= TiposParaPrepararAparte)
+        tipos = Encargo(prepararTipos);
+    else
+        prepararTipos();
     std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
     ColocarEnOrden(*lista);
     Indexar(*lista);
+    tipos.Esperar();
     return lista;
 }
 
@@ -654,7 +721,7 @@ void ListaEntradas::Reordenar(Orden modo) {
         }
     });
     modoOrden_ = modo;
-    Sustituir(Preparar(std::move(bytes), std::move(registros), colacion_));
+    Sustituir(Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.ColacionDeOrden()));
 }
 
 void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
@@ -700,9 +767,7 @@ void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
 
     emit EntradaInsertada(Cuenta());
     // Every record offers its type, the replaced ones too.
-    const std::vector<Fila*>& enOrden = nueva->porRegistro;
-    tipos_.AnadirTipos(static_cast<qsizetype>(enOrden.size()),
-                       [&enOrden](qsizetype i) -> const QByteArray& { return *enOrden[static_cast<size_t>(i)]->tipo; });
+    tipos_.AnadirPreparados(std::move(nueva->tiposOrdenados));
 }
 
 Entrada ListaEntradas::EntradaEn(int pos) const {
@@ -752,6 +817,10 @@ void ListaEntradas::Eliminar(int pos) {
 }
 
 // The rows and every block their texts lie in go together, each block given back whole.
+const Colacion& ListaEntradas::ColacionDeTipos() const {
+    return tipos_.ColacionDeOrden();
+}
+
 void ListaEntradas::Vaciar() {
     beginResetModel();
     std::vector<Fila*>().swap(filas_);

@@ -55,13 +55,14 @@ public:
     void InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros);
 
     // What InsertarVarias(bytes, registros) would put into an empty list, built apart, on any
-    // thread: `colacion` is the caller's own copy of ColacionDeOrden(). Nothing of the list is used
-    // but its sort mode.
+    // thread: `colacion` and `colacionTipos` are the caller's own copies of ColacionDeOrden() and
+    // ColacionDeTipos(). Nothing of the list is used but its sort mode.
     std::unique_ptr<ListaPreparada> Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
-                                             const Colacion& colacion) const;
+                                             const Colacion& colacion, const Colacion& colacionTipos) const;
     // Vaciar, then the prepared rows as InsertarVarias would have put them.
     void Sustituir(std::unique_ptr<ListaPreparada> nueva);
     const Colacion& ColacionDeOrden() const { return colacion_; }
+    const Colacion& ColacionDeTipos() const;
 
     int Cuenta() const { return static_cast<int>(filas_.size()); }
     Entrada EntradaEn(int pos) const; // a copy

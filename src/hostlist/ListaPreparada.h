@@ -4,6 +4,7 @@
 #include "hostlist/Claves.h"
 #include "hostlist/FilaLista.h"
 #include "hostlist/IndiceNombres.h"
+#include "hostlist/ListaTipos.h"
 
 #include <QByteArray>
 
@@ -20,5 +21,7 @@ struct ListaPreparada {
     std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos; // one copy of each type per block
     std::vector<FilaLista*> filas;                              // in list order, one per name
     std::vector<FilaLista*> porRegistro;                        // every record's, in record order
+    std::vector<const QByteArray*> tiposEnOrden;                // each type once, in the order first met
+    TiposPreparados tiposOrdenados;                             // the same told apart by folds, sorted
     IndiceNombres indice;
 };

@@ -2,6 +2,7 @@
 #include "hostlist/ListaTipos.h"
 
 #include "hostlist/Ansi.h"
+#include "hostlist/MezclaParalela.h"
 #include "hostlist/Claves.h"
 #include "hostlist/Paralelo.h"
 #include "hostlist/PrefijoClave.h"
@@ -11,6 +12,8 @@
 #include <array>
 #include <iterator>
 #include <memory>
+#include <mutex>
+#include <tuple>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -22,29 +25,16 @@ constexpr size_t ClavesPorHilo = 2048;
 // A look-up or two per entry: a share of 16,384 entries, under a millisecond of work on one
 // thread, is worth handing over; a smaller list is checked here.
 constexpr size_t EntradasPorHilo = 16384;
+// Laying out and sorting a type is a fraction of a microsecond: a share of 4,096 is worth a worker.
+constexpr size_t PrefijosPorHilo = 4096;
 // Up to this many new types among those held go in one by one, a binary search and a move each;
 // more, and one sort and merge of the whole list costs less.
 constexpr size_t PocosNuevos = 32;
-// Offered more texts than this, the sets make room for a quarter of them at once: a big list has
-// few types, and growing step by step would rehash them several times.
-constexpr qsizetype TiposParaReservar = 1024;
 
 } // namespace
 
 ListaTipos::ListaTipos(QObject* parent)
     : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas) {}
-
-bool ListaTipos::Nuevo(const QByteArray& tipo) {
-    // The same text again decides the same way; no need to fold it anew. One look-up each: a set
-    // that did not grow held the text already.
-    const qsizetype vistos = vistos_.size();
-    vistos_.insert(tipo);
-    if (vistos_.size() == vistos)
-        return false;
-    const qsizetype normalizados = normalizados_.size();
-    normalizados_.insert(Normalizar(tipo));
-    return normalizados_.size() != normalizados;
-}
 
 namespace {
 
@@ -63,103 +53,165 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
 }
 
 void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+    // The texts not met lately, read here in order (`tipo` need not be called from several threads),
+    // the first spelling of each fold kept (on several threads, by the folds' hashes).
+    std::vector<const QByteArray*> nuevos;
     Recientes recientes;
-    std::vector<QByteArray> nuevos;
-    if (cuenta > TiposParaReservar) {
-        vistos_.reserve(vistos_.size() + cuenta / 4);
-        normalizados_.reserve(normalizados_.size() + cuenta / 4);
-    }
     for (qsizetype i = 0; i < cuenta; ++i) {
         const QByteArray& t = tipo(i);
-        if (!recientes.Visto(t) && Nuevo(t))
-            nuevos.push_back(t);
+        if (!recientes.Visto(t))
+            nuevos.push_back(&t);
     }
+    const std::vector<char> nuevo = pliegues_.AnadirVarios(nuevos);
+    size_t quedan = 0;
+    for (size_t i = 0; i < nuevos.size(); ++i)
+        if (nuevo[i])
+            nuevos[quedan++] = nuevos[i];
+    nuevos.resize(quedan);
     if (nuevos.empty())
         return;
-    indice_.clear();
-    direcciones_.clear();
+    auto [tipos, claves] = Ordenar(nuevos, colacion_);
+    Fusionar(std::move(tipos), std::move(claves));
+}
 
-    std::vector<QByteArray> claves(nuevos.size());
-    std::vector<size_t> sinClave;
-    for (size_t i = 0; i < nuevos.size(); ++i) {
-        if (const auto it = clavesConocidas_.constFind(nuevos[i]); it != clavesConocidas_.constEnd())
-            claves[i] = *it;
-        else
-            sinClave.push_back(i);
-    }
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(sinClave.size(), ClavesPorHilo));
-    for (size_t h = 1; h < copias.size(); ++h)
-        copias[h] = colacion_.Clonar();
-    EnParalelo(sinClave.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        const Colacion& colacion = h == 0 ? colacion_ : *copias[h];
-        for (size_t k = desde; k < hasta; ++k)
-            claves[sinClave[k]] = colacion.ClaveCompleta(nuevos[sinClave[k]]);
-    });
-    clavesConocidas_.reserve(clavesConocidas_.size() + static_cast<qsizetype>(sinClave.size()));
-    for (size_t i : sinClave)
-        clavesConocidas_.insert(nuevos[i], claves[i]);
+TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion) {
+    TiposPreparados p;
+    const std::vector<char> nuevo = p.pliegues.AnadirVarios(enOrden);
+    std::vector<const QByteArray*> nuevos;
+    for (size_t i = 0; i < enOrden.size(); ++i)
+        if (nuevo[i])
+            nuevos.push_back(enOrden[i]);
+    std::tie(p.tipos, p.claves) = Ordenar(nuevos, colacion);
+    return p;
+}
 
-    const size_t antes = tipos_.size();
-    if (antes > 0 && nuevos.size() <= PocosNuevos) {
-        // A few rows among many: one insertion each, as they would come one by one.
-        for (size_t i = 0; i < nuevos.size(); ++i) {
-            size_t fila = 0;
-            for (size_t hasta = tipos_.size(); fila < hasta;) {
-                const size_t medio = (fila + hasta) / 2;
-                if (Menor(claves[i], nuevos[i], claves_[medio], tipos_[medio]))
-                    hasta = medio;
-                else
-                    fila = medio + 1;
-            }
-            beginInsertRows(QModelIndex(), static_cast<int>(fila), static_cast<int>(fila));
-            tipos_.insert(tipos_.begin() + static_cast<std::ptrdiff_t>(fila), nuevos[i]);
-            claves_.insert(claves_.begin() + static_cast<std::ptrdiff_t>(fila), claves[i]);
-            endInsertRows();
-        }
+void ListaTipos::AnadirPreparados(TiposPreparados preparados) {
+    if (tipos_.empty()) {
+        pliegues_ = std::move(preparados.pliegues);
+        Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
         return;
     }
+    // Of the prepared folds, those the rows hold already go; the rest stay in order.
+    std::vector<const QByteArray*> textos(preparados.tipos.size());
+    for (size_t i = 0; i < textos.size(); ++i)
+        textos[i] = &preparados.tipos[i];
+    const std::vector<char> nuevo = pliegues_.AnadirVarios(textos);
+    size_t quedan = 0;
+    for (size_t i = 0; i < nuevo.size(); ++i)
+        if (nuevo[i]) {
+            preparados.tipos[quedan] = std::move(preparados.tipos[i]);
+            preparados.claves[quedan] = std::move(preparados.claves[i]);
+            ++quedan;
+        }
+    preparados.tipos.resize(quedan);
+    preparados.claves.resize(quedan);
+    Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
+}
 
-    std::vector<QByteArray> todosTipos = tipos_;
-    std::vector<QByteArray> todasClaves = claves_;
-    todosTipos.insert(todosTipos.end(), std::make_move_iterator(nuevos.begin()), std::make_move_iterator(nuevos.end()));
-    todasClaves.insert(todasClaves.end(), std::make_move_iterator(claves.begin()),
-                       std::make_move_iterator(claves.end()));
-    // The first 24 key bytes beside each index settle most comparisons without reading the key:
+std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
+ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
+    // The first 24 key bytes beside each text settle most comparisons without reading the key:
     // types often share their first words.
     struct Prefijo {
         std::array<quint64, 3> bytes;
         size_t indice;
     };
-    std::vector<Prefijo> orden(todosTipos.size());
-    for (size_t i = 0; i < orden.size(); ++i) {
-        const std::string_view clave(todasClaves[i].constData(), static_cast<size_t>(todasClaves[i].size()));
-        orden[i].indice = i;
-        for (size_t w = 0; w < orden[i].bytes.size(); ++w)
-            orden[i].bytes[w] = PrefijoClave(clave, w * 8);
-    }
+    const size_t n = textos.size();
+    std::vector<QByteArray> claves(n);
+    std::vector<Prefijo> orden(n);
+    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(n, ClavesPorHilo));
+    for (size_t h = 1; h < copias.size(); ++h)
+        copias[h] = colacion.Clonar();
+    EnParalelo(n, ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        const Colacion& propia = h == 0 ? colacion : *copias[h];
+        for (size_t i = desde; i < hasta; ++i) {
+            claves[i] = propia.ClaveCompleta(*textos[i]);
+            const std::string_view vista(claves[i].constData(), static_cast<size_t>(claves[i].size()));
+            orden[i].indice = i;
+            for (size_t w = 0; w < orden[i].bytes.size(); ++w)
+                orden[i].bytes[w] = PrefijoClave(vista, w * 8);
+        }
+    });
     const auto menor = [&](const Prefijo& a, const Prefijo& b) {
         if (a.bytes != b.bytes)
             return a.bytes < b.bytes;
-        return Menor(todasClaves[a.indice], todosTipos[a.indice], todasClaves[b.indice], todosTipos[b.indice]);
+        return Menor(claves[a.indice], *textos[a.indice], claves[b.indice], *textos[b.indice]);
     };
-    std::sort(orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
-    std::inplace_merge(orden.begin(), orden.begin() + static_cast<std::ptrdiff_t>(antes), orden.end(), menor);
-    std::vector<QByteArray> tipos(orden.size());
-    std::vector<QByteArray> clavesOrdenadas(orden.size());
-    for (size_t i = 0; i < orden.size(); ++i) {
-        tipos[i] = std::move(todosTipos[orden[i].indice]);
-        clavesOrdenadas[i] = std::move(todasClaves[orden[i].indice]);
-    }
-    if (antes == 0)
+    // Sorted in parts on several threads, then merged; comparisons only read, so one serves all.
+    std::vector<size_t> cortes{0};
+    std::mutex cortesMutex;
+    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde), orden.begin() + static_cast<std::ptrdiff_t>(hasta),
+                  menor);
+        const std::lock_guard<std::mutex> cerrojo(cortesMutex);
+        cortes.push_back(hasta);
+    });
+    std::sort(cortes.begin(), cortes.end());
+    MezclarTramos(orden, cortes, [&menor](size_t) { return menor; });
+
+    std::pair<std::vector<QByteArray>, std::vector<QByteArray>> r;
+    r.first.resize(n);
+    r.second.resize(n);
+    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t k = desde; k < hasta; ++k) {
+            r.first[k] = *textos[orden[k].indice];
+            r.second[k] = std::move(claves[orden[k].indice]);
+        }
+    });
+    return r;
+}
+
+void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves) {
+    if (tipos.empty())
+        return;
+    indice_.clear();
+    direcciones_.clear();
+    const size_t antes = tipos_.size();
+    if (antes == 0) {
         beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
-    else
-        beginResetModel();
-    tipos_ = std::move(tipos);
-    claves_ = std::move(clavesOrdenadas);
-    if (antes == 0)
+        tipos_ = std::move(tipos);
+        claves_ = std::move(claves);
         endInsertRows();
-    else
-        endResetModel();
+        return;
+    }
+    const auto posicion = [this](const QByteArray& clave, const QByteArray& tipo) {
+        size_t fila = 0;
+        for (size_t hasta = tipos_.size(); fila < hasta;) {
+            const size_t medio = (fila + hasta) / 2;
+            if (Menor(clave, tipo, claves_[medio], tipos_[medio]))
+                hasta = medio;
+            else
+                fila = medio + 1;
+        }
+        return fila;
+    };
+    if (tipos.size() <= PocosNuevos) {
+        // A few rows among many: one insertion each, as they would come one by one.
+        for (size_t i = 0; i < tipos.size(); ++i) {
+            const size_t fila = posicion(claves[i], tipos[i]);
+            beginInsertRows(QModelIndex(), static_cast<int>(fila), static_cast<int>(fila));
+            tipos_.insert(tipos_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(tipos[i]));
+            claves_.insert(claves_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(claves[i]));
+            endInsertRows();
+        }
+        return;
+    }
+    // Two runs in order, merged.
+    std::vector<QByteArray> todosTipos;
+    std::vector<QByteArray> todasClaves;
+    todosTipos.reserve(antes + tipos.size());
+    todasClaves.reserve(antes + tipos.size());
+    size_t i = 0;
+    size_t j = 0;
+    while (i < antes || j < tipos.size()) {
+        const bool nuevo = i == antes || (j < tipos.size() && Menor(claves[j], tipos[j], claves_[i], tipos_[i]));
+        todosTipos.push_back(std::move(nuevo ? tipos[j] : tipos_[i]));
+        todasClaves.push_back(std::move(nuevo ? claves[j++] : claves_[i++]));
+    }
+    beginResetModel();
+    tipos_ = std::move(todosTipos);
+    claves_ = std::move(todasClaves);
+    endResetModel();
 }
 
 namespace {
@@ -369,8 +421,7 @@ void ListaTipos::Vaciar() {
     direcciones_.clear();
     tipos_.clear();
     claves_.clear();
-    normalizados_.clear();
-    vistos_.clear();
+    pliegues_.Vaciar();
     endResetModel();
 }
 

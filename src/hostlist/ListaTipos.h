@@ -2,16 +2,27 @@
 #pragma once
 
 #include "hostlist/Colacion.h"
+#include "hostlist/ConjuntoPliegues.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
 
+#include <memory>
+
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+// Types told apart by their folds and sorted apart from any type list, on any thread, for one to
+// take in at once (ListaTipos::AnadirPreparados).
+struct TiposPreparados {
+    std::vector<QByteArray> tipos;  // in the list's order; of each fold the spelling first met
+    std::vector<QByteArray> claves; // the sort key of each, same positions
+    ConjuntoPliegues pliegues;      // of them all
+};
 
 // The known types, in the case-insensitive order a sorted combo box keeps. Of several spellings
 // that fold to the same text only the first one added is held.
@@ -19,6 +30,14 @@ class ListaTipos : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit ListaTipos(QObject* parent = nullptr);
+
+    // The order and the collator's settings of every type list, for a copy on another thread.
+    const Colacion& ColacionDeOrden() const { return colacion_; }
+    // The texts, in the order met, as AnadirTipos into an empty list would hold them; `colacion` is
+    // the caller's own copy of ColacionDeOrden().
+    static TiposPreparados Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion);
+    // The same as AnadirTipos of the texts Preparar was given.
+    void AnadirPreparados(TiposPreparados preparados);
 
     void AnadirTipo(const QByteArray& tipo);
     // The same list as AnadirTipo(tipo(0)), ..., AnadirTipo(tipo(cuenta - 1)), sorted once. Into an
@@ -37,8 +56,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    // Whether the text is new, and its fold too; notes both.
-    bool Nuevo(const QByteArray& tipo);
+    // The texts (told apart by their folds) sorted, with their keys.
+    static std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
+    Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion);
+    // Sorted texts, none of whose folds is a row's, put among the rows.
+    void Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves);
     // A row held, and bytes of its text that an entry holds.
     using Adopcion = std::pair<size_t, const QByteArray*>;
     // Whether the texts would rebuild the list held: then the rows met only in bytes of their own,
@@ -63,9 +85,7 @@ private:
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
     std::vector<QByteArray> claves_; // the collation sort key of each type, same positions
-    QSet<QByteArray> normalizados_;
-    QSet<QByteArray> vistos_;                       // every text already offered: a save offers each entry's type
-    QHash<QByteArray, QByteArray> clavesConocidas_; // kept through Vaciar: a save sorts the same types again
+    ConjuntoPliegues pliegues_; // of every row: a text whose fold is here is no new type
     // Open addressing over tipos_, built when a rebuild first needs them after a change and empty
     // until then: high hash bits and row + 1 (0: free); address, length and row.
     std::vector<std::pair<quint32, quint32>> indice_;

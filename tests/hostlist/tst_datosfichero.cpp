@@ -129,6 +129,15 @@ private slots:
             QTest::addRow("%d con comienzos largos", cuantos)
                 << LineasCRLF(lineas) << QList<Entrada>{{comienzos[0] + QByteArray("e1"), "1.1.1.1", "Previo"}} << -1;
         }
+        // Thousands of types, each in several spellings met first in different parts of the file.
+        std::vector<QByteArray> lineas;
+        for (int i = 0; i < 30000; ++i) {
+            static const char* const formas[] = {"Tipo-", "TIPO ", "tipo ", "T\xEDpo "};
+            lineas.push_back("h" + QByteArray::number((i * 37) % 20000));
+            lineas.push_back("10.1." + QByteArray::number(i % 7) + "." + QByteArray::number(i));
+            lineas.push_back(QByteArray(formas[(i / 5) % 4]) + QByteArray::number((i * 7) % 4999));
+        }
+        QTest::newRow("muchos tipos") << LineasCRLF(lineas) << QList<Entrada>{{"x", "1.1.1.1", "tipo 12"}} << -1;
     }
     void cargaEnBloqueIgualQueUnaAUna() {
         QFETCH(QByteArray, bytes);

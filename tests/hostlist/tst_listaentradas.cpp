@@ -376,17 +376,22 @@ private slots:
     void anadirTiposIgualQueUnoAUno_data() {
         QTest::addColumn<int>("previos");
         QTest::addColumn<int>("nuevos");
-        QTest::newRow("en una lista vacía") << 0 << 500;
-        QTest::newRow("unas pocas entre muchas") << 300 << 20;
-        QTest::newRow("muchas entre muchas") << 300 << 5000;
+        QTest::addColumn<int>("numeros"); // of the types' numbers
+        QTest::newRow("en una lista vacía") << 0 << 500 << 997;
+        QTest::newRow("unas pocas entre muchas") << 300 << 20 << 997;
+        QTest::newRow("muchas entre muchas") << 300 << 5000 << 997;
+        // Enough to be shared among threads: folds, keys and the sort in parts.
+        QTest::newRow("miles en una lista vacía") << 0 << 40000 << 4999;
+        QTest::newRow("miles entre muchas") << 300 << 40000 << 4999;
     }
     void anadirTiposIgualQueUnoAUno() {
         QFETCH(int, previos);
         QFETCH(int, nuevos);
+        QFETCH(int, numeros);
         // Spellings of one fold, repeats, accents, hyphens: "Tipo-7", "TIPO 7", "tipo 7", "Típo 7".
-        const auto texto = [](int i) {
+        const auto texto = [numeros](int i) {
             static const char* const formas[] = {"Tipo-", "TIPO ", "tipo ", "T\xEDpo "};
-            return QByteArray(formas[i % 4]) + QByteArray::number(i / 3 % 997);
+            return QByteArray(formas[i % 4]) + QByteArray::number(i / 3 % numeros);
         };
         ListaTipos unoAUno, enBloque;
         for (int i = 0; i < previos; ++i) {

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// The folds (Normalizar) of the texts added, as a set. A text is folded as it is read: the fold
+// of a text offered is never built unless the set takes it. The set is cut into tables by the
+// hash's top bits, so the many texts of a big list are added on several threads, each table's in
+// order on one.
+class ConjuntoPliegues {
+public:
+    // Of the text's fold.
+    static quint64 HashDe(QByteArrayView texto);
+
+    // Whether the fold of `texto` was new; the set keeps it.
+    bool Anadir(QByteArrayView texto);
+    // The same as Anadir of each text in turn: whether each was new (1) or not (0).
+    std::vector<char> AnadirVarios(const std::vector<const QByteArray*>& textos);
+    void Vaciar();
+
+private:
+    static constexpr size_t NumTablas = 16;
+    static size_t TablaDe(quint64 hash) { return static_cast<size_t>(hash >> 60); }
+
+    struct Hueco {
+        quint64 hash = 0;
+        const char* datos = nullptr; // the fold; null: free
+        qsizetype largo = 0;
+    };
+    class Tabla {
+    public:
+        bool Anadir(QByteArrayView texto, quint64 hash);
+        // Room for n more folds without growing.
+        void Reservar(size_t n);
+
+    private:
+        const char* Guardar(QByteArrayView texto);
+        void Crecer(size_t tam);
+
+        std::vector<Hueco> huecos_; // a power of two, at most half used
+        size_t usados_ = 0;
+        // The folds' bytes, in blocks that never move.
+        std::vector<std::unique_ptr<char[]>> bloques_;
+        size_t libresEnBloque_ = 0;
+        char* siguiente_ = nullptr;
+    };
+
+    std::array<Tabla, NumTablas> tablas_;
+};
