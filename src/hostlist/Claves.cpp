@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 
 QByteArray Normalizar(const QByteArray& texto) {
     QByteArray r(texto.size(), Qt::Uninitialized);
@@ -99,24 +100,30 @@ void AnadirClaveIP(QByteArray& destino, QByteArrayView ip) {
         }
     }
     // Built back to front, then reversed: each group padded on the left to three characters. An empty
-    // text walks nothing and ends as one empty group, "000".
-    const qsizetype inicio = destino.size();
+    // text walks nothing and ends as one empty group, "000". A short text is built on the stack and
+    // appended at once: a big load builds a million of these.
+    char pila[128];
+    std::string largo;
+    const size_t cabe = 4 * static_cast<size_t>(ip.size()) + 3; // each group at most its text and "00."
+    char* const inicio = cabe <= sizeof pila ? pila : (largo.resize(cabe), largo.data());
+    char* out = inicio;
     int grupo = 0;
     for (qsizetype i = ip.size() - 1; i >= 0; --i) {
         const char c = ip[i];
         if (c == '.') {
             for (; grupo < 3; ++grupo)
-                destino.append('0');
-            destino.append('.');
+                *out++ = '0';
+            *out++ = '.';
             grupo = 0;
         } else {
-            destino.append(c);
+            *out++ = c;
             ++grupo;
         }
     }
     for (; grupo < 3; ++grupo)
-        destino.append('0');
-    std::reverse(destino.begin() + inicio, destino.end());
+        *out++ = '0';
+    std::reverse(inicio, out);
+    destino.append(inicio, out - inicio);
 }
 
 } // namespace

@@ -7,12 +7,25 @@
 #include <unicode/uiter.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
+
+// Windows-1252 to UTF-16 by table: a big load widens millions of keys.
+const std::array<char16_t, 256>& TablaAncha() {
+    static const std::array<char16_t, 256> tabla = [] {
+        std::array<char16_t, 256> t{};
+        for (size_t b = 0; b < t.size(); ++b)
+            t[b] = CaracterAnsi(static_cast<char>(b));
+        return t;
+    }();
+    return tabla;
+}
 
 // The text widened to UTF-16, on the stack when it fits; hyphens and apostrophes left out when asked.
 class Ancho {
@@ -22,10 +35,11 @@ public:
             largo_.resize(static_cast<size_t>(texto.size()));
             u_ = largo_.data();
         }
+        const std::array<char16_t, 256>& ancha = TablaAncha();
         for (char ch : texto) {
             if (sinGuiones && (ch == '-' || ch == '\''))
                 continue;
-            u_[n_++] = CaracterAnsi(ch);
+            u_[n_++] = ancha[static_cast<unsigned char>(ch)];
         }
     }
     Ancho(const Ancho&) = delete;
@@ -83,20 +97,27 @@ quint64 Colacion::PrefijoOrden(const QByteArray& texto) const {
     return r;
 }
 
-void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas) const {
+void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas, size_t desde) const {
     const Ancho u(texto, true);
     UCharIterator it;
     uiter_setString(&it, u.Datos(), u.Largo());
     uint32_t estado[2] = {0, 0};
-    uint8_t parte[64] = {};
-    cuantas = std::min(cuantas, sizeof parte / 8);
+    // ICU makes each part from the text's start, so the bytes before `desde` come in the same call.
+    uint8_t local[256];
+    thread_local std::vector<uint8_t> largo;
+    const size_t pedidos = desde + cuantas * 8;
+    uint8_t* parte = local;
+    if (pedidos > sizeof local) {
+        largo.resize(pedidos);
+        parte = largo.data();
+    }
     UErrorCode error = U_ZERO_ERROR;
-    int32_t n = ucol_nextSortKeyPart(colador_, &it, estado, parte, static_cast<int32_t>(cuantas * 8), &error);
+    int32_t n = ucol_nextSortKeyPart(colador_, &it, estado, parte, static_cast<int32_t>(pedidos), &error);
     if (U_FAILURE(error))
         n = 0;
     for (size_t w = 0; w < cuantas; ++w) {
         quint64 r = 0;
-        for (size_t i = w * 8; i < w * 8 + 8; ++i)
+        for (size_t i = desde + w * 8; i < desde + w * 8 + 8; ++i)
             r = (r << 8) | (i < static_cast<size_t>(n) ? parte[i] : 0u);
         palabras[w] = r;
     }

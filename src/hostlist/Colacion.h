@@ -34,8 +34,9 @@ public:
     // The first eight bytes of ClaveOrden's key, big-endian, zeros past its end, computed without
     // the rest of it: its order is the keys' order as far as they reach.
     quint64 PrefijoOrden(const QByteArray& texto) const;
-    // The first 8 × `cuantas` bytes the same way, a word of eight at a time.
-    void PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas) const;
+    // The first 8 × `cuantas` bytes the same way, a word of eight at a time; with `desde`, the bytes
+    // from there on, for texts whose keys are known to agree that far.
+    void PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas, size_t desde = 0) const;
     // The order of ClaveOrden's keys, found without building them.
     int CompararOrden(const QByteArray& a, const QByteArray& b) const;
     // Sort key of the whole text: the byte order of these keys is the order of Comparar.

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -33,10 +34,16 @@ namespace {
 // share of 8,192 rows, some milliseconds of work, is worth handing to a worker. A smaller load is
 // sorted here.
 constexpr size_t FilasPorHilo = 8192;
+// A row tied with others costs a microsecond or more (its key's next bytes, or comparisons): 1,024
+// of them are worth a worker.
+constexpr size_t EmpatadasPorHilo = 1024;
 // Filling the name index costs a look-up a row: fewer rows than this fill it here.
 constexpr size_t FilasParaIndexarEnParalelo = 16384;
 // Words of sort key a load holds for each row beyond the row's own, while it sorts.
 constexpr size_t PalabrasDeCarga = 2;
+// Rows tied on those words are told apart by their keys' next bytes, each row's costing about what
+// a few comparisons do: a group of this many rows or fewer is sorted by comparisons.
+constexpr size_t PocasParaOtraRonda = 4;
 // Blocks this big or bigger are mapped on their own.
 constexpr int UmbralDeBloqueAparte = 256 * 1024;
 // Rows of a block for insertions one at a time.
@@ -168,19 +175,22 @@ bool ListaEntradas::Antes(const Fila& a, const Fila& b, const Colacion& colacion
 
 // Rows whose first eight bytes of sort key are equal.
 bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& colacion) {
+    // A record repeated in the file: nothing to build.
+    if (a.tipo == b.tipo && a.modo == b.modo && a.Nombre() == b.Nombre() && a.Ip() == b.Ip())
+        return false;
     // One pair of buffers per thread: a big load compares a million rows.
     thread_local QByteArray claveA;
     thread_local QByteArray claveB;
     ConstruirClaveEn(a.modo, a.Nombre(), a.Ip(), *a.tipo, claveA);
     ConstruirClaveEn(b.modo, b.Nombre(), b.Ip(), *b.tipo, claveB);
+    // The same key twice (a name listed twice, say) is equal under the collator too.
+    if (claveA == claveB)
+        return MenorEnBytes(a.Nombre(), b.Nombre());
     if (const int c = colacion.CompararOrden(claveA, claveB); c != 0)
         return c < 0;
-    if (claveA != claveB) {
-        if (const int c = colacion.Comparar(claveA, claveB); c != 0)
-            return c < 0;
-        return claveA < claveB;
-    }
-    return MenorEnBytes(a.Nombre(), b.Nombre());
+    if (const int c = colacion.Comparar(claveA, claveB); c != 0)
+        return c < 0;
+    return claveA < claveB;
 }
 
 void ListaEntradas::LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
@@ -216,6 +226,140 @@ struct Par {
     std::array<quint64, PalabrasDeCarga> siguientes;
     void* fila;
 };
+
+bool MismasPalabras(const Par& a, const Par& b) {
+    return a.prefijo == b.prefijo && a.siguientes == b.siguientes;
+}
+
+// The order of the words, and for equal words the rows' places, which is no order of the list's
+// but makes every row distinct: a merge then cuts its runs evenly however many rows tie.
+bool PorPalabras(const Par& a, const Par& b) {
+    if (a.prefijo != b.prefijo)
+        return a.prefijo < b.prefijo;
+    for (size_t w = 0; w < PalabrasDeCarga; ++w)
+        if (a.siguientes[w] != b.siguientes[w])
+            return a.siguientes[w] < b.siguientes[w];
+    return std::less<const void*>()(a.fila, b.fila);
+}
+
+// Words ending in a zero byte reach past the end of the key: ICU's keys hold no zero byte of their own.
+bool ClaveAcabada(const Par& p) {
+    return (p.siguientes.back() & 0xFF) == 0;
+}
+
+// Sorts [primero, ultimo) in parts on the workers, then merges the parts pairwise, in parallel too.
+template <typename Menor>
+void OrdenarEnPartes(std::vector<Par>::iterator primero, std::vector<Par>::iterator ultimo, Menor menor) {
+    const auto n = static_cast<size_t>(ultimo - primero);
+    std::array<std::ptrdiff_t, MaxPartes + 1> cortes;
+    cortes.fill(static_cast<std::ptrdiff_t>(n));
+    const size_t partes = EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        std::sort(primero + static_cast<std::ptrdiff_t>(desde), primero + static_cast<std::ptrdiff_t>(hasta), menor);
+        cortes[h] = static_cast<std::ptrdiff_t>(desde);
+    });
+    std::sort(cortes.begin(), cortes.begin() + static_cast<std::ptrdiff_t>(partes));
+    for (size_t paso = 1; paso < partes; paso *= 2)
+        EnParalelo((partes + 2 * paso - 1) / (2 * paso), 1, [&](size_t, size_t desde, size_t hasta) {
+            for (size_t p = desde; p < hasta; ++p) {
+                const size_t a = p * 2 * paso;
+                const size_t medio = a + paso;
+                if (medio < partes)
+                    std::inplace_merge(primero + cortes[a], primero + cortes[medio],
+                                       primero + cortes[std::min(a + 2 * paso, partes)], menor);
+            }
+        });
+}
+
+// Rows sorted by their words alone are put in the whole order: each group of rows with equal words
+// is sorted by the next bytes of their sort keys, and so on while the keys go on, so names sharing
+// long beginnings are told apart by their keys' bytes and not each time by the collator. Rows whose
+// keys are equal to the end are left to the whole comparison. palabrasEn(h)(par, desde) puts the
+// bytes of the row's key from `desde` on into the par's words; menorEn(h) is the whole comparison.
+template <typename PalabrasEn, typename MenorEn>
+void OrdenarEmpates(std::vector<Par>& pares, PalabrasEn palabrasEn, MenorEn menorEn) {
+    struct Grupo {
+        size_t desde, hasta;
+        // Ordered by the whole comparison: the keys ended within the words, or the group is so
+        // small that comparing its rows costs less than their keys' next bytes.
+        bool porComparacion;
+    };
+    std::array<std::vector<Grupo>, MaxPartes> porParte;
+    // The runs of equal words that start in [desde, hasta) and end by `fin`, for the next round.
+    const auto apartar = [&](size_t h, size_t desde, size_t hasta, size_t fin) {
+        for (size_t i = desde; i < hasta;) {
+            size_t j = i + 1;
+            while (j < fin && MismasPalabras(pares[i], pares[j]))
+                ++j;
+            if (j - i > 1)
+                porParte[h].push_back({i, j, j - i <= PocasParaOtraRonda || ClaveAcabada(pares[i])});
+            i = j;
+        }
+    };
+    // A run belongs to the part its first row falls in.
+    EnParalelo(pares.size(), FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        size_t i = desde;
+        while (i > 0 && i < hasta && MismasPalabras(pares[i - 1], pares[i]))
+            ++i;
+        apartar(h, i, hasta, pares.size());
+    });
+    constexpr size_t BytesPorPar = sizeof(Par::prefijo) + sizeof(Par::siguientes); // of key, in its words
+    // Rows in the groups before each: the groups' rows are shared out evenly.
+    const auto filasAntes = [](const std::vector<Grupo>& grupos) {
+        std::vector<size_t> antes(grupos.size() + 1, 0);
+        for (size_t g = 0; g < grupos.size(); ++g)
+            antes[g + 1] = antes[g] + (grupos[g].hasta - grupos[g].desde);
+        return antes;
+    };
+    std::vector<Grupo> conPalabras; // ordered by their next words
+    std::vector<Grupo> enUnaParte;  // sorted in one part each
+    std::vector<Grupo> grandes;     // by words, sorted on every worker
+    for (size_t leidos = BytesPorPar;; leidos += BytesPorPar) {
+        conPalabras.clear();
+        enUnaParte.clear();
+        grandes.clear();
+        for (std::vector<Grupo>& deParte : porParte) {
+            for (const Grupo& g : deParte) {
+                if (!g.porComparacion)
+                    conPalabras.push_back(g);
+                (!g.porComparacion && g.hasta - g.desde >= 2 * FilasPorHilo ? grandes : enUnaParte).push_back(g);
+            }
+            deParte.clear();
+        }
+        if (enUnaParte.empty() && grandes.empty())
+            return;
+        const std::vector<size_t> antes = filasAntes(conPalabras);
+        EnParalelo(antes.back(), EmpatadasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+            const auto palabras = palabrasEn(h);
+            size_t g = static_cast<size_t>(std::upper_bound(antes.begin(), antes.end(), desde) - antes.begin()) - 1;
+            for (size_t e = desde; e < hasta; ++e) {
+                while (antes[g + 1] <= e)
+                    ++g;
+                palabras(pares[conPalabras[g].desde + (e - antes[g])], leidos);
+            }
+        });
+        const std::vector<size_t> antesEnUna = filasAntes(enUnaParte);
+        EnParalelo(antesEnUna.back(), EmpatadasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+            for (size_t g = static_cast<size_t>(std::lower_bound(antesEnUna.begin(), antesEnUna.end(), desde) -
+                                                antesEnUna.begin());
+                 g < enUnaParte.size() && antesEnUna[g] < hasta; ++g) {
+                const Grupo& grupo = enUnaParte[g];
+                const auto primero = pares.begin() + static_cast<std::ptrdiff_t>(grupo.desde);
+                const auto ultimo = pares.begin() + static_cast<std::ptrdiff_t>(grupo.hasta);
+                if (grupo.porComparacion) {
+                    std::sort(primero, ultimo, menorEn(h));
+                } else {
+                    std::sort(primero, ultimo, PorPalabras);
+                    apartar(h, grupo.desde, grupo.hasta, grupo.hasta);
+                }
+            }
+        });
+        for (const Grupo& grupo : grandes) {
+            OrdenarEnPartes(pares.begin() + static_cast<std::ptrdiff_t>(grupo.desde),
+                            pares.begin() + static_cast<std::ptrdiff_t>(grupo.hasta), PorPalabras);
+            apartar(0, grupo.desde, grupo.hasta, grupo.hasta);
+        }
+    }
+}
 
 // Bytes from a name's end to its address's start; -1 when the address does not follow within reach.
 int SaltoHastaIp(const RegistroVista& r) {
@@ -268,9 +412,11 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
     lista.bloques.emplace_back(new Fila[n]);
     Fila* const filas = lista.bloques.back().get();
     const size_t partes = registros.Partes();
-    // A collator for each thread, the merge's too: ICU's are not to be shared.
-    std::vector<std::unique_ptr<Colacion>> copias(partes > 1 ? PartesParalelas(std::numeric_limits<size_t>::max(), 1)
-                                                             : 1);
+    // A collator for each thread, the merge's and the tied rows' too (those are shared out more
+    // finely): ICU's are not to be shared.
+    std::vector<std::unique_ptr<Colacion>> copias(partes > 1 || PartesParalelas(n, EmpatadasPorHilo) > 1
+                                                      ? PartesParalelas(std::numeric_limits<size_t>::max(), 1)
+                                                      : 1);
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacionPropia.Clonar();
     std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos(partes);
@@ -280,10 +426,8 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
     const auto menorEn = [&](size_t h) {
         const Colacion* colacion = h == 0 ? &colacionPropia : copias[h].get();
         return [colacion](const Par& a, const Par& b) {
-            if (a.prefijo != b.prefijo)
-                return a.prefijo < b.prefijo;
-            if (a.siguientes != b.siguientes)
-                return a.siguientes < b.siguientes;
+            if (!MismasPalabras(a, b))
+                return PorPalabras(a, b);
             return Desempate(*static_cast<const Fila*>(a.fila), *static_cast<const Fila*>(b.fila), *colacion);
         };
     };
@@ -303,7 +447,8 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
         return p;
     };
     std::vector<std::pair<size_t, size_t>> tramos(partes); // each part's records
-    std::vector<char> ordenada(partes, 1);                 // its rows in file order are its list order
+    std::vector<char> ordenada(partes, 1);                 // its rows in file order are its list order;
+                                                           // otherwise sorted by their words alone
     std::vector<std::pair<Par, Par>> extremos(partes);     // its first and its last, once sorted
     EnParalelo(partes, 1, [&](size_t, size_t desdeParte, size_t hastaParte) {
         for (size_t h = desdeParte; h < hastaParte; ++h) {
@@ -340,7 +485,7 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
             }
             if (enPares != nullptr) {
                 ordenada[h] = 0;
-                std::sort(enPares + desde, enPares + hasta, menor);
+                std::sort(enPares + desde, enPares + hasta, PorPalabras);
                 extremos[h] = {enPares[desde], enPares[hasta - 1]};
             } else {
                 extremos[h].second = anterior;
@@ -373,20 +518,22 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
     }
     for (auto& t : tipos)
         lista.tipos.push_back(std::move(t));
-    // Shares in order among themselves too need no merge: each one's last row is its greatest.
+    // Shares in order among themselves too need no merge: each one's last row is its greatest. Shares
+    // sorted by their words alone are merged so and put in the whole order afterwards, with every
+    // row's pair: those of the shares in order are made then.
+    bool empates = std::find(ordenada.begin(), ordenada.end(), 0) != ordenada.end();
     std::vector<size_t> cortes{0};
-    bool mezclar = false;
     {
         const auto menor = menorEn(0);
         const Par* ultimo = nullptr;
         for (size_t h = 0; h < partes; ++h)
             if (tramos[h].first < tramos[h].second) {
-                mezclar = mezclar || (ultimo != nullptr && menor(extremos[h].first, *ultimo));
+                empates = empates || (ultimo != nullptr && menor(extremos[h].first, *ultimo));
                 ultimo = &extremos[h].second;
                 cortes.push_back(tramos[h].second);
             }
     }
-    if (mezclar) {
+    if (empates) {
         Par* const todos = paresHechos();
         EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
             for (size_t h = desde; h < hasta; ++h)
@@ -394,14 +541,32 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
                     for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
                         todos[i] = parDe(filas[i], h == 0 ? colacionPropia : *copias[h]);
         });
-        MezclarTramos(pares, cortes, menorEn);
+        for (size_t k = 1; k + 1 < cortes.size(); ++k)
+            if (PorPalabras(pares[cortes[k]], pares[cortes[k] - 1])) {
+                MezclarTramos(pares, cortes,
+                              [](size_t) { return [](const Par& a, const Par& b) { return PorPalabras(a, b); }; });
+                break;
+            }
+        const auto palabrasEn = [&](size_t h) {
+            const Colacion* colacion = h == 0 ? &colacionPropia : copias[h].get();
+            return [colacion](Par& p, size_t desde) {
+                const Fila& f = *static_cast<const Fila*>(p.fila);
+                thread_local QByteArray clave;
+                ConstruirClaveEn(f.modo, f.Nombre(), f.Ip(), *f.tipo, clave);
+                quint64 palabras[1 + PalabrasDeCarga];
+                colacion->PrefijoOrden(clave, palabras, std::size(palabras), desde);
+                p.prefijo = palabras[0];
+                std::copy(palabras + 1, std::end(palabras), p.siguientes.begin());
+            };
+        };
+        OrdenarEmpates(pares, palabrasEn, menorEn);
     }
     lista.filas.resize(n);
     lista.porRegistro.resize(n);
     EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h)
             for (size_t i = tramos[h].first; i < tramos[h].second; ++i) {
-                lista.filas[i] = mezclar || !ordenada[h] ? static_cast<Fila*>(pares[i].fila) : filas + i;
+                lista.filas[i] = empates ? static_cast<Fila*>(pares[i].fila) : filas + i;
                 lista.porRegistro[i] = filas + i;
             }
     });

@@ -111,6 +111,25 @@ private slots:
                 << LineasCRLF(lineas) << QList<Entrada>{{"h5", "1.1.1.1", "Previo"}, {"otro", "1.1.1.1", "Previo"}}
                 << -1;
         }
+        // Names sharing beginnings longer than the key words a load sorts by (one a beginning of
+        // another), told apart past them by accents, case, hyphens and apostrophes, some only by
+        // those; repeated names; few records and enough for the threads.
+        const char* const comienzos[] = {"servidor-produccion-madrid-central-",
+                                         "servidor-produccion-madrid-central-norte-edificio-b-planta-",
+                                         "servidor-produccion-m\xe1laga-central-", "c\xe1mara-almac\xe9n-"};
+        const char* const tras[] = {"e",  "E",    "\xe9", "\xc9",   "-e",    "'e",
+                                    "e-", "\xfc", "U",    "o'neil", "oneil", "o-neil"};
+        for (const int cuantos : {60, 5000, 40000}) {
+            std::vector<QByteArray> lineas;
+            for (int i = 0; i < cuantos; ++i) {
+                const int k = (i * 37) % (cuantos * 3 / 4);
+                lineas.push_back(comienzos[k % 4] + QByteArray(tras[(k / 4) % 12]) + QByteArray::number(k % 2003));
+                lineas.push_back("10.0." + QByteArray::number(i % 3) + "." + QByteArray::number(k % 5));
+                lineas.push_back(i % 3 ? "Web" : (i % 2 ? "web" : A("Cámara")));
+            }
+            QTest::addRow("%d con comienzos largos", cuantos)
+                << LineasCRLF(lineas) << QList<Entrada>{{comienzos[0] + QByteArray("e1"), "1.1.1.1", "Previo"}} << -1;
+        }
         // Thousands of types, each in several spellings met first in different parts of the file.
         std::vector<QByteArray> lineas;
         for (int i = 0; i < 30000; ++i) {

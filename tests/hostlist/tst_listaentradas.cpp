@@ -209,7 +209,8 @@ private slots:
 
     // The order comes from the first bytes of the sort key and the collator's comparisons, never
     // from whole sort keys: it must be the order the whole keys give, texts past the stack's
-    // buffer, ignorable controls, ligatures and names sharing long beginnings included.
+    // buffer, ignorable controls, ligatures and names sharing long beginnings included, and the key
+    // bytes from any point on.
     void ordenComoElDeLasClavesEnteras_data() {
         QTest::addColumn<QByteArray>("locale");
         QTest::newRow("es_ES") << QByteArray("es_ES.UTF-8");
@@ -225,6 +226,9 @@ private slots:
                                  "9",         "_",         "\x80",       "\xa0",        "\xf1o",      "NO",
                                  "SRV12345678", "SRV12345679", "SRV-12345678", "SRV1234567", "\xd1" "O\xd1" "O"};
         textos << QByteArray(300, 'Z') << QByteArray(300, 'Z') + "-" << QByteArray(299, 'Z') + "\xe1";
+        // Beginnings longer than the key words a load sorts by, told apart past them.
+        for (const char* tras : {"ab", "AB", "a-b", "a'b", "-ab", "áb", "Áb", "ab1", "a-b1", "ü", "u", "U"})
+            textos << "servidor-produccion-madrid-central-norte-" + A(tras);
         const Colacion colacion;
         const auto signo = [](int c) { return (c > 0) - (c < 0); };
         for (const QByteArray& a : textos) {
@@ -238,6 +242,15 @@ private slots:
                 QCOMPARE(palabras[w], esperada);
             }
             QCOMPARE(colacion.PrefijoOrden(a), palabras[0]);
+            for (const qsizetype desde : {qsizetype(1), qsizetype(24), qsizetype(40), claveA.size()}) {
+                colacion.PrefijoOrden(a, palabras, 3, static_cast<size_t>(desde));
+                for (qsizetype w = 0; w < 3; ++w) {
+                    quint64 esperada = 0;
+                    for (qsizetype i = desde + w * 8; i < desde + w * 8 + 8; ++i)
+                        esperada = (esperada << 8) | (i < claveA.size() ? static_cast<unsigned char>(claveA[i]) : 0u);
+                    QCOMPARE(palabras[w], esperada);
+                }
+            }
             for (const QByteArray& b : textos)
                 QCOMPARE(signo(colacion.CompararOrden(a, b)), signo(claveA.compare(colacion.ClaveOrden(b))));
         }
