@@ -207,6 +207,21 @@ void BM_BuscarTodo(benchmark::State& state) {
     }
 }
 
+// The same scan after a re-sort by address and back by name, as header clicks do, from a file in
+// another order: the rows are laid out anew by each re-sort.
+void BM_BuscarTrasReordenar(benchmark::State& state) {
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
+    lista.Reordenar(Orden::PorIP);
+    lista.Reordenar(Orden::PorNombre);
+    const QByteArray aguja = Normalizar("no-existe-en-la-lista");
+    for (auto _ : state) {
+        int pos = 0;
+        benchmark::DoNotOptimize(Escanear(lista, pos, aguja, ListaEntradas::ColServidor));
+    }
+}
+
 // The floor of that scan: memmem over each name, in list order.
 void BM_RefBuscar(benchmark::State& state) {
     ListaTipos tipos;
@@ -430,6 +445,7 @@ void Registrar() {
     auto* buscar = comun(benchmark::RegisterBenchmark("BM_BuscarTodo", BM_BuscarTodo));
     Tamanos(buscar, {0});
     Tamanos(buscar, {1});
+    Tamanos(comun(benchmark::RegisterBenchmark("BM_BuscarTrasReordenar", BM_BuscarTrasReordenar)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscar", BM_RefBuscar)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_RefBuscarFichero", BM_RefBuscarFichero)));
     Tamanos(comun(benchmark::RegisterBenchmark("BM_Reordenar", BM_Reordenar)));
