@@ -35,12 +35,7 @@ quint64 ConjuntoPliegues::HashDe(QByteArrayView texto) {
     return h ^ (h >> 32);
 }
 
-bool ConjuntoPliegues::Anadir(QByteArrayView texto) {
-    const quint64 hash = HashDe(texto);
-    return tablas_[TablaDe(hash)].Anadir(texto, hash);
-}
-
-std::vector<char> ConjuntoPliegues::AnadirVarios(const std::vector<const QByteArray*>& textos) {
+std::vector<const QByteArray*> ConjuntoPliegues::AnadirVarios(const std::vector<const QByteArray*>& textos) {
     std::vector<quint64> hashes(textos.size());
     EnParalelo(textos.size(), TextosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t i = desde; i < hasta; ++i)
@@ -67,7 +62,11 @@ std::vector<char> ConjuntoPliegues::AnadirVarios(const std::vector<const QByteAr
                 nuevo[porTabla[k]] = tablas_[t].Anadir(*textos[porTabla[k]], hashes[porTabla[k]]);
         }
     });
-    return nuevo;
+    std::vector<const QByteArray*> nuevos;
+    for (size_t i = 0; i < textos.size(); ++i)
+        if (nuevo[i])
+            nuevos.push_back(textos[i]);
+    return nuevos;
 }
 
 bool ConjuntoPliegues::Tabla::Anadir(QByteArrayView texto, quint64 hash) {

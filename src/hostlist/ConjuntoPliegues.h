@@ -18,10 +18,8 @@ public:
     // Of the text's fold.
     static quint64 HashDe(QByteArrayView texto);
 
-    // Whether the fold of `texto` was new; the set keeps it.
-    bool Anadir(QByteArrayView texto);
-    // The same as Anadir of each text in turn: whether each was new (1) or not (0).
-    std::vector<char> AnadirVarios(const std::vector<const QByteArray*>& textos);
+    // Adds the folds of the texts, in turn; gives back, in their order, the texts whose fold was new.
+    std::vector<const QByteArray*> AnadirVarios(const std::vector<const QByteArray*>& textos);
     void Vaciar();
 
 private:

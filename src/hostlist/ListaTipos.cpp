@@ -2,8 +2,8 @@
 #include "hostlist/ListaTipos.h"
 
 #include "hostlist/Ansi.h"
-#include "hostlist/MezclaParalela.h"
 #include "hostlist/Claves.h"
+#include "hostlist/MezclaParalela.h"
 #include "hostlist/Paralelo.h"
 #include "hostlist/PrefijoClave.h"
 #include "hostlist/Recientes.h"
@@ -55,19 +55,14 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
 void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
     // The texts not met lately, read here in order (`tipo` need not be called from several threads),
     // the first spelling of each fold kept (on several threads, by the folds' hashes).
-    std::vector<const QByteArray*> nuevos;
+    std::vector<const QByteArray*> ofrecidos;
     Recientes recientes;
     for (qsizetype i = 0; i < cuenta; ++i) {
         const QByteArray& t = tipo(i);
         if (!recientes.Visto(t))
-            nuevos.push_back(&t);
+            ofrecidos.push_back(&t);
     }
-    const std::vector<char> nuevo = pliegues_.AnadirVarios(nuevos);
-    size_t quedan = 0;
-    for (size_t i = 0; i < nuevos.size(); ++i)
-        if (nuevo[i])
-            nuevos[quedan++] = nuevos[i];
-    nuevos.resize(quedan);
+    const std::vector<const QByteArray*> nuevos = pliegues_.AnadirVarios(ofrecidos);
     if (nuevos.empty())
         return;
     auto [tipos, claves] = Ordenar(nuevos, colacion_);
@@ -76,12 +71,7 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
 
 TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion) {
     TiposPreparados p;
-    const std::vector<char> nuevo = p.pliegues.AnadirVarios(enOrden);
-    std::vector<const QByteArray*> nuevos;
-    for (size_t i = 0; i < enOrden.size(); ++i)
-        if (nuevo[i])
-            nuevos.push_back(enOrden[i]);
-    std::tie(p.tipos, p.claves) = Ordenar(nuevos, colacion);
+    std::tie(p.tipos, p.claves) = Ordenar(p.pliegues.AnadirVarios(enOrden), colacion);
     return p;
 }
 
@@ -95,14 +85,13 @@ void ListaTipos::AnadirPreparados(TiposPreparados preparados) {
     std::vector<const QByteArray*> textos(preparados.tipos.size());
     for (size_t i = 0; i < textos.size(); ++i)
         textos[i] = &preparados.tipos[i];
-    const std::vector<char> nuevo = pliegues_.AnadirVarios(textos);
     size_t quedan = 0;
-    for (size_t i = 0; i < nuevo.size(); ++i)
-        if (nuevo[i]) {
-            preparados.tipos[quedan] = std::move(preparados.tipos[i]);
-            preparados.claves[quedan] = std::move(preparados.claves[i]);
-            ++quedan;
-        }
+    for (const QByteArray* t : pliegues_.AnadirVarios(textos)) {
+        const auto i = static_cast<size_t>(t - preparados.tipos.data());
+        preparados.tipos[quedan] = std::move(preparados.tipos[i]);
+        preparados.claves[quedan] = std::move(preparados.claves[i]);
+        ++quedan;
+    }
     preparados.tipos.resize(quedan);
     preparados.claves.resize(quedan);
     Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
