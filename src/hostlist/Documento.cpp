@@ -16,7 +16,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
@@ -36,6 +35,7 @@ struct Documento::Recarga {
     FirmaFichero ahora;                 // the file as the watch saw it
     VersionFichero conocida;            // version_ when it began
     quint64 cambios = 0;                // cambiosLista_ when it began
+    quint64 numero = 0;                 // of the reloads begun, this one
     bool otraVez = false;               // the watch saw another change meanwhile
     std::unique_ptr<Colacion> colacion; // the worker's own
     std::unique_ptr<Colacion> colacionTipos;
@@ -344,7 +344,7 @@ void Documento::RecargarSiCambiado() {
         reintento_->start(static_cast<int>(falta) + 1);
         return;
     }
-    if (QFileInfo(ruta_).size() >= BytesParaRecargarAparte) {
+    if (ahora.tamano >= BytesParaRecargarAparte) {
         EmpezarRecarga(ahora);
         return;
     }
@@ -358,6 +358,7 @@ void Documento::RecargarSiCambiado() {
 void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     recarga_ = std::make_unique<Recarga>();
     Recarga* const r = recarga_.get();
+    r->numero = ++recargas_;
     r->ahora = ahora;
     r->conocida = version_;
     r->cambios = cambiosLista_;
@@ -375,14 +376,20 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }
-        QMetaObject::invokeMethod(this, &Documento::TerminarRecarga, Qt::QueuedConnection);
+        // Only for this reload: one dropped meanwhile (a transaction took the file in) may have been
+        // followed by another, whose worker may not be done.
+        QMetaObject::invokeMethod(
+            this,
+            [this, numero = r->numero] {
+                if (recarga_ && recarga_->numero == numero)
+                    TerminarRecarga();
+            },
+            Qt::QueuedConnection);
     });
 }
 
 // On the owner's thread, once the worker is done.
 void Documento::TerminarRecarga() {
-    if (!recarga_)
-        return;
     const std::unique_ptr<Recarga> r = std::move(recarga_);
     r->tarea.Esperar();
     // Changed here meanwhile (a command, a sweep, a save): what the worker made may be out of date,

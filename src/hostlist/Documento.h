@@ -134,5 +134,6 @@ private:
     std::vector<Pendiente> pendientes_;
     bool barrido_ = false;
     std::unique_ptr<Recarga> recarga_; // a big file's reload, on a worker
+    quint64 recargas_ = 0;             // reloads begun, counted
     quint64 cambiosLista_ = 0;         // every change to the list, counted
 };
