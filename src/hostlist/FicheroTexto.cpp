@@ -234,9 +234,8 @@ void EscritorTexto::CerrarEnSuSitio() {
     const auto largo = static_cast<off_t>(buffer_.size());
     if (largo > 0) {
         const off_t antes = FirmaFichero::DeDescriptor(descriptor_).tamano;
-        int r = ::fallocate(descriptor_, 0, 0, largo) == 0 ? 0 : errno;
-        if (r == EOPNOTSUPP || r == ENOSYS)
-            r = ::posix_fallocate(descriptor_, 0, largo); // never overwrites a byte already there
+        // fallocate where the filesystem has it, else blocks written (never over a byte already there).
+        const int r = ::posix_fallocate(descriptor_, 0, largo);
         if (r != 0) {
             // Back to its old size, at best: the reservation's own failure is the one reported.
             if (FirmaFichero::DeDescriptor(descriptor_).tamano != antes && ::ftruncate(descriptor_, antes) != 0) {

@@ -57,7 +57,6 @@ public:
 
     // After Cerrar: the file written, from the descriptor that wrote it.
     const FirmaFichero& Firma() const { return firma_; }
-    bool EnSuSitio() const { return enSuSitio_; }
 
 private:
     void Volcar();                                        // throws EInOutError

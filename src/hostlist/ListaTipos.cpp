@@ -8,6 +8,9 @@
 #include "hostlist/PrefijoClave.h"
 #include "hostlist/Recientes.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <array>
 #include <iterator>

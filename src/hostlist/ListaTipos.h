@@ -6,10 +6,6 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
-#include <QHash>
-#include <QSet>
-
-#include <memory>
 
 #include <functional>
 #include <optional>

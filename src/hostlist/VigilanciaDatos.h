@@ -22,7 +22,6 @@ public:
 
     // This state of the file is dealt with.
     void Anotar(const FirmaFichero& firma);
-    const FirmaFichero& Anotada() const { return anotada_; }
     // A file stands there and is not the one last noted.
     bool CambiadoFuera() const;
     // Looks at the file now, as the timer does.
