@@ -7,6 +7,7 @@
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/RegistrosDeTexto.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -140,7 +141,7 @@ Arranque ListaExportada(const QString& carpeta, FormatoExportacion formato) {
     try {
         if (QFileInfo::exists(ruta)) {
             LectorTexto lector(ruta);
-            lista.InsertarVarias(LeerRegistros(lector));
+            lista.InsertarVarias(RegistrosDeTexto(lector));
         }
     } catch (const EInOutError& e) {
         return Terminar(1, QStringLiteral("no se puede leer «%1»: %2.")
