@@ -2,6 +2,7 @@
 #include "hostlist/Colacion.h"
 
 #include "hostlist/Ansi.h"
+#include "hostlist/PrefijoClave.h"
 
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -115,12 +117,9 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
     int32_t n = ucol_nextSortKeyPart(colador_, &it, estado, parte, static_cast<int32_t>(pedidos), &error);
     if (U_FAILURE(error))
         n = 0;
-    for (size_t w = 0; w < cuantas; ++w) {
-        quint64 r = 0;
-        for (size_t i = desde + w * 8; i < desde + w * 8 + 8; ++i)
-            r = (r << 8) | (i < static_cast<size_t>(n) ? parte[i] : 0u);
-        palabras[w] = r;
-    }
+    const std::string_view clave(reinterpret_cast<const char*>(parte), static_cast<size_t>(std::max(n, 0)));
+    for (size_t w = 0; w < cuantas; ++w)
+        palabras[w] = PrefijoClave(clave, desde + w * 8);
 }
 
 int Colacion::CompararOrden(const QByteArray& a, const QByteArray& b) const {

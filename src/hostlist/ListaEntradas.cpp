@@ -58,14 +58,6 @@ quint32 HashDe(QByteArrayView nombre) {
     return IndiceNombres::HashDe(nombre);
 }
 
-// The byte order QByteArray's operator< gives.
-bool MenorEnBytes(QByteArrayView a, QByteArrayView b) {
-    const size_t n = static_cast<size_t>(std::min(a.size(), b.size()));
-    if (const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n); c != 0)
-        return c < 0;
-    return a.size() < b.size();
-}
-
 // Bytes that need no owner of their own: views into a block the list holds.
 QByteArray Prestado(QByteArrayView v) {
     return QByteArray::fromRawData(v.data(), v.size());
@@ -185,7 +177,7 @@ bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& cola
     ConstruirClaveEn(b.modo, b.Nombre(), b.Ip(), *b.tipo, claveB);
     // The same key twice (a name listed twice, say) is equal under the collator too.
     if (claveA == claveB)
-        return MenorEnBytes(a.Nombre(), b.Nombre());
+        return a.Nombre() < b.Nombre();
     if (const int c = colacion.CompararOrden(claveA, claveB); c != 0)
         return c < 0;
     if (const int c = colacion.Comparar(claveA, claveB); c != 0)
@@ -892,8 +884,16 @@ void ListaEntradas::Reordenar(Orden modo) {
             registros[i].tipo = poner(*filas_[i]->tipo);
         }
     });
-    modoOrden_ = modo;
-    Sustituir(Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.ColacionDeOrden()));
+    // The rows are prepared under the new mode; should that fail, the list keeps its rows and its mode.
+    const Orden antes = std::exchange(modoOrden_, modo);
+    std::unique_ptr<ListaPreparada> nueva;
+    try {
+        nueva = Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.ColacionDeOrden());
+    } catch (...) {
+        modoOrden_ = antes;
+        throw;
+    }
+    Sustituir(std::move(nueva));
 }
 
 void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
@@ -988,11 +988,11 @@ void ListaEntradas::Eliminar(int pos) {
     endRemoveRows();
 }
 
-// The rows and every block their texts lie in go together, each block given back whole.
 const Colacion& ListaEntradas::ColacionDeTipos() const {
     return tipos_.ColacionDeOrden();
 }
 
+// The rows and every block their texts lie in go together, each block given back whole.
 void ListaEntradas::Vaciar() {
     beginResetModel();
     std::vector<Fila*>().swap(filas_);
