@@ -7,8 +7,10 @@ option(TOLVENA_ENDURECER "Build with the distribution's hardening flags" ON)
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-# _FORTIFY_SOURCE needs the optimiser: a Debug build would only warn.
-if(TOLVENA_ENDURECER AND DPKG_BUILDFLAGS AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT TOLVENA_BUILD_FUZZ)
+# _FORTIFY_SOURCE needs the optimiser: a Debug build would only warn. The sanitizers do not take it:
+# fortified calls go past their checks.
+if(TOLVENA_ENDURECER AND DPKG_BUILDFLAGS AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT TOLVENA_BUILD_FUZZ
+   AND NOT TOLVENA_SANITIZE)
     foreach(tipo CPPFLAGS CXXFLAGS LDFLAGS)
         execute_process(COMMAND ${DPKG_BUILDFLAGS} --get ${tipo} OUTPUT_VARIABLE valor
                         OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
