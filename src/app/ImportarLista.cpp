@@ -127,7 +127,9 @@ void ImportarLista::Importar(Importacion leida) {
     ComprobacionVarias comprobacion(&f_, f_.Echo->ResolvedorEnUso());
     if (!comprobacion.Comprobar(entradas))
         return;
-    // Counted against the list as it stands now: others may have changed the file meanwhile.
+    // Counted against the list as it stands now: others may have changed the file meanwhile (a big
+    // file is still being read on a worker here; the count is then against the list shown, and the
+    // save takes the outside change in all the same).
     f_.Doc().RecargarSiCambiado();
     int sustituidos = 0;
     for (const Entrada& e : entradas)

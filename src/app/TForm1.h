@@ -133,7 +133,8 @@ private:
     // The main window's own lookup, with the commands it refuses meanwhile shown disabled.
     void Resolver();
     // Every event handler runs through here: under the default error report, after any change made
-    // to the data file by others has been loaded, and counted, so no reload comes in its middle.
+    // to the data file by others has been loaded (for a big file: its reload begun on a worker, the
+    // handler's transaction taking it in), and counted, so no reload comes in its middle.
     template <typename F> void Manejar(F&& manejador);
     bool Atareada() const; // a handler, a lookup or a sweep is running
     void RecargarSiCambiado();
