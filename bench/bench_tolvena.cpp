@@ -113,20 +113,24 @@ void BM_Guardar(benchmark::State& state) {
         GuardarDatos(lista, tipos, ruta);
 }
 
+// One write of the bytes, fdatasync, rename over the destination.
+bool EscribirDeUnGolpe(const QByteArray& bytes, const QByteArray& destino) {
+    const QByteArray nuevo = destino + ".nuevo";
+    const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    return fd >= 0 && ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
+           ::fdatasync(fd) == 0 && ::close(fd) == 0 && std::rename(nuevo.constData(), destino.constData()) == 0;
+}
+
 // The floor of a save: the same bytes, one write, fdatasync, rename over the old file.
 void BM_RefEscribir(benchmark::State& state) {
     QTemporaryDir dir;
     const QByteArray destino = QFile::encodeName(dir.filePath("IP_Data.dat"));
-    const QByteArray nuevo = destino + ".nuevo";
     QFile f(Fichero(static_cast<int>(state.range(0)), 0, true));
     f.open(QIODevice::ReadOnly);
     const QByteArray bytes = f.readAll();
-    for (auto _ : state) {
-        const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) != bytes.size() ||
-            ::fdatasync(fd) != 0 || ::close(fd) != 0 || std::rename(nuevo.constData(), destino.constData()) != 0)
+    for (auto _ : state)
+        if (!EscribirDeUnGolpe(bytes, destino))
             state.SkipWithError("write failed");
-    }
 }
 
 // GNU sort on the keys of the name order (UTF-8, one a line), from a file to /dev/null.
@@ -324,14 +328,6 @@ void BM_Importar(benchmark::State& state) {
 
 double Milisegundos(std::chrono::steady_clock::time_point desde) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde).count();
-}
-
-// One write of the bytes, fdatasync, rename over the destination.
-bool EscribirDeUnGolpe(const QByteArray& bytes, const QByteArray& destino) {
-    const QByteArray nuevo = destino + ".nuevo";
-    const int fd = ::open(nuevo.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    return fd >= 0 && ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size() &&
-           ::fdatasync(fd) == 0 && ::close(fd) == 0 && std::rename(nuevo.constData(), destino.constData()) == 0;
 }
 
 void Resumir(const char* que, std::vector<double> cocientes) {
