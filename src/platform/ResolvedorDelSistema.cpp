@@ -3,7 +3,6 @@
 
 #include "hostlist/Ansi.h"
 
-
 #include <algorithm>
 #include <mutex>
 #include <system_error>

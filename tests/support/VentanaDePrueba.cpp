@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/VentanaDePrueba.h"
 
-#include "hostlist/VigilanciaDatos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/VigilanciaDatos.h"
 #include "platform/TNMEcho.h"
 
 #include <QAction>
