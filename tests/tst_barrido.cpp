@@ -12,6 +12,7 @@
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
+#include "support/EntornoDePrueba.h"
 #include "support/LectorQueFalla.h"
 #include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
@@ -131,26 +132,20 @@ private:
     QPointer<TfrmComprobarTodos> Empezar(AnfitrionDePrueba& anfitrion);
     bool Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms = 10000);
     // Opens the main window over DatosIniciales; checking every entry again gives DatosComprobados,
-    // unless `cambian` is false. Its own lookups go to resolvedor_, as the sweep's do.
+    // unless `cambian` is false. Its own lookups go to e_->resolvedor, as the sweep's do.
     TForm1& Principal(bool cambian = true);
     // The main window over a data file of these bytes.
     TForm1& Principal(const QByteArray& datos);
 
-    std::unique_ptr<DirectorioTemporal> dir_;
-    std::unique_ptr<RegistroMensajes> mensajes_;
-    std::shared_ptr<ResolvedorDePrueba> resolvedor_;
-    std::unique_ptr<TNMEcho::ResolvedorTemporal> porDefecto_; // every lookup goes to resolvedor_
+    std::unique_ptr<EntornoDePrueba> e_; // every lookup goes to e_->resolvedor
     std::unique_ptr<QWidget> dueno_;
     std::unique_ptr<VentanaDePrueba> v_;
 };
 
 void PruebaBarrido::init() {
-    dir_ = std::make_unique<DirectorioTemporal>();
-    QVERIFY(dir_->Valido());
-    mensajes_ = std::make_unique<RegistroMensajes>();
-    resolvedor_ = std::make_shared<ResolvedorDePrueba>();
-    resolvedor_->otros = ResolvedorDePrueba::Regla{}; // a name the test gives no address does not resolve
-    porDefecto_ = std::make_unique<TNMEcho::ResolvedorTemporal>(resolvedor_);
+    e_ = std::make_unique<EntornoDePrueba>();
+    QVERIFY(e_->dir.Valido());
+    e_->resolvedor->otros = ResolvedorDePrueba::Regla{}; // a name the test gives no address does not resolve
     dueno_ = std::make_unique<QWidget>();
     dueno_->setGeometry(100, 100, 600, 400);
     dueno_->show();
@@ -159,10 +154,7 @@ void PruebaBarrido::init() {
 void PruebaBarrido::cleanup() {
     v_.reset();
     dueno_.reset();
-    porDefecto_.reset();
-    resolvedor_.reset();
-    mensajes_.reset();
-    dir_.reset();
+    e_.reset();
 }
 
 // What ComprobarTodosClick does on the main window's side.
@@ -279,9 +271,9 @@ void PruebaBarrido::barridoCompleto() {
     a.lista.InsertarEntrada("gamma", "10.0.0.1", "Web");
     a.lista.InsertarEntrada("alfa", "10.0.0.3", "Correo");
     a.lista.InsertarEntrada("beta", "10.0.0.2", "Web");
-    resolvedor_->Contestar("gamma", "10.0.0.9");
-    resolvedor_->Contestar("beta", "10.0.0.5", 450); // slow: four ticks come during it
-    resolvedor_->Contestar("alfa", "10.0.0.1");
+    e_->resolvedor->Contestar("gamma", "10.0.0.9");
+    e_->resolvedor->Contestar("beta", "10.0.0.5", 450); // slow: four ticks come during it
+    e_->resolvedor->Contestar("alfa", "10.0.0.1");
 
     struct Muestra {
         int cuenta;
@@ -297,9 +289,9 @@ void PruebaBarrido::barridoCompleto() {
     QByteArray temporal;
     auto muestra = [&] {
         return Muestra{a.lista.Cuenta(), v->ProgressBar->PercentDone(), v->EditComprobando->text(),
-                       resolvedor_->pedidos.size()};
+                       e_->resolvedor->pedidos.size()};
     };
-    resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+    e_->resolvedor->alPreguntar = [&](const QByteArray& nombre) {
         alEmpezar.push_back(muestra());
         if (alEmpezar.size() == 1)
             temporal = LeerBytes(NombreFicheroTemp);
@@ -317,7 +309,7 @@ void PruebaBarrido::barridoCompleto() {
     QVERIFY(v->EnCurso());
     QVERIFY(Terminado(v));
 
-    QCOMPARE(resolvedor_->pedidos, (std::vector<QByteArray>{"gamma", "beta", "alfa"}));
+    QCOMPARE(e_->resolvedor->pedidos, (std::vector<QByteArray>{"gamma", "beta", "alfa"}));
     QCOMPARE(temporal, LineasCRLF({"gamma", "Web", "beta", "Web", "alfa", "Correo"}));
     const std::vector<Muestra> esperadoAlEmpezar = {
         {0, 33, "Comprobando: gamma", 1}, {1, 66, "Comprobando: beta", 2}, {2, 100, "Comprobando: alfa", 3}};
@@ -334,7 +326,7 @@ void PruebaBarrido::barridoCompleto() {
     QVERIFY(!QFile::exists(NombreFicheroTemp));
     QCOMPARE(a.guardados, 2);
     QCOMPARE(a.terminados, 1);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(e_->mensajes.mensajes.empty());
 }
 
 void PruebaBarrido::fallosRegistradosYFicheroConservado() {
@@ -344,8 +336,8 @@ void PruebaBarrido::fallosRegistradosYFicheroConservado() {
     a.lista.InsertarEntrada("ab", NoEncontrado, "TAB");
     a.lista.InsertarEntrada("b", "10.0.0.2", "TB");
     a.lista.InsertarEntrada("c", NoEncontrado, "TC");
-    resolvedor_->Contestar("a", "10.0.0.7");
-    resolvedor_->Contestar("ab", "10.0.0.8"); // not found last time, found now
+    e_->resolvedor->Contestar("a", "10.0.0.7");
+    e_->resolvedor->Contestar("ab", "10.0.0.8"); // not found last time, found now
     // b and c do not resolve.
 
     QVERIFY(Terminado(Empezar(a)));
@@ -360,7 +352,7 @@ void PruebaBarrido::fallosRegistradosYFicheroConservado() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), LineasCRLF({"ab", "10.0.0.8", "TAB", "a", "10.0.0.7", "TA", "b",
                                                         NoEncontrado, "TB", "c", NoEncontrado, "TC"}));
     QCOMPARE(a.terminados, 1);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(e_->mensajes.mensajes.empty());
 }
 
 // A long name still shows "Comprobando:", the start of the text.
@@ -368,10 +360,10 @@ void PruebaBarrido::nombreLargo() {
     AnfitrionDePrueba a;
     const QByteArray largo = "servidor-con-un-nombre-bastante-largo-para-el-campo-de-texto.ejemplo.es";
     a.lista.InsertarEntrada(largo, "10.0.0.1", "Web");
-    resolvedor_->Contestar(largo, "10.0.0.2");
+    e_->resolvedor->Contestar(largo, "10.0.0.2");
     int cursor = -1;
     QPointer<TfrmComprobarTodos> v;
-    resolvedor_->alPreguntar = [&](const QByteArray&) { cursor = v->EditComprobando->cursorPosition(); };
+    e_->resolvedor->alPreguntar = [&](const QByteArray&) { cursor = v->EditComprobando->cursorPosition(); };
     v = Empezar(a);
     QVERIFY(Terminado(v));
     QCOMPARE(cursor, 0);
@@ -387,20 +379,20 @@ void PruebaBarrido::listaVacia() {
     QCOMPARE(a.terminados, 1);
     QCOMPARE(a.guardados, 2);
     QVERIFY(Terminado(v, 1000));
-    QVERIFY(resolvedor_->pedidos.empty());
+    QVERIFY(e_->resolvedor->pedidos.empty());
     QCOMPARE(LeerBytes(NombreFicheroDatos), QByteArray());
     QVERIFY(!QFile::exists(NombreFicheroTemp));
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(e_->mensajes.mensajes.empty());
 }
 
 void PruebaBarrido::nombreNumerico() {
     AnfitrionDePrueba a;
     a.lista.InsertarEntrada("127.1", "1.2.3.4", "Local");
     a.lista.InsertarEntrada("zeta", "10.0.0.1", "Web");
-    resolvedor_->Contestar("zeta", "10.0.0.2");
+    e_->resolvedor->Contestar("zeta", "10.0.0.2");
 
     QVERIFY(Terminado(Empezar(a)));
-    QCOMPARE(resolvedor_->pedidos, std::vector<QByteArray>{"zeta"});
+    QCOMPARE(e_->resolvedor->pedidos, std::vector<QByteArray>{"zeta"});
     QCOMPARE(a.Entradas(), (std::vector<Entrada>{{"127.1", "127.0.0.1", "Local"}, {"zeta", "10.0.0.2", "Web"}}));
     QVERIFY(!QFile::exists(NombreFicheroTemp));
 }
@@ -447,10 +439,10 @@ void PruebaBarrido::erroresDeFichero() {
     const std::vector<Entrada> antes = {{"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", "10.0.0.3", "T3"}};
     for (const Entrada& e : antes)
         a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
-    resolvedor_->Contestar("a", "10.0.0.11");
-    resolvedor_->Contestar("b", "10.0.0.12");
+    e_->resolvedor->Contestar("a", "10.0.0.11");
+    e_->resolvedor->Contestar("b", "10.0.0.12");
     if (fallo != Fallo::GuardandoTrasFallo)
-        resolvedor_->Contestar("c", "10.0.0.13");
+        e_->resolvedor->Contestar("c", "10.0.0.13");
 
     switch (fallo) {
     case Fallo::Preparando:
@@ -466,7 +458,7 @@ void PruebaBarrido::erroresDeFichero() {
     case Fallo::TemporalDesaparecido:
     case Fallo::TemporalQueNoSeBorra:
         // While the last lookup runs, the work file is already read to its end.
-        resolvedor_->alPreguntar = [fallo](const QByteArray& nombre) {
+        e_->resolvedor->alPreguntar = [fallo](const QByteArray& nombre) {
             if (nombre != "c")
                 return;
             QFile::remove(NombreFicheroTemp);
@@ -483,14 +475,14 @@ void PruebaBarrido::erroresDeFichero() {
     QFETCH(QString, mensaje); // empty: none
     QFETCH(QString, fichero);
     const size_t informes = mensaje.isEmpty() ? 0 : 1;
-    QCOMPARE(mensajes_->mensajes.size(), informes);
+    QCOMPARE(e_->mensajes.mensajes.size(), informes);
     if (informes) {
-        QCOMPARE(mensajes_->mensajes[0].texto, fichero.isEmpty() ? mensaje : ConFichero(mensaje, fichero));
-        QCOMPARE(mensajes_->mensajes[0].titulo, QStringLiteral("Tolvena"));
-        QCOMPARE(mensajes_->mensajes[0].icono, Dialogos::Icono::Error);
+        QCOMPARE(e_->mensajes.mensajes[0].texto, fichero.isEmpty() ? mensaje : ConFichero(mensaje, fichero));
+        QCOMPARE(e_->mensajes.mensajes[0].titulo, QStringLiteral("Tolvena"));
+        QCOMPARE(e_->mensajes.mensajes[0].icono, Dialogos::Icono::Error);
     }
-    QTEST(int(resolvedor_->pedidos.size()), "consultas");
-    QCOMPARE(a.insertadas.size(), resolvedor_->pedidos.size()); // none recorded twice
+    QTEST(int(e_->resolvedor->pedidos.size()), "consultas");
+    QCOMPARE(a.insertadas.size(), e_->resolvedor->pedidos.size()); // none recorded twice
     QTEST(a.recargas, "recargas");
     QCOMPARE(a.terminados, 1);
     // The list is whole either way: with every result, or as the data file kept it.
@@ -508,12 +500,12 @@ void PruebaBarrido::erroresDeFichero() {
     QDir().rmdir(NombreFicheroTemp);
     falla.reset();
     a.fallarGuardado = 0;
-    resolvedor_->alPreguntar = nullptr;
-    resolvedor_->Contestar("c", "10.0.0.13");
+    e_->resolvedor->alPreguntar = nullptr;
+    e_->resolvedor->Contestar("c", "10.0.0.13");
     QVERIFY(Terminado(Empezar(a)));
     QCOMPARE(a.Entradas(),
              (std::vector<Entrada>{{"a", "10.0.0.11", "T1"}, {"b", "10.0.0.12", "T2"}, {"c", "10.0.0.13", "T3"}}));
-    QCOMPARE(mensajes_->mensajes.size(), informes);
+    QCOMPARE(e_->mensajes.mensajes.size(), informes);
 }
 
 void PruebaBarrido::resolvedorDelSistema() {
@@ -525,7 +517,7 @@ void PruebaBarrido::resolvedorDelSistema() {
     QCOMPARE(a.Entradas(),
              (std::vector<Entrada>{{"localhost", "127.0.0.1", "Propio"}, {"nohay.invalid", NoEncontrado, "Ninguno"}}));
     QCOMPARE(LeerBytes(NombreFicheroTemp), LineasCRLF({"localhost", "Propio", "nohay.invalid", "Ninguno"}));
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(e_->mensajes.mensajes.empty());
 }
 
 enum class Parada { Escape, Cierre };
@@ -549,10 +541,10 @@ void PruebaBarrido::detener() {
         {"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", NoEncontrado, "T3"}, {"d", "10.0.0.4", "T4"}};
     for (const Entrada& e : antes)
         a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
-    resolvedor_->Contestar("a", "10.0.0.11");
-    resolvedor_->Contestar("b", "10.0.0.12", 300);
-    resolvedor_->Contestar("c", "10.0.0.13");
-    resolvedor_->Contestar("d", "10.0.0.14");
+    e_->resolvedor->Contestar("a", "10.0.0.11");
+    e_->resolvedor->Contestar("b", "10.0.0.12", 300);
+    e_->resolvedor->Contestar("c", "10.0.0.13");
+    e_->resolvedor->Contestar("d", "10.0.0.14");
 
     QPointer<TfrmComprobarTodos> v;
     bool seguiaTrasPedir = false;
@@ -564,7 +556,7 @@ void PruebaBarrido::detener() {
         seguiaTrasPedir = v && v->EnCurso();
     };
     if (enConsulta)
-        resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+        e_->resolvedor->alPreguntar = [&](const QByteArray& nombre) {
             if (nombre == "b")
                 QTimer::singleShot(0, v.data(), parar);
         };
@@ -579,7 +571,7 @@ void PruebaBarrido::detener() {
     QCOMPARE(seguiaTrasPedir, enConsulta);
     const std::vector<QByteArray> preguntados =
         enConsulta ? std::vector<QByteArray>{"a", "b"} : std::vector<QByteArray>{"a"};
-    QCOMPARE(resolvedor_->pedidos, preguntados);
+    QCOMPARE(e_->resolvedor->pedidos, preguntados);
     std::vector<Entrada> despues = antes;
     despues[0].ip = "10.0.0.11";
     if (enConsulta)
@@ -593,7 +585,7 @@ void PruebaBarrido::detener() {
     QCOMPARE(a.resultado.comprobadas, int(preguntados.size()));
     QCOMPARE(a.resultado.cambios.size(), preguntados.size());
     QCOMPARE(a.recargas, 0);
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(e_->mensajes.mensajes.empty());
 }
 
 namespace {
@@ -605,16 +597,16 @@ const QByteArray DatosComprobados =
 
 TForm1& PruebaBarrido::Principal(bool cambian) {
     if (cambian) {
-        resolvedor_->Contestar("alfa", "10.1.0.1");
-        resolvedor_->Contestar("beta", "10.1.0.2");
-        resolvedor_->Contestar("gamma", "10.1.0.3");
+        e_->resolvedor->Contestar("alfa", "10.1.0.1");
+        e_->resolvedor->Contestar("beta", "10.1.0.2");
+        e_->resolvedor->Contestar("gamma", "10.1.0.3");
     }
     return Principal(DatosIniciales);
 }
 
 TForm1& PruebaBarrido::Principal(const QByteArray& datos) {
     v_ = std::make_unique<VentanaDePrueba>(VentanaDePrueba::SinAbrir{});
-    v_->resolvedor = resolvedor_;
+    v_->resolvedor = e_->resolvedor;
     EscribirBytes(NombreFicheroDatos, datos);
     v_->Abrir();
     return *v_->f;
@@ -668,7 +660,7 @@ void PruebaBarrido::desdeLaVentanaPrincipal() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
 
     QTRY_VERIFY(v.isNull());
-    QCOMPARE(resolvedor_->pedidos, (std::vector<QByteArray>{"alfa", "beta", "gamma"}));
+    QCOMPARE(e_->resolvedor->pedidos, (std::vector<QByteArray>{"alfa", "beta", "gamma"}));
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
     QCOMPARE(f.Lista().Cuenta(), 3);
     QCOMPARE(comandos(), std::vector<bool>(5, true));
@@ -704,9 +696,9 @@ void PruebaBarrido::cierreDuranteElBarrido() {
 // The close waits for the lookup in flight, keeps its result, saves, and then takes place.
 void PruebaBarrido::cierreDuranteUnaConsultaLenta() {
     TForm1& f = Principal();
-    resolvedor_->Contestar("beta", "10.1.0.2", 300);
+    e_->resolvedor->Contestar("beta", "10.1.0.2", 300);
     bool cerrada = true;
-    resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+    e_->resolvedor->alPreguntar = [&](const QByteArray& nombre) {
         if (nombre == "beta")
             QTimer::singleShot(0, &f, [&] { cerrada = f.close(); });
     };
@@ -714,7 +706,7 @@ void PruebaBarrido::cierreDuranteUnaConsultaLenta() {
     QTRY_VERIFY(!f.isVisible());
     QVERIFY(!cerrada); // put off until the lookup had ended
     QVERIFY(!f.frmComprobarTodos() || !f.BarridoEnCurso());
-    QCOMPARE(resolvedor_->pedidos, (std::vector<QByteArray>{"alfa", "beta"}));
+    QCOMPARE(e_->resolvedor->pedidos, (std::vector<QByteArray>{"alfa", "beta"}));
     QCOMPARE(LeerBytes(NombreFicheroDatos),
              LineasCRLF({"alfa", "10.1.0.1", "Web", "beta", "10.1.0.2", "Web", "gamma", "10.0.0.3", "Correo"}));
     QVERIFY(!QFile::exists(NombreFicheroTemp));
@@ -724,7 +716,7 @@ void PruebaBarrido::cierreDuranteUnaConsultaLenta() {
 
 void PruebaBarrido::anadirRechazadoDuranteElBarrido() {
     TForm1& f = Principal();
-    resolvedor_->Contestar("nuevo", "10.2.0.1");
+    e_->resolvedor->Contestar("nuevo", "10.2.0.1");
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     f.ComprobarTodos->trigger();
     QTRY_COMPARE(f.Lista().Cuenta(), 1);
@@ -732,7 +724,7 @@ void PruebaBarrido::anadirRechazadoDuranteElBarrido() {
     f.editNombreServidor->setText(QStringLiteral("nuevo"));
     QTest::keyClick(f.editNombreServidor, Qt::Key_Return);
     f.btnAnadir->click();
-    QVERIFY(std::find(resolvedor_->pedidos.begin(), resolvedor_->pedidos.end(), "nuevo") == resolvedor_->pedidos.end());
+    QVERIFY(std::find(e_->resolvedor->pedidos.begin(), e_->resolvedor->pedidos.end(), "nuevo") == e_->resolvedor->pedidos.end());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
     QTRY_VERIFY(!f.frmComprobarTodos());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
@@ -740,7 +732,7 @@ void PruebaBarrido::anadirRechazadoDuranteElBarrido() {
 
 void PruebaBarrido::noEmpiezaMientrasEsperaLaVentana() {
     TForm1& f = Principal(false);
-    resolvedor_->reglas["lento.invalid"] = {std::nullopt, 300};
+    e_->resolvedor->reglas["lento.invalid"] = {std::nullopt, 300};
     bool intentado = false;
     QWidget* ventana = nullptr;
     QTimer::singleShot(50, &f, [&] {

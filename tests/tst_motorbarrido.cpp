@@ -8,6 +8,7 @@
 #include "hostlist/ListaTipos.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
+#include "support/EntornoDePrueba.h"
 #include "support/LectorQueFalla.h"
 #include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
@@ -93,24 +94,18 @@ private:
         return QTest::qWaitFor([this] { return motor_->EstadoActual() == Estado::Terminado; }, ms);
     }
 
-    std::unique_ptr<DirectorioTemporal> dir_;
-    std::unique_ptr<RegistroMensajes> mensajes_;
-    std::shared_ptr<ResolvedorDePrueba> resolvedor_;
-    std::unique_ptr<TNMEcho::ResolvedorTemporal> porDefecto_; // every lookup goes to resolvedor_
+    std::unique_ptr<EntornoDePrueba> e_; // every lookup goes to e_->resolvedor
     std::unique_ptr<AnfitrionFalso> anfitrion_;
     std::unique_ptr<MotorBarrido> motor_;
     std::vector<ResultadoBarrido> finales_;
 };
 
 void PruebaMotorBarrido::init() {
-    dir_ = std::make_unique<DirectorioTemporal>();
-    QVERIFY(dir_->Valido());
-    mensajes_ = std::make_unique<RegistroMensajes>();
-    resolvedor_ = std::make_shared<ResolvedorDePrueba>();
-    resolvedor_->Contestar("a", "10.0.0.11");
-    resolvedor_->Contestar("b", "10.0.0.12");
-    resolvedor_->Contestar("c", "10.0.0.13");
-    porDefecto_ = std::make_unique<TNMEcho::ResolvedorTemporal>(resolvedor_);
+    e_ = std::make_unique<EntornoDePrueba>();
+    QVERIFY(e_->dir.Valido());
+    e_->resolvedor->Contestar("a", "10.0.0.11");
+    e_->resolvedor->Contestar("b", "10.0.0.12");
+    e_->resolvedor->Contestar("c", "10.0.0.13");
     anfitrion_ = std::make_unique<AnfitrionFalso>();
     motor_ = std::make_unique<MotorBarrido>(*anfitrion_, nullptr);
     finales_.clear();
@@ -120,10 +115,7 @@ void PruebaMotorBarrido::init() {
 void PruebaMotorBarrido::cleanup() {
     motor_.reset();
     anfitrion_.reset();
-    porDefecto_.reset();
-    resolvedor_.reset();
-    mensajes_.reset();
-    dir_.reset();
+    e_.reset();
 }
 
 void PruebaMotorBarrido::Preparar(const std::vector<Entrada>& entradas) {
@@ -135,7 +127,7 @@ void PruebaMotorBarrido::Preparar(const std::vector<Entrada>& entradas) {
 // What the engine says and in which state it is, from before it starts until after it has ended.
 void PruebaMotorBarrido::estadosDeUnBarrido() {
     Preparar(Tres);
-    resolvedor_->Contestar("b", "10.0.0.12", 350); // slow: ticks come during it
+    e_->resolvedor->Contestar("b", "10.0.0.12", 350); // slow: ticks come during it
     MotorBarrido& m = *motor_;
     QCOMPARE(m.EstadoActual(), Estado::SinEmpezar);
     QVERIFY(!m.EnCurso());
@@ -158,7 +150,7 @@ void PruebaMotorBarrido::estadosDeUnBarrido() {
         QVERIFY(!QFile::exists(NombreFicheroTemp));
         anotar(QStringLiteral("terminado %1 de %2, %3 cambios").arg(r.comprobadas).arg(r.total).arg(r.cambios.size()));
     });
-    resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+    e_->resolvedor->alPreguntar = [&](const QByteArray& nombre) {
         anotar(QStringLiteral("pregunta ") + QString::fromLatin1(nombre));
         if (nombre == "b")
             QTimer::singleShot(250, &m, [&] { anotar(QStringLiteral("durante b")); });
@@ -193,7 +185,7 @@ void PruebaMotorBarrido::estadosDeUnBarrido() {
     };
     QCOMPARE(sucesos, esperados);
     QCOMPARE(finales_.size(), size_t(1));
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(e_->mensajes.mensajes.empty());
 
     // One sweep per engine: a second start does nothing at all.
     EscribirBytes(NombreFicheroTemp, "ajeno\r\n");
@@ -222,11 +214,11 @@ void PruebaMotorBarrido::detenerDuranteUnaConsulta() {
     QFETCH(bool, interrumpido);
     QFETCH(int, comprobadas);
     Preparar(Tres);
-    resolvedor_->Contestar(durante, "10.0.0.99", 350);
+    e_->resolvedor->Contestar(durante, "10.0.0.99", 350);
     MotorBarrido& m = *motor_;
     std::vector<Estado> vistos;
     bool tictacTrasParar = true;
-    resolvedor_->alPreguntar = [&](const QByteArray& nombre) {
+    e_->resolvedor->alPreguntar = [&](const QByteArray& nombre) {
         if (nombre != durante)
             return;
         QTimer::singleShot(0, &m, [&] {
@@ -246,7 +238,7 @@ void PruebaMotorBarrido::detenerDuranteUnaConsulta() {
 
     std::vector<QByteArray> preguntados = {"a", "b", "c"};
     preguntados.resize(static_cast<size_t>(comprobadas));
-    QCOMPARE(resolvedor_->pedidos, preguntados);
+    QCOMPARE(e_->resolvedor->pedidos, preguntados);
     QCOMPARE(finales_.size(), size_t(1));
     QCOMPARE(finales_[0].interrumpido, interrumpido);
     QCOMPARE(finales_[0].avisar, avisar);
@@ -260,7 +252,7 @@ void PruebaMotorBarrido::detenerDuranteUnaConsulta() {
             esperadas[i].ip = Tres[i].ip;
     QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(esperadas));
     QVERIFY(!QFile::exists(NombreFicheroTemp));
-    QVERIFY(mensajes_->mensajes.empty());
+    QVERIFY(e_->mensajes.mensajes.empty());
 }
 
 enum class Final { ListaVacia, ErrorAlPreparar, ErrorAlLeer, ParadoEntreDos, Completo };
