@@ -156,17 +156,18 @@ private slots:
 
         QString rotulo, barra, titulo, boton;
         bool modal = false;
-        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
-               [&] {
-                   QProgressDialog* d = Progreso(f);
-                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
-                   rotulo = d->labelText();
-                   barra = d->findChild<QProgressBar*>()->text();
-                   titulo = d->windowTitle();
-                   boton = d->findChild<QPushButton*>()->text();
-                   modal = d->isModal() || d->windowModality() != Qt::NonModal;
-                   v.resolvedor->Responder("lento", 0x0A020202);
-               });
+        Cuando(
+            &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
+            [&] {
+                QProgressDialog* d = Progreso(f);
+                QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
+                rotulo = d->labelText();
+                barra = d->findChild<QProgressBar*>()->text();
+                titulo = d->windowTitle();
+                boton = d->findChild<QPushButton*>()->text();
+                modal = d->isModal() || d->windowModality() != Qt::NonModal;
+                v.resolvedor->Responder("lento", 0x0A020202);
+            });
         QList<QByteArray> alPreguntar;
         QByteArray ficheroAlPreguntar;
         v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) {
@@ -224,7 +225,9 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("muchos.txt"));
         // Asked for before it joins the waiting ones: never a 17th.
         int maximo = 0;
-        v.resolvedor->alPreguntar = [&](const QByteArray&) { maximo = std::max(maximo, v.resolvedor->Pendientes() + 1); };
+        v.resolvedor->alPreguntar = [&](const QByteArray&) {
+            maximo = std::max(maximo, v.resolvedor->Pendientes() + 1);
+        };
         size_t respondidas = 0;
         QTimer respuestas;
         respuestas.setInterval(2);
@@ -258,15 +261,16 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
         const QDateTime escrito = QFileInfo(NombreFicheroDatos).lastModified();
-        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
-               [&] {
-                   QProgressDialog* d = Progreso(f);
-                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
-                   if (escape)
-                       QTest::keyClick(d, Qt::Key_Escape);
-                   else
-                       QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
-               });
+        Cuando(
+            &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
+            [&] {
+                QProgressDialog* d = Progreso(f);
+                QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
+                if (escape)
+                    QTest::keyClick(d, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+            });
         f.Importar->trigger();
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(Entradas(f.Lista()), Previas);
@@ -295,7 +299,8 @@ private slots:
         elector.ruta = QStringLiteral(TOLVENA_TEST_DATA "/hosts_debian");
         v.mensajes.aceptar = aceptar;
         bool dialogo = false;
-        Cuando(&f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
+        Cuando(
+            &f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
         f.Importar->trigger();
         QTest::qWait(20);
@@ -312,7 +317,7 @@ private slots:
             return;
         }
         QCOMPARE(Nombres(f.Lista()), (QList<QByteArray>{"git.oficina.lan", "impresora.oficina.lan", "nas.oficina.lan",
-                                                          "servidor-sin-nombre-de-alias"}));
+                                                        "servidor-sin-nombre-de-alias"}));
         // A line without a comment keeps the type the list knew; a new one takes the type box's.
         QCOMPARE(f.Lista().EntradaEn(2).tipo, QByteArray("NAS"));
         QCOMPARE(f.Lista().EntradaEn(0).tipo, QByteArray("Oficina"));
@@ -332,8 +337,9 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::newRow("uno y uno") << QList<int>{1, 1, 0, 0, 0}
                                    << "Se añadirá 1 servidor nuevo y se sustituirá 1 que ya está en la lista.";
-        QTest::newRow("ninguno nuevo") << QList<int>{0, 2, 0, 0, 0}
-                                       << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
+        QTest::newRow("ninguno nuevo")
+            << QList<int>{0, 2, 0, 0, 0}
+            << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
         QTest::newRow("tres motivos")
             << QList<int>{2, 0, 1, 2, 3}
             << "Se añadirán 2 servidores nuevos y se sustituirán 0 que ya están en la lista.\n"
@@ -393,12 +399,17 @@ private slots:
     void noEsUnFichero_data() {
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("FIFO") << "tuberia" << "No se importa %1: es una tubería (FIFO), no un fichero.";
-        QTest::newRow("carpeta") << "carpeta" << "No se importa %1: es una carpeta, no un fichero.";
-        QTest::newRow("dispositivo") << "/dev/null" << "No se importa %1: es un dispositivo, no un fichero.";
-        QTest::newRow("socket") << "enchufe" << "No se importa %1: es un socket, no un fichero.";
-        QTest::newRow("300 MB") << "grande" << "No se importa %1: ocupa 286,1 MB, y solo se importan ficheros de "
-                                               "hasta 256 MB.";
+        QTest::newRow("FIFO") << "tuberia"
+                              << "No se importa %1: es una tubería (FIFO), no un fichero.";
+        QTest::newRow("carpeta") << "carpeta"
+                                 << "No se importa %1: es una carpeta, no un fichero.";
+        QTest::newRow("dispositivo") << "/dev/null"
+                                     << "No se importa %1: es un dispositivo, no un fichero.";
+        QTest::newRow("socket") << "enchufe"
+                                << "No se importa %1: es un socket, no un fichero.";
+        QTest::newRow("300 MB") << "grande"
+                                << "No se importa %1: ocupa 286,1 MB, y solo se importan ficheros de "
+                                   "hasta 256 MB.";
     }
     void noEsUnFichero() {
         QFETCH(QString, nombre);
@@ -529,18 +540,19 @@ private slots:
         };
         QCOMPARE(estados(), std::make_pair(true, true));
         bool visto = false;
-        Cuando(&f, [&] { return f.Echo->Consultando(); },
-               [&] {
-                   visto = true;
-                   QVERIFY(!f.Importar->isEnabled());
-                   QCOMPARE(estados(), std::make_pair(false, true));
-                   f.Importar->trigger();
-                   f.ListView->setFocus();
-                   QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
-                   QVERIFY(elector.peticiones.empty());
-                   QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
-                   v.resolvedor->Responder("nuevo", 0x0A000009);
-               });
+        Cuando(
+            &f, [&] { return f.Echo->Consultando(); },
+            [&] {
+                visto = true;
+                QVERIFY(!f.Importar->isEnabled());
+                QCOMPARE(estados(), std::make_pair(false, true));
+                f.Importar->trigger();
+                f.ListView->setFocus();
+                QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
+                QVERIFY(elector.peticiones.empty());
+                QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
+                v.resolvedor->Responder("nuevo", 0x0A000009);
+            });
         v.Anadir(QStringLiteral("nuevo"));
         QVERIFY(visto);
         QCOMPARE(estados(), std::make_pair(true, true));
@@ -569,8 +581,8 @@ private slots:
     void exportar() {
         QFETCH(int, filtro);
         QFETCH(FormatoExportacion, formato);
-        VentanaDePrueba v({{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""},
-                           {"seis", "2001:db8::1", "Web"}});
+        VentanaDePrueba v(
+            {{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""}, {"seis", "2001:db8::1", "Web"}});
         QVERIFY(v.activa);
         TForm1& f = *v.f;
         const QByteArray antes = LeerBytes(NombreFicheroDatos);

@@ -38,8 +38,9 @@ void ExportarListaClick(QWidget* dueno, const ListaEntradas& lista) {
     peticion.dueno = dueno;
     peticion.titulo = QStringLiteral("Exportar lista");
     peticion.carpeta = UltimaCarpeta();
-    peticion.filtros = QStringList{QStringLiteral("Valores separados por comas (*.csv)"),
-                                   QStringLiteral("Fichero hosts (*.hosts)"), QStringLiteral("Lista de Tolvena (*.dat)")};
+    peticion.filtros =
+        QStringList{QStringLiteral("Valores separados por comas (*.csv)"), QStringLiteral("Fichero hosts (*.hosts)"),
+                    QStringLiteral("Lista de Tolvena (*.dat)")};
     peticion.guardar = true;
     // The data file is refused before any question to replace it.
     peticion.confirmarSustitucion = false;
@@ -55,9 +56,9 @@ void ExportarListaClick(QWidget* dueno, const ListaEntradas& lista) {
         return;
     }
     if (QFileInfo::exists(eleccion.ruta) &&
-        !Dialogos::Preguntar(dueno,
-                             QStringLiteral("%1 ya existe.\n¿Desea sustituirlo?").arg(QFileInfo(eleccion.ruta).fileName()),
-                             peticion.titulo))
+        !Dialogos::Preguntar(
+            dueno, QStringLiteral("%1 ya existe.\n¿Desea sustituirlo?").arg(QFileInfo(eleccion.ruta).fileName()),
+            peticion.titulo))
         return;
     const int filtro = std::clamp(eleccion.filtro, 0, 2);
     ExportarAFichero(lista, Formatos[filtro], eleccion.ruta);

@@ -93,7 +93,8 @@ QString TextoRechazo(const QString& ruta, const FicheroImportado& f) {
 // A first line of columns none of which is one of servers.
 QString TextoSinColumnaServidor(const QString& ruta) {
     const QStringList& nombres = NombresColumnaServidor();
-    const QString donde = ruta.isEmpty() ? QStringLiteral("del texto") : QStringLiteral("de ") + QDir::toNativeSeparators(ruta);
+    const QString donde =
+        ruta.isEmpty() ? QStringLiteral("del texto") : QStringLiteral("de ") + QDir::toNativeSeparators(ruta);
     return QStringLiteral("La primera línea %1 no nombra ninguna columna de servidores: se acepta %2 o %3.\n"
                           "No se importa nada.")
         .arg(donde, nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", ")), nombres.last());
@@ -231,16 +232,16 @@ void ImportarLista::Aplicar(std::vector<Entrada> entradas, const QByteArray& tip
 }
 
 QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas, int noEncontrados) {
-    QString texto = (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
-                    Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
-                    (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
-                    QString::number(sustituidos) +
-                    (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.")
-                                      : QStringLiteral(" que ya están en la lista."));
+    QString texto =
+        (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
+        Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
+        (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
+        QString::number(sustituidos) +
+        (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.") : QStringLiteral(" que ya están en la lista."));
     if (noEncontrados > 0)
         texto += QStringLiteral("\nNo se ha encontrado la dirección de ") +
-                 Cuenta(noEncontrados, "servidor: se guardará como", "servidores: se guardarán como") + QLatin1Char(' ') +
-                 QString::fromLatin1(SinResolver) + QLatin1Char('.');
+                 Cuenta(noEncontrados, "servidor: se guardará como", "servidores: se guardarán como") +
+                 QLatin1Char(' ') + QString::fromLatin1(SinResolver) + QLatin1Char('.');
     if (omitidas.Total() == 0)
         return texto;
     QStringList porque;

@@ -68,7 +68,9 @@ std::optional<QByteArray> DesdeUtf16(QByteArrayView bytes) {
         codificacion = QStringDecoder::Utf16BE;
     else
         return std::nullopt;
-    QStringDecoder decodificador(codificacion, QStringDecoder::Flag::Stateless);
+    // The mark is taken off here: a second one is text, as it would be in UTF-8.
+    QStringDecoder decodificador(codificacion,
+                                 QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return QString(decodificador.decode(bytes.sliced(2))).toUtf8();
 }
 
@@ -431,8 +433,8 @@ bool EsFilaDeColumnas(QByteArrayView linea) {
                        [linea](char s) { return LectorCsv(linea, s).SiguienteRegistro().size() >= 2; });
 }
 
-void LeerCsv(QByteArrayView texto, const CabeceraCsv& cabecera, const Conversor& c,
-             const QByteArray& tipoPorDefecto, Importacion& r) {
+void LeerCsv(QByteArrayView texto, const CabeceraCsv& cabecera, const Conversor& c, const QByteArray& tipoPorDefecto,
+             Importacion& r) {
     LectorCsv lector(texto, cabecera.separador);
     lector.SiguienteRegistro();
     while (!lector.Fin()) {
@@ -454,9 +456,8 @@ void LeerCsv(QByteArrayView texto, const CabeceraCsv& cabecera, const Conversor&
                 l.texto.remove(0, 1);
             return l;
         };
-        if (std::all_of(campos.begin(), campos.end(), [](const LectorCsv::Campo& f) {
-                return !f.entrecomillado && Recortar(f.texto).isEmpty();
-            }))
+        if (std::all_of(campos.begin(), campos.end(),
+                        [](const LectorCsv::Campo& f) { return !f.entrecomillado && Recortar(f.texto).isEmpty(); }))
             continue; // a blank row, as spreadsheets leave at the end
         if (!campo(cabecera.servidor)) {
             ++r.omitidas.noEntrada;
@@ -494,7 +495,7 @@ Importacion LeerImportacion(QByteArrayView bytes, const QByteArray& tipoPorDefec
     if (const qsizetype z = bytes.indexOf('\x1a'); z >= 0)
         bytes = bytes.first(z);
     const bool utf8 = pegado || utf16 || EsUtf8(bytes);
-    if (utf8 && bytes.startsWith(Bom))
+    if (utf8 && !utf16 && bytes.startsWith(Bom))
         bytes = bytes.sliced(Bom.size());
     const Conversor conversor(utf8, pegado);
 

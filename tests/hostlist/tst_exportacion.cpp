@@ -6,9 +6,9 @@
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/Importacion.h"
 #include "hostlist/LectorCsv.h"
-#include "hostlist/TextoDireccion.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/TextoDireccion.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QFileInfo>
@@ -25,8 +25,10 @@ namespace {
 // Windows-1252 text, a placeholder, an IPv6 address, an international name, a name with a blank,
 // and texts that need CSV's quotes.
 const std::vector<Entrada> Muestra{
-    {A("café"), "10.0.0.3", A("Cafetería, bar")}, {"beta", SinResolver, "Web"},
-    {"v6.example.org", "2001:db8::1", ""},        {"mi servidor", "10.0.0.9", "Dice \"hola\""},
+    {A("café"), "10.0.0.3", A("Cafetería, bar")},
+    {"beta", SinResolver, "Web"},
+    {"v6.example.org", "2001:db8::1", ""},
+    {"mi servidor", "10.0.0.9", "Dice \"hola\""},
     {A("bücher.example"), "10.0.0.4", A("Librería")},
 };
 
@@ -138,7 +140,8 @@ private slots:
     void listaVacia() {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        QCOMPARE(Exportar(lista, FormatoExportacion::Csv), QByteArray("\xEF\xBB\xBFServidor,Direcci\xC3\xB3n IP,Tipo\r\n"));
+        QCOMPARE(Exportar(lista, FormatoExportacion::Csv),
+                 QByteArray("\xEF\xBB\xBFServidor,Direcci\xC3\xB3n IP,Tipo\r\n"));
         QCOMPARE(Exportar(lista, FormatoExportacion::Hosts), QByteArray());
         QCOMPARE(Exportar(lista, FormatoExportacion::Tolvena), QByteArray());
     }
@@ -253,7 +256,8 @@ private slots:
                 const std::vector<LectorCsv::Campo> campos = lector.SiguienteRegistro();
                 QVERIFY2(!lector.Roto() && campos.size() == 3, nota);
                 for (const LectorCsv::Campo& c : campos)
-                    QVERIFY2(c.texto.isEmpty() || !QByteArray("=+-@\t\r").contains(c.texto.front()), nota + ": " + c.texto);
+                    QVERIFY2(c.texto.isEmpty() || !QByteArray("=+-@\t\r").contains(c.texto.front()),
+                             nota + ": " + c.texto);
                 ++registros;
             }
             QCOMPARE(registros, lista.Cuenta());
@@ -272,8 +276,8 @@ private slots:
                     if (!e.nombre.isEmpty() && !ConControl(e.nombre))
                         esperada.InsertarEntrada(e.nombre, e.ip, e.tipo);
                 }
-                QVERIFY2(leida.clase == (formato == FormatoExportacion::Csv ? ClaseImportacion::Csv
-                                                                             : ClaseImportacion::Tolvena),
+                QVERIFY2(leida.clase ==
+                             (formato == FormatoExportacion::Csv ? ClaseImportacion::Csv : ClaseImportacion::Tolvena),
                          nota);
                 QVERIFY2(Contenido(otra) == Contenido(esperada), nota);
                 QCOMPARE(leida.omitidas.control, conControl);

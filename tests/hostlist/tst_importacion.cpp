@@ -42,35 +42,31 @@ private slots:
         QTest::addColumn<QList<QByteArray>>("entradas");
         QTest::addColumn<QList<int>>("omitidas");
 
-        QTest::newRow("hosts de Debian")
-            << Muestra("hosts_debian") << ClaseImportacion::Hosts
-            << QList<QByteArray>{"nas.oficina.lan",
-                                 "192.168.1.10",
-                                 Defecto,
-                                 "impresora.oficina.lan",
-                                 "192.168.1.20",
-                                 "planta 2",
-                                 "git.oficina.lan",
-                                 "2001:db8::15",
-                                 Defecto,
-                                 "servidor-sin-nombre-de-alias",
-                                 "10.0.0.5",
-                                 Defecto}
-            << QList<int>{1, 7, 0, 0, 0};
+        QTest::newRow("hosts de Debian") << Muestra("hosts_debian") << ClaseImportacion::Hosts
+                                         << QList<QByteArray>{"nas.oficina.lan", "192.168.1.10",
+                                                              Defecto,           "impresora.oficina.lan",
+                                                              "192.168.1.20",    "planta 2",
+                                                              "git.oficina.lan", "2001:db8::15",
+                                                              Defecto,           "servidor-sin-nombre-de-alias",
+                                                              "10.0.0.5",        Defecto}
+                                         << QList<int>{1, 7, 0, 0, 0};
         QTest::newRow("CSV de una hoja de cálculo en español")
             << Muestra("csv_hoja_calculo.csv") << ClaseImportacion::Csv
-            << QList<QByteArray>{"correo.empresa.es", "10.1.1.25", "Correo", A("almacén;2"), "10.1.1.30",
-                                 "Ficheros", "intranet.empresa.es", "", "Web", "copias.empresa.es", "10.1.1.40", Defecto}
+            << QList<QByteArray>{"correo.empresa.es",   "10.1.1.25", "Correo",
+                                 A("almacén;2"),        "10.1.1.30", "Ficheros",
+                                 "intranet.empresa.es", "",          "Web",
+                                 "copias.empresa.es",   "10.1.1.40", Defecto}
             << QList<int>{1, 0, 0, 0, 0};
         // A name with a line break inside its quotes is refused, not cut.
         QTest::newRow("CSV con BOM y saltos de línea entre comillas")
             << Muestra("csv_bom.csv") << ClaseImportacion::Csv
-            << QList<QByteArray>{"web.example.org", "203.0.113.10", "Web", "db.example.org", "203.0.113.11",
-                                 "Base de datos", A("bücher.example"), "203.0.113.13", "Tienda, online"}
+            << QList<QByteArray>{"web.example.org",   "203.0.113.10", "Web",
+                                 "db.example.org",    "203.0.113.11", "Base de datos",
+                                 A("bücher.example"), "203.0.113.13", "Tienda, online"}
             << QList<int>{0, 0, 1, 1, 0};
         QTest::newRow("lista de nombres")
             << Muestra("lista_nombres.txt") << ClaseImportacion::Lista
-            << QList<QByteArray>{"web1.example.org",    "", Defecto, "web2.example.org",    "", Defecto,
+            << QList<QByteArray>{"web1.example.org",    "", Defecto, "web2.example.org",     "", Defecto,
                                  "pruebas.example.org", "", Defecto, A("ñandú.example.org"), "", Defecto}
             << QList<int>{0, 0, 0, 0, 0};
         LectorTexto lector(QStringLiteral(TOLVENA_TEST_DATA "/IP_Data_muestra.dat"));
@@ -105,9 +101,8 @@ private slots:
         QTest::newRow("lista de tres nombres, no Tolvena")
             << QByteArray("uno\ndos\ntres\n") << C::Lista
             << QList<QByteArray>{"uno", "", Defecto, "dos", "", Defecto, "tres", "", Defecto};
-        QTest::newRow("hosts tras un comentario")
-            << QByteArray("# mis equipos\n\n10.0.0.7 siete # Web\n") << C::Hosts
-            << QList<QByteArray>{"siete", "10.0.0.7", "Web"};
+        QTest::newRow("hosts tras un comentario") << QByteArray("# mis equipos\n\n10.0.0.7 siete # Web\n") << C::Hosts
+                                                  << QList<QByteArray>{"siete", "10.0.0.7", "Web"};
         QTest::newRow("hosts, nombre internacional en ASCII")
             << QByteArray("10.0.0.8\txn--bcher-kva.example\n") << C::Hosts
             << QList<QByteArray>{A("bücher.example"), "10.0.0.8", Defecto};
@@ -119,8 +114,8 @@ private slots:
             << QList<QByteArray>{"srv", "10.0.0.1", "Web"};
         QTest::newRow("CSV, ',', sin columnas de dirección ni tipo")
             << QByteArray("Notas,Host\nx,srv\n") << C::Csv << QList<QByteArray>{"srv", "", Defecto};
-        QTest::newRow("CSV de una columna") << QByteArray("Nombre\nsrv\n") << C::Csv
-                                            << QList<QByteArray>{"srv", "", Defecto};
+        QTest::newRow("CSV de una columna")
+            << QByteArray("Nombre\nsrv\n") << C::Csv << QList<QByteArray>{"srv", "", Defecto};
         QTest::newRow("CSV, acento en la cabecera, Windows-1252")
             << QByteArray("Nombre;Direcci\xf3n\nsrv;10.0.0.1\n") << C::Csv
             << QList<QByteArray>{"srv", "10.0.0.1", Defecto};
@@ -130,15 +125,13 @@ private slots:
             << QString::fromUtf8("Equipo;Dirección;Tipo\nsrv;10.0.0.1;Web\n").toUtf8() << C::SinColumnaServidor
             << QList<QByteArray>{};
         QTest::newRow("una columna sin nombre conocido: lista")
-            << QByteArray("Equipo\nsrv\n") << C::Lista
-            << QList<QByteArray>{"Equipo", "", Defecto, "srv", "", Defecto};
+            << QByteArray("Equipo\nsrv\n") << C::Lista << QList<QByteArray>{"Equipo", "", Defecto, "srv", "", Defecto};
         // By its CR LF records, with an address typed by hand.
         QTest::newRow("Tolvena, dirección escrita a mano")
             << QByteArray("a\r\n10.0.0.1\r\nWeb\r\nb\r\n10.0.0.2:8080\r\nWeb\r\n") << C::Tolvena
             << QList<QByteArray>{"a", "10.0.0.1", "Web", "b", "10.0.0.2:8080", "Web"};
-        QTest::newRow("Tolvena, LF dentro de un tipo")
-            << QByteArray("a\r\n10.0.0.1\r\n\nW\neb\r\n") << C::Tolvena
-            << QList<QByteArray>{"a", "10.0.0.1", "\nW\neb"};
+        QTest::newRow("Tolvena, LF dentro de un tipo") << QByteArray("a\r\n10.0.0.1\r\n\nW\neb\r\n") << C::Tolvena
+                                                       << QList<QByteArray>{"a", "10.0.0.1", "\nW\neb"};
         QTest::newRow("lista de tres nombres, CR LF, no Tolvena")
             << QByteArray("uno\r\ndos\r\ntres\r\n") << C::Lista
             << QList<QByteArray>{"uno", "", Defecto, "dos", "", Defecto, "tres", "", Defecto};
@@ -170,27 +163,32 @@ private slots:
         QTest::newRow("controles en un fichero de Tolvena")
             << QByteArray("s\tr\x01v\r\n10.0.0.1\r\nWeb\r\nsrv2\r\n10.0.0.2\r\nW\x7f"
                           "e\tb\r\n")
-            << false << QList<QByteArray>{"srv2", "10.0.0.2", "W\x7f"
-                                                              "e\tb"}
+            << false
+            << QList<QByteArray>{"srv2", "10.0.0.2",
+                                 "W\x7f"
+                                 "e\tb"}
             << QList<int>{0, 0, 0, 1, 0};
         QTest::newRow("NUL en un nombre de hosts")
-            << QByteArray("10.0.0.1 host1.example") + '\0' + "evil\n10.0.0.2 dos\n" << false
-            << QList<QByteArray>{"dos", "10.0.0.2", Defecto} << QList<int>{0, 0, 0, 1, 0};
-        QTest::newRow("NUL en una lista") << QByteArray("uno\nhost1.example") + '\0' + "evil\n" << false
-                                          << QList<QByteArray>{"uno", "", Defecto} << QList<int>{0, 0, 0, 1, 0};
-        QTest::newRow("pegado: NUL quitado") << QByteArray("host1.example") + '\0' + "evil\n" << true
-                                             << QList<QByteArray>{"host1.exampleevil", "", Defecto}
-                                             << QList<int>{0, 0, 0, 0, 0};
+            << QByteArray("10.0.0.1 host1.example") + '\0' + "evil\n10.0.0.2 dos\n"
+            << false << QList<QByteArray>{"dos", "10.0.0.2", Defecto} << QList<int>{0, 0, 0, 1, 0};
+        QTest::newRow("NUL en una lista")
+            << QByteArray("uno\nhost1.example") + '\0' + "evil\n"
+            << false << QList<QByteArray>{"uno", "", Defecto} << QList<int>{0, 0, 0, 1, 0};
+        QTest::newRow("pegado: NUL quitado")
+            << QByteArray("host1.example") + '\0' + "evil\n"
+            << true << QList<QByteArray>{"host1.exampleevil", "", Defecto} << QList<int>{0, 0, 0, 0, 0};
         QTest::newRow("CSV: CR en un tipo entre comillas")
-            << QByteArray("name,type\na,\"x\ry\"\nb,\"x\ny\"\n") << false
-            << QList<QByteArray>{"b", "", "x\ny"} << QList<int>{0, 0, 1, 0, 0};
-        QTest::newRow("Windows-1252 en una lista") << QByteArray("Caf\xe9\n") << false
-                                                   << QList<QByteArray>{A("Café"), "", Defecto} << QList<int>{0, 0, 0, 0, 0};
+            << QByteArray("name,type\na,\"x\ry\"\nb,\"x\ny\"\n") << false << QList<QByteArray>{"b", "", "x\ny"}
+            << QList<int>{0, 0, 1, 0, 0};
+        QTest::newRow("Windows-1252 en una lista")
+            << QByteArray("Caf\xe9\n") << false << QList<QByteArray>{A("Café"), "", Defecto}
+            << QList<int>{0, 0, 0, 0, 0};
         QTest::newRow("pegado: UTF-8, un carácter que falta en Windows-1252")
             << QString::fromUtf8("café.example\nΩmega.example\n").toUtf8() << true
             << QList<QByteArray>{A("café.example"), "", Defecto} << QList<int>{0, 0, 1, 0, 0};
-        QTest::newRow("pegado: un solo nombre") << QByteArray("  srv.example  ") << true
-                                                << QList<QByteArray>{"srv.example", "", Defecto} << QList<int>{0, 0, 0, 0, 0};
+        QTest::newRow("pegado: un solo nombre")
+            << QByteArray("  srv.example  ") << true << QList<QByteArray>{"srv.example", "", Defecto}
+            << QList<int>{0, 0, 0, 0, 0};
         QTest::newRow("pegado: Tolvena en UTF-8")
             << QString::fromUtf8("Año\r\n10.0.0.1\r\nCámara\r\n").toUtf8() << true
             << QList<QByteArray>{A("Año"), "10.0.0.1", A("Cámara")} << QList<int>{0, 0, 0, 0, 0};
