@@ -20,6 +20,9 @@ bool EsBlanco(char c) {
 }
 
 QByteArray CampoCsv(const QByteArray& ansi) {
+    // Quoted, an empty cell reads back as given empty; a spreadsheet's empty cell gives nothing.
+    if (ansi.isEmpty())
+        return QByteArrayLiteral("\"\"");
     QByteArray t = Utf8(ansi);
     if (LectorCsv::PareceFormula(t))
         t.prepend('\'');

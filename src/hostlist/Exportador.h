@@ -7,7 +7,7 @@
 
 // The formats the list is taken out in, for other programs:
 //  - CSV: UTF-8 with BOM, comma-separated, RFC 4180 quoting, CR LF, header "Servidor,Dirección IP,Tipo";
-//    a cell a spreadsheet would run as a formula is written behind an apostrophe;
+//    a cell a spreadsheet would run as a formula is written behind an apostrophe, an empty one as "";
 //  - hosts: "address<TAB>name", the type as a "# " comment at the end; an entry whose address is
 //    no IP address or whose name cannot stand in a hosts file is kept as a "# " comment line, which
 //    the import reads back for an entry without an address; UTF-8, international names in their

@@ -463,8 +463,10 @@ void LeerCsv(QByteArrayView texto, const CabeceraCsv& cabecera, const Conversor&
             ++r.omitidas.noEntrada;
             continue;
         }
-        Leido tipo = texto(campo(cabecera.tipo), false);
-        if (tipo.fallo == Leido::Fallo::Ninguno && tipo.texto.isEmpty())
+        // An empty cell carries no type; quoted, it is the empty type given (as the export writes it).
+        const LectorCsv::Campo* celdaTipo = campo(cabecera.tipo);
+        Leido tipo = texto(celdaTipo, false);
+        if (tipo.fallo == Leido::Fallo::Ninguno && tipo.texto.isEmpty() && !(celdaTipo && celdaTipo->entrecomillado))
             tipo = SinTipo(tipoPorDefecto);
         Anadir(r, texto(campo(cabecera.servidor), true), texto(campo(cabecera.direccion), false), std::move(tipo));
     }

@@ -45,7 +45,7 @@ enum class Codificacion { Deducida, Utf8 };
 // Every text comes out as the data file keeps it, or its entry is refused and counted: a character
 // Windows-1252 lacks, a CR, or (in a file) a control character inside the name. A pasted text is
 // typing: its control characters are dropped. Entries whose record carries no type (a hosts line
-// without a comment, a plain list, a CSV without a type or with it empty) take `tipoPorDefecto`;
+// without a comment, a plain list, a CSV without a type or with it empty, not "") take `tipoPorDefecto`;
 // given a null one, their type stays null, for the caller to choose (a type given is never null).
 Importacion LeerImportacion(QByteArrayView bytes, const QByteArray& tipoPorDefecto,
                             Codificacion codificacion = Codificacion::Deducida);

@@ -102,7 +102,7 @@ private slots:
                                            "caf\xC3\xA9,10.0.0.3,\"Cafeter\xC3\xAD"
                                            "a, bar\"\r\n"
                                            "mi servidor,10.0.0.9,\"Dice \"\"hola\"\"\"\r\n"
-                                           "v6.example.org,2001:db8::1,\r\n");
+                                           "v6.example.org,2001:db8::1,\"\"\r\n");
         QTest::newRow("hosts") << FormatoExportacion::Hosts
                                << QByteArray("# <Host not found>\tbeta\t# Web\n"
                                              "10.0.0.4\txn--bcher-kva.example\t# Librer\xC3\xAD"

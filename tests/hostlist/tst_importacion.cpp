@@ -313,6 +313,7 @@ private slots:
         QTest::newRow("hosts") << QByteArray("10.0.0.1 a\n10.0.0.2 b # Web\n") << QList<bool>{true, false};
         QTest::newRow("Tolvena, tipo vacío") << QByteArray("a\r\n10.0.0.1\r\n\r\n") << QList<bool>{false};
         QTest::newRow("CSV") << QByteArray("name,type\na,\nb,Web\n") << QList<bool>{true, false};
+        QTest::newRow("CSV, tipo vacío entre comillas") << QByteArray("name,type\na,\"\"\n") << QList<bool>{false};
         QTest::newRow("CSV sin tipo") << QByteArray("name,ip\na,10.0.0.1\n") << QList<bool>{true};
         QTest::newRow("lista") << QByteArray("uno\n") << QList<bool>{true};
     }
