@@ -149,12 +149,17 @@ void ImportarLista::ImportarListaClick() {
 void ImportarLista::ImportarFichero(const QString& ruta) {
     if (!Disponible())
         return;
-    const FicheroImportado fichero = FicheroImportado::Leer(ruta);
-    if (!fichero.Legible()) {
-        Dialogos::MessageBox(&f_, TextoRechazo(ruta, fichero), Titulo, Dialogos::Icono::Advertencia);
-        return;
+    Importacion leida;
+    {
+        // The bytes go before the lookups and the confirmation.
+        const FicheroImportado fichero = FicheroImportado::Leer(ruta);
+        if (!fichero.Legible()) {
+            Dialogos::MessageBox(&f_, TextoRechazo(ruta, fichero), Titulo, Dialogos::Icono::Advertencia);
+            return;
+        }
+        leida = LeerImportacion(fichero.bytes, QByteArray());
     }
-    Importar(LeerImportacion(fichero.bytes, QByteArray()), ruta);
+    Importar(std::move(leida), ruta);
 }
 
 void ImportarLista::ImportarTexto(const QString& texto) {
