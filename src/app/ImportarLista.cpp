@@ -25,7 +25,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <algorithm>
 #include <exception>
 
 namespace {

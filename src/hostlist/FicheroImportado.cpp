@@ -38,7 +38,7 @@ public:
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int fd() const { return fd_; }
+    int Numero() const { return fd_; }
 
 private:
     int fd_;
@@ -59,15 +59,15 @@ FicheroImportado FicheroImportado::Leer(const QString& ruta) {
         return r;
     // Without blocking, in case it was replaced by a FIFO meanwhile; what was opened is looked at again.
     const Descriptor d(::open(nombre.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (d.fd() < 0)
+    if (d.Numero() < 0)
         throw EInOutError(errno, ruta);
-    if (::fstat(d.fd(), &st) != 0)
+    if (::fstat(d.Numero(), &st) != 0)
         throw EInOutError(errno, ruta);
     r.clase = ClaseDe(st.st_mode);
     r.tamano = st.st_size;
     if (!r.Legible())
         return r;
-    ::fcntl(d.fd(), F_SETFL, ::fcntl(d.fd(), F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(d.Numero(), F_SETFL, ::fcntl(d.Numero(), F_GETFL) & ~O_NONBLOCK);
     // Never more than the limit and one byte: a file that grew past it is refused as too large.
     r.bytes.resize(static_cast<qsizetype>(r.tamano));
     qsizetype leidos = 0;
@@ -77,7 +77,7 @@ FicheroImportado FicheroImportado::Leer(const QString& ruta) {
                 break;
             r.bytes.resize(std::min<qsizetype>(Maximo + 1, r.bytes.size() + 64 * 1024));
         }
-        const ssize_t n = ::read(d.fd(), r.bytes.data() + leidos, static_cast<size_t>(r.bytes.size() - leidos));
+        const ssize_t n = ::read(d.Numero(), r.bytes.data() + leidos, static_cast<size_t>(r.bytes.size() - leidos));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
