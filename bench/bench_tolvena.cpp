@@ -6,13 +6,15 @@
 //   RefBuscar, RefBuscarFichero: memmem over each name, and over the whole file's bytes at once.
 // and importing a hosts file (BM_Importar) beside loading a data file of the same size (BM_Cargar).
 // Times are wall clock; the "CPU" column is the whole process's CPU time, all threads included.
-// Memory is measured in a fresh process per figure: `bench_tolvena --memoria N`.
+// Memory is measured in a fresh process per figure: `bench_tolvena --memoria N`, and for an import
+// `bench_tolvena --memoria-importacion csv|hosts N`.
 #include "DatosSinteticos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/FicheroImportado.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/Importacion.h"
 #include "hostlist/ListaEntradas.h"
@@ -22,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -151,8 +154,7 @@ void BM_RefOrdenar(benchmark::State& state) {
     for (auto _ : state)
         if (std::system(orden.c_str()) != 0)
             state.SkipWithError("sort failed");
-    state.counters["cpu_sort_s"] =
-        benchmark::Counter(SegundosDeHijos() - antes, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_sort_s"] = benchmark::Counter(SegundosDeHijos() - antes, benchmark::Counter::kAvgIterations);
 }
 
 // The floor of a scan in any order: memmem over the whole file's bytes, the names and all.
@@ -326,6 +328,47 @@ void BM_Importar(benchmark::State& state) {
     }
 }
 
+// A list as another program leaves it, of n entries with their addresses: a Spanish spreadsheet's
+// CSV (Windows-1252, ';', CR LF) or a hosts file with the types as comments.
+QByteArray ListaDeFuera(const std::string& clase, int n) {
+    QByteArray r = clase == "csv" ? QByteArray("Servidor;Direcci\xf3n IP;Tipo\r\n") : QByteArray();
+    int i = 0;
+    for (const Entrada& e : EntradasSinteticas(n)) {
+        const QByteArray ip = e.ip == SinResolver ? "10.9.9." + QByteArray::number(i++ % 250) : e.ip;
+        r += clase == "csv" ? e.nombre + ';' + ip + ';' + e.tipo + "\r\n"
+                            : ip + '\t' + e.nombre + "\t# " + e.tipo + '\n';
+    }
+    return r;
+}
+
+// An import in this fresh process as the window makes it once confirmed: the file read, its entries
+// read, all inserted at once, one save.
+int MemoriaImportacion(const char* programa, const std::string& clase, int n) {
+    const QString ruta = QStringLiteral("/tmp/tolvena_importacion_%1").arg(getpid());
+    const std::string hijo =
+        std::string(programa) + " --generar-importacion " + clase + ' ' + std::to_string(n) + ' ' + ruta.toStdString();
+    if (std::system(hijo.c_str()) != 0)
+        return 1;
+    QTemporaryDir dir;
+    const long antes = KilosDe("VmRSS:");
+    {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        {
+            const FicheroImportado fichero = FicheroImportado::Leer(ruta);
+            lista.InsertarVarias(LeerImportacion(fichero.bytes, "Escoja Tipo...").entradas);
+        }
+        GuardarDatos(lista, tipos, dir.filePath("IP_Data.dat"));
+        std::printf("%d entries imported from a %s file of %lld bytes: list %.0f MB resident, process %.0f MB, peak "
+                    "%.0f MB\n",
+                    lista.Cuenta(), clase.c_str(), static_cast<long long>(QFileInfo(ruta).size()),
+                    static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0, KilosDe("VmRSS:") / 1024.0,
+                    KilosDe("VmHWM:") / 1024.0);
+    }
+    QFile::remove(ruta);
+    return 0;
+}
+
 double Milisegundos(std::chrono::steady_clock::time_point desde) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - desde).count();
 }
@@ -456,7 +499,8 @@ void Registrar() {
 // `--generar-ordenado N FILE` the same entries in list order; `--memoria N [ordenado]` prints the
 // memory of one load in this fresh process, and after three reloads; `--grande` adds the 1,000,000
 // column; `--rondas K N [variado]` times each against its reference round by round; `--generar-variado
-// N FILE` writes the varied list.
+// N FILE` writes the varied list; `--generar-importacion csv|hosts N FILE` a list from elsewhere, and
+// `--memoria-importacion csv|hosts N` the memory of importing it.
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--rondas")
         return Rondas(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "variado");
@@ -474,6 +518,15 @@ int main(int argc, char** argv) {
         QFile::remove(QString::fromLocal8Bit(argv[3]));
         return QFile::copy(Fichero(std::atoi(argv[2]), 0, true), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
+    if (argc == 5 && std::string(argv[1]) == "--generar-importacion") {
+        QFile f(QString::fromLocal8Bit(argv[4]));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                       f.write(ListaDeFuera(argv[2], std::atoi(argv[3]))) >= 0
+                   ? 0
+                   : 1;
+    }
+    if (argc == 4 && std::string(argv[1]) == "--memoria-importacion")
+        return MemoriaImportacion(argv[0], argv[2], std::atoi(argv[3]));
     if (argc >= 3 && std::string(argv[1]) == "--memoria") {
         // The file is made by a child process, so its making leaves no trace in this one.
         const std::string hijo = std::string(argv[0]) + " --generar" + (argc > 3 ? "-ordenado " : " ") + argv[2] +

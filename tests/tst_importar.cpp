@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -29,6 +30,9 @@
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(FormatoExportacion)
@@ -152,17 +156,18 @@ private slots:
 
         QString rotulo, barra, titulo, boton;
         bool modal = false;
-        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
-               [&] {
-                   QProgressDialog* d = Progreso(f);
-                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
-                   rotulo = d->labelText();
-                   barra = d->findChild<QProgressBar*>()->text();
-                   titulo = d->windowTitle();
-                   boton = d->findChild<QPushButton*>()->text();
-                   modal = d->isModal() || d->windowModality() != Qt::NonModal;
-                   v.resolvedor->Responder("lento", 0x0A020202);
-               });
+        Cuando(
+            &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
+            [&] {
+                QProgressDialog* d = Progreso(f);
+                QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
+                rotulo = d->labelText();
+                barra = d->findChild<QProgressBar*>()->text();
+                titulo = d->windowTitle();
+                boton = d->findChild<QPushButton*>()->text();
+                modal = d->isModal() || d->windowModality() != Qt::NonModal;
+                v.resolvedor->Responder("lento", 0x0A020202);
+            });
         QList<QByteArray> alPreguntar;
         QByteArray ficheroAlPreguntar;
         v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) {
@@ -191,10 +196,13 @@ private slots:
         const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
         QCOMPARE(m.titulo, QStringLiteral("Importar lista"));
         QCOMPARE(m.icono, Dialogos::Icono::Pregunta);
-        QCOMPARE(m.texto, QStringLiteral("Se añadirán 4 servidores nuevos y se sustituirá 1 que ya está en la lista."));
+        QCOMPARE(m.texto, QStringLiteral("Se añadirán 4 servidores nuevos y se sustituirá 1 que ya está en la lista.\n"
+                                         "No se ha encontrado la dirección de 1 servidor: se guardará como "
+                                         "<Host not found>."));
 
+        // The name already listed keeps its type: a plain list carries none.
         QCOMPARE(Contenido(f.Lista()),
-                 (QList<QByteArray>{"10.0.0.77", "10.0.0.77", "Importado", "cambia", "10.9.9.9", "Importado", "falla",
+                 (QList<QByteArray>{"10.0.0.77", "10.0.0.77", "Importado", "cambia", "10.9.9.9", "Web", "falla",
                                     "<Host not found>", "Importado", "lento", "10.2.2.2", "Importado", "rapido",
                                     "10.1.1.1", "Importado", "viejo", "10.0.0.1", "Web"}));
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
@@ -217,7 +225,9 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("muchos.txt"));
         // Asked for before it joins the waiting ones: never a 17th.
         int maximo = 0;
-        v.resolvedor->alPreguntar = [&](const QByteArray&) { maximo = std::max(maximo, v.resolvedor->Pendientes() + 1); };
+        v.resolvedor->alPreguntar = [&](const QByteArray&) {
+            maximo = std::max(maximo, v.resolvedor->Pendientes() + 1);
+        };
         size_t respondidas = 0;
         QTimer respuestas;
         respuestas.setInterval(2);
@@ -251,15 +261,16 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
         const QDateTime escrito = QFileInfo(NombreFicheroDatos).lastModified();
-        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
-               [&] {
-                   QProgressDialog* d = Progreso(f);
-                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
-                   if (escape)
-                       QTest::keyClick(d, Qt::Key_Escape);
-                   else
-                       QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
-               });
+        Cuando(
+            &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
+            [&] {
+                QProgressDialog* d = Progreso(f);
+                QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
+                if (escape)
+                    QTest::keyClick(d, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+            });
         f.Importar->trigger();
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(Entradas(f.Lista()), Previas);
@@ -288,7 +299,8 @@ private slots:
         elector.ruta = QStringLiteral(TOLVENA_TEST_DATA "/hosts_debian");
         v.mensajes.aceptar = aceptar;
         bool dialogo = false;
-        Cuando(&f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
+        Cuando(
+            &f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
         f.Importar->trigger();
         QTest::qWait(20);
@@ -305,8 +317,10 @@ private slots:
             return;
         }
         QCOMPARE(Nombres(f.Lista()), (QList<QByteArray>{"git.oficina.lan", "impresora.oficina.lan", "nas.oficina.lan",
-                                                          "servidor-sin-nombre-de-alias"}));
-        QCOMPARE(f.Lista().EntradaEn(2).tipo, QByteArray("Oficina"));
+                                                        "servidor-sin-nombre-de-alias"}));
+        // A line without a comment keeps the type the list knew; a new one takes the type box's.
+        QCOMPARE(f.Lista().EntradaEn(2).tipo, QByteArray("NAS"));
+        QCOMPARE(f.Lista().EntradaEn(0).tipo, QByteArray("Oficina"));
         QCOMPARE(f.Lista().EntradaEn(1).tipo, QByteArray("planta 2"));
         QCOMPARE(f.Destacados->Antes("nas.oficina.lan"), std::optional<QByteArray>("192.168.1.3"));
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
@@ -318,12 +332,14 @@ private slots:
     }
 
     void confirmacion_data() {
-        QTest::addColumn<QList<int>>("cuentas"); // new, replaced, not an entry, system, character
+        // new, replaced, not an entry, system, character, control, quotes, not found
+        QTest::addColumn<QList<int>>("cuentas");
         QTest::addColumn<QString>("texto");
         QTest::newRow("uno y uno") << QList<int>{1, 1, 0, 0, 0}
                                    << "Se añadirá 1 servidor nuevo y se sustituirá 1 que ya está en la lista.";
-        QTest::newRow("ninguno nuevo") << QList<int>{0, 2, 0, 0, 0}
-                                       << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
+        QTest::newRow("ninguno nuevo")
+            << QList<int>{0, 2, 0, 0, 0}
+            << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
         QTest::newRow("tres motivos")
             << QList<int>{2, 0, 1, 2, 3}
             << "Se añadirán 2 servidores nuevos y se sustituirán 0 que ya están en la lista.\n"
@@ -332,6 +348,12 @@ private slots:
         QTest::newRow("un carácter") << QList<int>{1, 0, 0, 0, 1}
                                      << "Se añadirá 1 servidor nuevo y se sustituirán 0 que ya están en la lista.\n"
                                         "Se omite 1 línea: 1 con un carácter que el fichero no puede guardar.";
+        QTest::newRow("controles, comillas y no encontrados")
+            << QList<int>{3, 0, 0, 0, 0, 2, 1, 2}
+            << "Se añadirán 3 servidores nuevos y se sustituirán 0 que ya están en la lista.\n"
+               "No se ha encontrado la dirección de 2 servidores: se guardarán como <Host not found>.\n"
+               "Se omiten 3 líneas: 2 con caracteres de control en el nombre y 1 con unas comillas que no se "
+               "cierran.";
     }
     void confirmacion() {
         QFETCH(QList<int>, cuentas);
@@ -340,7 +362,9 @@ private slots:
         o.noEntrada = cuentas[2];
         o.sistema = cuentas[3];
         o.caracter = cuentas[4];
-        QCOMPARE(ImportarLista::TextoConfirmacion(cuentas[0], cuentas[1], o), texto);
+        o.control = cuentas.value(5);
+        o.comillas = cuentas.value(6);
+        QCOMPARE(ImportarLista::TextoConfirmacion(cuentas[0], cuentas[1], o, cuentas.value(7)), texto);
     }
 
     // No entry at all: an information box, and nothing else happens. A file that cannot be read:
@@ -368,6 +392,89 @@ private slots:
         QCOMPARE(v.mensajes.mensajes[1].icono, Dialogos::Icono::Error);
         QCOMPARE(Entradas(f.Lista()), Previas);
         QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+    }
+
+    // What is not a regular file, or is too large, is refused at once with a warning naming it:
+    // nothing is read, nothing waits for a writer.
+    void noEsUnFichero_data() {
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("FIFO") << "tuberia"
+                              << "No se importa %1: es una tubería (FIFO), no un fichero.";
+        QTest::newRow("carpeta") << "carpeta"
+                                 << "No se importa %1: es una carpeta, no un fichero.";
+        QTest::newRow("dispositivo") << "/dev/null"
+                                     << "No se importa %1: es un dispositivo, no un fichero.";
+        QTest::newRow("socket") << "enchufe"
+                                << "No se importa %1: es un socket, no un fichero.";
+        QTest::newRow("300 MB") << "grande"
+                                << "No se importa %1: ocupa 286,1 MB, y solo se importan ficheros de "
+                                   "hasta 256 MB.";
+    }
+    void noEsUnFichero() {
+        QFETCH(QString, nombre);
+        QFETCH(QString, texto);
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        const QString ruta = nombre.startsWith(QLatin1Char('/')) ? nombre : v.dir.Ruta(nombre);
+        const QByteArray r = QFile::encodeName(ruta);
+        int enchufe = -1;
+        if (nombre == QLatin1String("tuberia"))
+            QCOMPARE(::mkfifo(r.constData(), 0600), 0);
+        else if (nombre == QLatin1String("carpeta"))
+            QVERIFY(QDir().mkdir(ruta));
+        else if (nombre == QLatin1String("grande")) {
+            EscribirBytes(ruta, "a\n");
+            QCOMPARE(::truncate(r.constData(), 300'000'000), 0);
+        } else if (nombre == QLatin1String("enchufe")) {
+            enchufe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un direccion{};
+            direccion.sun_family = AF_UNIX;
+            qstrncpy(direccion.sun_path, r.constData(), sizeof direccion.sun_path);
+            QCOMPARE(::bind(enchufe, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion), 0);
+        }
+        ElectorDePrueba elector;
+        elector.ruta = ruta;
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+        v.f->Importar->trigger();
+        if (enchufe >= 0)
+            ::close(enchufe);
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Importar lista"));
+        QCOMPARE(v.mensajes.mensajes[0].icono, Dialogos::Icono::Advertencia);
+        QCOMPARE(v.mensajes.mensajes[0].texto, texto.arg(ruta));
+        QCOMPARE(Entradas(v.f->Lista()), Previas);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+    }
+
+    // A first line of columns that names none of servers imports nothing and says which names do.
+    void cabeceraDesconocida() {
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        EscribirBytes(QStringLiteral("equipos.csv"), A("Equipo;Dirección;Tipo\r\nuno;10.0.0.1;Web\r\n"));
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("equipos.csv"));
+        v.f->Importar->trigger();
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Importar lista"));
+        QCOMPARE(v.mensajes.mensajes[0].texto,
+                 QStringLiteral("La primera línea de %1 no nombra ninguna columna de servidores: se acepta Servidor, "
+                                "Nombre, Name, Host o Hostname.\nNo se importa nada.")
+                     .arg(elector.ruta));
+        QCOMPARE(Entradas(v.f->Lista()), Previas);
+        QVERIFY(v.resolvedor->pedidos.empty());
+    }
+
+    // A text with no server says so of the text, not of a file.
+    void textoSinServidores() {
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        QGuiApplication::clipboard()->setText(QStringLiteral("# nada\n\n"));
+        v.f->ListView->setFocus();
+        QTest::keyClick(v.f->ListView, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+        QCOMPARE(v.mensajes.mensajes[0].texto, QStringLiteral("El texto no contiene ningún servidor."));
+        QCOMPARE(v.mensajes.mensajes[0].icono, Dialogos::Icono::Informacion);
     }
 
     // A file dropped on the list imports that file; a text dropped, that text.
@@ -433,18 +540,19 @@ private slots:
         };
         QCOMPARE(estados(), std::make_pair(true, true));
         bool visto = false;
-        Cuando(&f, [&] { return f.Echo->Consultando(); },
-               [&] {
-                   visto = true;
-                   QVERIFY(!f.Importar->isEnabled());
-                   QCOMPARE(estados(), std::make_pair(false, true));
-                   f.Importar->trigger();
-                   f.ListView->setFocus();
-                   QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
-                   QVERIFY(elector.peticiones.empty());
-                   QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
-                   v.resolvedor->Responder("nuevo", 0x0A000009);
-               });
+        Cuando(
+            &f, [&] { return f.Echo->Consultando(); },
+            [&] {
+                visto = true;
+                QVERIFY(!f.Importar->isEnabled());
+                QCOMPARE(estados(), std::make_pair(false, true));
+                f.Importar->trigger();
+                f.ListView->setFocus();
+                QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
+                QVERIFY(elector.peticiones.empty());
+                QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
+                v.resolvedor->Responder("nuevo", 0x0A000009);
+            });
         v.Anadir(QStringLiteral("nuevo"));
         QVERIFY(visto);
         QCOMPARE(estados(), std::make_pair(true, true));
@@ -473,8 +581,8 @@ private slots:
     void exportar() {
         QFETCH(int, filtro);
         QFETCH(FormatoExportacion, formato);
-        VentanaDePrueba v({{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""},
-                           {"seis", "2001:db8::1", "Web"}});
+        VentanaDePrueba v(
+            {{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""}, {"seis", "2001:db8::1", "Web"}});
         QVERIFY(v.activa);
         TForm1& f = *v.f;
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
@@ -493,6 +601,9 @@ private slots:
         QCOMPARE(LeerBytes(elector.ruta), Exportar(f.Lista(), formato));
         QVERIFY(v.mensajes.mensajes.empty());
 
+        QVERIFY(!p.confirmarSustitucion);
+
+        // The data file is refused before any question to replace it.
         elector.ruta = QStringLiteral("./") + NombreFicheroDatos;
         f.Exportar->trigger();
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
@@ -504,6 +615,19 @@ private slots:
         QCOMPARE(v.mensajes.mensajes.size(), size_t(2));
         QCOMPARE(v.mensajes.mensajes[1].titulo, QStringLiteral("Tolvena"));
         QCOMPARE(v.mensajes.mensajes[1].icono, Dialogos::Icono::Error);
+
+        // Another file that exists is replaced once the question is answered "Aceptar".
+        elector.ruta = v.dir.Ruta(QStringLiteral("fuera"));
+        EscribirBytes(elector.ruta, "antes");
+        v.mensajes.aceptar = false;
+        f.Exportar->trigger();
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(3));
+        QCOMPARE(v.mensajes.mensajes[2].texto, QStringLiteral("fuera ya existe.\n¿Desea sustituirlo?"));
+        QCOMPARE(v.mensajes.mensajes[2].icono, Dialogos::Icono::Pregunta);
+        QCOMPARE(LeerBytes(elector.ruta), QByteArray("antes"));
+        v.mensajes.aceptar = true;
+        f.Exportar->trigger();
+        QCOMPARE(LeerBytes(elector.ruta), Exportar(f.Lista(), formato));
 
         QCOMPARE(Contenido(f.Lista()), lista);
         QCOMPARE(LeerBytes(NombreFicheroDatos), antes);

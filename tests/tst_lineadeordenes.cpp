@@ -279,7 +279,7 @@ void PruebaLineaDeOrdenes::exportarSinPantalla_data() {
     QTest::addColumn<QByteArray>("salida");
     QTest::addColumn<QString>("error"); // contained in the one line; empty: nothing on standard error
     const QByteArray cabecera = "\xEF\xBB\xBFServidor,Direcci\xC3\xB3n IP,Tipo\r\n";
-    const QByteArray csv = cabecera + "alfa,10.0.0.1,Web\r\n" + "caf\xC3\xA9,<Host not found>,\r\n";
+    const QByteArray csv = cabecera + "alfa,10.0.0.1,Web\r\n" + "caf\xC3\xA9,<Host not found>,\"\"\r\n";
     QTest::newRow("csv") << QStringList{"--exportar", "csv"} << 0 << csv << QString();
     QTest::newRow("csv, la carpeta dada") << QStringList{"--exportar=csv", "sub"} << 0 << cabecera << QString();
     QTest::newRow("hosts") << QStringList{"--exportar", "hosts"} << 0

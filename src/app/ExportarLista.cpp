@@ -6,6 +6,7 @@
 #include "platform/DialogoFichero.h"
 #include "platform/Dialogos.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -17,11 +18,15 @@ QString& UltimaCarpeta() {
     return carpeta;
 }
 
-// The same file, by whatever name: writing over it would replace the list's own file.
+// The same file, by whatever name, or the name it will have: writing there would replace the
+// list's own file.
 bool EsElFicheroDeDatos(const QString& ruta) {
     const QFileInfo destino(ruta);
     const QFileInfo datos(NombreFicheroDatos);
-    return destino.exists() && datos.exists() && destino.canonicalFilePath() == datos.canonicalFilePath();
+    if (destino.exists() && datos.exists())
+        return destino.canonicalFilePath() == datos.canonicalFilePath();
+    return destino.fileName() == NombreFicheroDatos && !destino.dir().canonicalPath().isEmpty() &&
+           destino.dir().canonicalPath() == datos.dir().canonicalPath();
 }
 
 } // namespace
@@ -33,9 +38,12 @@ void ExportarListaClick(QWidget* dueno, const ListaEntradas& lista) {
     peticion.dueno = dueno;
     peticion.titulo = QStringLiteral("Exportar lista");
     peticion.carpeta = UltimaCarpeta();
-    peticion.filtros = QStringList{QStringLiteral("Valores separados por comas (*.csv)"),
-                                   QStringLiteral("Fichero hosts (*.hosts)"), QStringLiteral("Lista de Tolvena (*.dat)")};
+    peticion.filtros =
+        QStringList{QStringLiteral("Valores separados por comas (*.csv)"), QStringLiteral("Fichero hosts (*.hosts)"),
+                    QStringLiteral("Lista de Tolvena (*.dat)")};
     peticion.guardar = true;
+    // The data file is refused before any question to replace it.
+    peticion.confirmarSustitucion = false;
     const DialogoFichero::Eleccion eleccion = DialogoFichero::Pedir(peticion);
     if (eleccion.ruta.isEmpty())
         return;
@@ -47,6 +55,11 @@ void ExportarListaClick(QWidget* dueno, const ListaEntradas& lista) {
                              peticion.titulo, Dialogos::Icono::Advertencia);
         return;
     }
+    if (QFileInfo::exists(eleccion.ruta) &&
+        !Dialogos::Preguntar(
+            dueno, QStringLiteral("%1 ya existe.\n¿Desea sustituirlo?").arg(QFileInfo(eleccion.ruta).fileName()),
+            peticion.titulo))
+        return;
     const int filtro = std::clamp(eleccion.filtro, 0, 2);
     ExportarAFichero(lista, Formatos[filtro], eleccion.ruta);
 }

@@ -5,7 +5,7 @@
 #include "app/ComprobacionVarias.h"
 #include "app/TForm1.h"
 #include "hostlist/Ansi.h"
-#include "hostlist/FicheroTexto.h"
+#include "hostlist/FicheroImportado.h"
 #include "platform/DialogoFichero.h"
 #include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
@@ -13,11 +13,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -55,6 +57,46 @@ std::vector<Entrada> UnaPorNombre(std::vector<Entrada> entradas) {
 
 QString Cuenta(int n, const char* uno, const char* varios) {
     return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? uno : varios);
+}
+
+// Why a file is not read at all.
+QString TextoRechazo(const QString& ruta, const FicheroImportado& f) {
+    const QString nombre = QDir::toNativeSeparators(ruta);
+    if (f.clase == FicheroImportado::Clase::Fichero) {
+        const QLocale espanol(QLocale::Spanish, QLocale::Spain);
+        return QStringLiteral("No se importa %1: ocupa %2, y solo se importan ficheros de hasta %3.")
+            .arg(nombre, espanol.formattedDataSize(f.tamano, 1, QLocale::DataSizeTraditionalFormat),
+                 espanol.formattedDataSize(FicheroImportado::Maximo, 0, QLocale::DataSizeTraditionalFormat));
+    }
+    QString que;
+    switch (f.clase) {
+    case FicheroImportado::Clase::Tuberia:
+        que = QStringLiteral("es una tubería (FIFO), no un fichero");
+        break;
+    case FicheroImportado::Clase::Dispositivo:
+        que = QStringLiteral("es un dispositivo, no un fichero");
+        break;
+    case FicheroImportado::Clase::Socket:
+        que = QStringLiteral("es un socket, no un fichero");
+        break;
+    case FicheroImportado::Clase::Carpeta:
+        que = QStringLiteral("es una carpeta, no un fichero");
+        break;
+    default:
+        que = QStringLiteral("no es un fichero");
+        break;
+    }
+    return QStringLiteral("No se importa %1: %2.").arg(nombre, que);
+}
+
+// A first line of columns none of which is one of servers.
+QString TextoSinColumnaServidor(const QString& ruta) {
+    const QStringList& nombres = NombresColumnaServidor();
+    const QString donde =
+        ruta.isEmpty() ? QStringLiteral("del texto") : QStringLiteral("de ") + QDir::toNativeSeparators(ruta);
+    return QStringLiteral("La primera línea %1 no nombra ninguna columna de servidores: se acepta %2 o %3.\n"
+                          "No se importa nada.")
+        .arg(donde, nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", ")), nombres.last());
 }
 
 // The local file a drop carries, if any.
@@ -106,27 +148,49 @@ void ImportarLista::ImportarListaClick() {
 void ImportarLista::ImportarFichero(const QString& ruta) {
     if (!Disponible())
         return;
-    const QByteArray tipo = UnicodeAAnsi(f_.ComboBoxTipo->currentText());
-    LectorTexto lector(ruta);
-    Importar(LeerImportacion(lector.TomarResto(), tipo));
+    Importacion leida;
+    {
+        // The bytes go before the lookups and the confirmation.
+        const FicheroImportado fichero = FicheroImportado::Leer(ruta);
+        if (!fichero.Legible()) {
+            Dialogos::MessageBox(&f_, TextoRechazo(ruta, fichero), Titulo, Dialogos::Icono::Advertencia);
+            return;
+        }
+        leida = LeerImportacion(fichero.bytes, QByteArray());
+    }
+    Importar(std::move(leida), ruta);
 }
 
 void ImportarLista::ImportarTexto(const QString& texto) {
     if (!Disponible() || texto.isEmpty())
         return;
-    Importar(LeerImportacion(texto.toUtf8(), UnicodeAAnsi(f_.ComboBoxTipo->currentText()), Codificacion::Utf8));
+    Importar(LeerImportacion(texto.toUtf8(), QByteArray(), Codificacion::Utf8), QString());
 }
 
-void ImportarLista::Importar(Importacion leida) {
-    std::vector<Entrada> entradas = UnaPorNombre(std::move(leida.entradas));
-    if (entradas.empty()) {
-        Dialogos::MessageBox(&f_, QStringLiteral("El fichero no contiene ningún servidor."), Titulo,
-                             Dialogos::Icono::Informacion);
+void ImportarLista::Importar(Importacion leida, const QString& ruta) {
+    if (leida.clase == ClaseImportacion::SinColumnaServidor) {
+        Dialogos::MessageBox(&f_, TextoSinColumnaServidor(ruta), Titulo, Dialogos::Icono::Advertencia);
         return;
     }
+    std::vector<Entrada> entradas = UnaPorNombre(std::move(leida.entradas));
+    if (entradas.empty()) {
+        Dialogos::MessageBox(&f_,
+                             ruta.isEmpty() ? QStringLiteral("El texto no contiene ningún servidor.")
+                                            : QStringLiteral("El fichero no contiene ningún servidor."),
+                             Titulo, Dialogos::Icono::Informacion);
+        return;
+    }
+    const QByteArray tipoCaja = UnicodeAAnsi(f_.ComboBoxTipo->currentText());
+    std::vector<bool> consultadas;
+    consultadas.reserve(entradas.size());
+    for (const Entrada& e : entradas)
+        consultadas.push_back(e.ip.isEmpty());
     ComprobacionVarias comprobacion(&f_, f_.Echo->ResolvedorEnUso());
     if (!comprobacion.Comprobar(entradas))
         return;
+    int noEncontrados = 0;
+    for (size_t i = 0; i < entradas.size(); ++i)
+        noEncontrados += consultadas[i] && entradas[i].ip == SinResolver;
     // Counted against the list as it stands now: others may have changed the file meanwhile (a big
     // file is still being read on a worker here; the count is then against the list shown, and the
     // save takes the outside change in all the same).
@@ -135,17 +199,20 @@ void ImportarLista::Importar(Importacion leida) {
     for (const Entrada& e : entradas)
         sustituidos += f_.Lista().PosicionDe(e.nombre) >= 0;
     const int nuevos = static_cast<int>(entradas.size()) - sustituidos;
-    if (!Dialogos::Preguntar(&f_, TextoConfirmacion(nuevos, sustituidos, leida.omitidas), Titulo))
+    if (!Dialogos::Preguntar(&f_, TextoConfirmacion(nuevos, sustituidos, leida.omitidas, noEncontrados), Titulo))
         return;
-    Aplicar(std::move(entradas));
+    Aplicar(std::move(entradas), tipoCaja);
 }
 
-void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
+void ImportarLista::Aplicar(std::vector<Entrada> entradas, const QByteArray& tipoCaja) {
     f_.Doc().RecargarSiCambiado();
     std::vector<std::pair<Entrada, QByteArray>> cambios; // each entry, and the address its name had
     cambios.reserve(entradas.size());
-    for (const Entrada& e : entradas) {
+    for (Entrada& e : entradas) {
         const int pos = f_.Lista().PosicionDe(e.nombre);
+        // An entry that came with no type keeps the one the list knew, else takes the type box's.
+        if (e.tipo.isNull())
+            e.tipo = pos >= 0 ? f_.Lista().EntradaEn(pos).tipo : tipoCaja;
         cambios.emplace_back(e, pos >= 0 ? f_.Lista().EntradaEn(pos).ip : QByteArray());
     }
     const QByteArray primera = entradas.front().nombre;
@@ -168,13 +235,17 @@ void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
         std::rethrow_exception(fallo);
 }
 
-QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas) {
-    QString texto = (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
-                    Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
-                    (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
-                    QString::number(sustituidos) +
-                    (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.")
-                                      : QStringLiteral(" que ya están en la lista."));
+QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas, int noEncontrados) {
+    QString texto =
+        (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
+        Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
+        (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
+        QString::number(sustituidos) +
+        (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.") : QStringLiteral(" que ya están en la lista."));
+    if (noEncontrados > 0)
+        texto += QStringLiteral("\nNo se ha encontrado la dirección de ") +
+                 Cuenta(noEncontrados, "servidor: se guardará como", "servidores: se guardarán como") +
+                 QLatin1Char(' ') + QString::fromLatin1(SinResolver) + QLatin1Char('.');
     if (omitidas.Total() == 0)
         return texto;
     QStringList porque;
@@ -186,6 +257,11 @@ QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omit
     if (omitidas.caracter > 0)
         porque << Cuenta(omitidas.caracter, "con un carácter que el fichero no puede guardar",
                          "con caracteres que el fichero no puede guardar");
+    if (omitidas.control > 0)
+        porque << Cuenta(omitidas.control, "con un carácter de control en el nombre",
+                         "con caracteres de control en el nombre");
+    if (omitidas.comillas > 0)
+        porque << Cuenta(omitidas.comillas, "con unas comillas que no se cierran", "con comillas que no se cierran");
     QString lista = porque.first();
     for (qsizetype i = 1; i < porque.size(); ++i)
         lista += (i + 1 == porque.size() ? QStringLiteral(" y ") : QStringLiteral(", ")) + porque.at(i);

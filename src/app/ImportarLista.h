@@ -30,17 +30,20 @@ public:
     void ImportarFichero(const QString& ruta); // throws EInOutError
     void ImportarTexto(const QString& texto);
 
-    // The confirmation's text: what is added and replaced, and what was left out and why.
-    static QString TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas);
+    // The confirmation's text: what is added and replaced, how many names looked up were not found,
+    // and what was left out and why.
+    static QString TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas, int noEncontrados = 0);
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    void Importar(Importacion leida);
+    // `ruta`: the file read, empty for a text pasted or dropped.
+    void Importar(Importacion leida, const QString& ruta);
     // The import's one change to the list: every entry in at once, one save, the changed addresses
-    // in bold as after a re-check, the first entry highlighted.
-    void Aplicar(std::vector<Entrada> entradas);
+    // in bold as after a re-check, the first entry highlighted. An entry with no type keeps its
+    // name's type in the list, or takes `tipoCaja`.
+    void Aplicar(std::vector<Entrada> entradas, const QByteArray& tipoCaja);
 
     TForm1& f_;
     // The list and its viewport, as filtered: events reach the filter while the window is being

@@ -8,10 +8,10 @@
 
 #include <QString>
 #include <QStringDecoder>
-#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
@@ -20,6 +20,10 @@ constexpr QByteArrayView Bom("\xEF\xBB\xBF");
 
 bool EsBlanco(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
+
+bool EsControl(char c) {
+    return static_cast<unsigned char>(c) < 32 || c == 127;
 }
 
 QByteArrayView Recortar(QByteArrayView t) {
@@ -36,12 +40,38 @@ bool EsAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// Checked piece by piece, each cut where a character begins: a big file is never copied whole.
 bool EsUtf8(QByteArrayView bytes) {
     if (EsAscii(bytes))
         return true;
+    constexpr qsizetype Trozo = qsizetype{1} << 20;
     QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString texto = decodificador.decode(bytes);
-    return !decodificador.hasError();
+    for (qsizetype i = 0; i < bytes.size();) {
+        qsizetype fin = std::min(bytes.size(), i + Trozo);
+        for (int atras = 0; atras < 3 && fin < bytes.size() && (static_cast<unsigned char>(bytes[fin]) & 0xC0) == 0x80;
+             ++atras)
+            --fin;
+        const QString texto = decodificador.decode(bytes.sliced(i, fin - i));
+        if (decodificador.hasError())
+            return false;
+        i = fin;
+    }
+    return true;
+}
+
+// UTF-16 with its byte-order mark, as UTF-8; nothing when the bytes do not begin with one.
+std::optional<QByteArray> DesdeUtf16(QByteArrayView bytes) {
+    QStringDecoder::Encoding codificacion;
+    if (bytes.startsWith("\xFF\xFE"))
+        codificacion = QStringDecoder::Utf16LE;
+    else if (bytes.startsWith("\xFE\xFF"))
+        codificacion = QStringDecoder::Utf16BE;
+    else
+        return std::nullopt;
+    // The mark is taken off here: a second one is text, as it would be in UTF-8.
+    QStringDecoder decodificador(codificacion,
+                                 QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return QString(decodificador.decode(bytes.sliced(2))).toUtf8();
 }
 
 // Lines split at CR LF, LF or CR; a line end at the very end opens no further line.
@@ -61,6 +91,34 @@ std::vector<QByteArrayView> Lineas(QByteArrayView texto) {
     if (inicio < n)
         lineas.push_back(texto.sliced(inicio));
     return lineas;
+}
+
+// By the data file's rules: a CR ends a line and an LF right after it belongs to that end; any
+// other LF is inside its line.
+std::vector<QByteArrayView> LineasDelFichero(QByteArrayView texto) {
+    std::vector<QByteArrayView> lineas;
+    qsizetype inicio = 0;
+    for (;;) {
+        const qsizetype cr = texto.indexOf('\r', inicio);
+        if (cr < 0)
+            break;
+        lineas.push_back(texto.sliced(inicio, cr - inicio));
+        inicio = cr + 1 < texto.size() && texto[cr + 1] == '\n' ? cr + 2 : cr + 1;
+    }
+    if (inicio < texto.size())
+        lineas.push_back(texto.sliced(inicio));
+    return lineas;
+}
+
+// Every line ended by CR LF, as the data file is written.
+bool FinesCrLf(QByteArrayView texto) {
+    qsizetype crs = 0;
+    for (qsizetype i = texto.indexOf('\r'); i >= 0; i = texto.indexOf('\r', i + 1)) {
+        if (i + 1 >= texto.size() || texto[i + 1] != '\n')
+            return false;
+        ++crs;
+    }
+    return crs > 0;
 }
 
 std::vector<QByteArrayView> Palabras(QByteArrayView linea) {
@@ -84,31 +142,56 @@ bool SinContenido(QByteArrayView linea) {
     return t.isEmpty() || t.startsWith('#');
 }
 
-// What a text becomes in the data file; nothing when it holds a character the file cannot keep.
-// A line break (inside a quoted CSV field) ends it, as a paste into a one-line field is cut.
+// A text as the data file keeps it, or why it cannot be kept.
+struct Leido {
+    enum class Fallo { Ninguno, Caracter, Control };
+    QByteArray texto;
+    Fallo fallo = Fallo::Ninguno;
+};
+
+// What a text becomes in the data file. A file's text is kept as it stands, refused when it holds
+// what the data file cannot keep (a character Windows-1252 lacks; a CR, which would end its line)
+// and, for a name, a control character: nothing is altered without being counted. A pasted text
+// is cut at its first line break and drops its control characters, as a paste into a one-line field.
 class Conversor {
 public:
-    explicit Conversor(bool utf8) : utf8_(utf8) {}
+    Conversor(bool utf8, bool pegado) : utf8_(utf8), pegado_(pegado) {}
 
-    std::optional<QByteArray> Texto(QByteArrayView bytes, bool recortar) const {
-        const qsizetype salto = std::min(Posicion(bytes, '\r'), Posicion(bytes, '\n'));
-        bytes = bytes.first(salto);
+    Leido Texto(QByteArrayView bytes, bool recortar, bool nombre) const {
+        if (pegado_)
+            bytes = bytes.first(std::min(Posicion(bytes, '\r'), Posicion(bytes, '\n')));
         if (recortar)
             bytes = Recortar(bytes);
+        Leido r;
         // ASCII reads the same in both code pages.
         if (!utf8_ || EsAscii(bytes)) {
-            QByteArray r = bytes.toByteArray();
-            r.removeIf([](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
-            return r;
+            r.texto = bytes.toByteArray();
+        } else {
+            const QString texto = QString::fromUtf8(bytes);
+            if (!RepresentableEnAnsi(texto))
+                return {{}, Leido::Fallo::Caracter};
+            r.texto = UnicodeAAnsi(texto);
         }
-        QString texto = QString::fromUtf8(bytes);
-        texto.removeIf([](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
-        if (!RepresentableEnAnsi(texto))
-            return std::nullopt;
-        return UnicodeAAnsi(texto);
+        return Comprobado(std::move(r.texto), nombre);
     }
 
-    QString Unicode(QByteArrayView bytes) const { return utf8_ ? QString::fromUtf8(bytes) : AnsiAUnicode(bytes.toByteArray()); }
+    // A text already as the data file holds it.
+    Leido Comprobado(QByteArray texto, bool nombre) const {
+        if (pegado_)
+            texto.removeIf(EsControl);
+        else if (nombre && std::any_of(texto.begin(), texto.end(), EsControl))
+            return {{}, Leido::Fallo::Control};
+        else if (texto.contains('\r'))
+            return {{}, Leido::Fallo::Caracter};
+        // A text read is never null: null stands for "no type given".
+        if (texto.isNull())
+            texto = QByteArray("", 0);
+        return {std::move(texto), Leido::Fallo::Ninguno};
+    }
+
+    QString Unicode(QByteArrayView bytes) const {
+        return utf8_ ? QString::fromUtf8(bytes) : AnsiAUnicode(bytes.toByteArray());
+    }
 
 private:
     static qsizetype Posicion(QByteArrayView t, char c) {
@@ -116,20 +199,30 @@ private:
         return p < 0 ? t.size() : p;
     }
     bool utf8_;
+    bool pegado_;
 };
 
-// Adds the entry when each of its texts can be kept.
-void Anadir(Importacion& r, std::optional<QByteArray> nombre, std::optional<QByteArray> ip,
-            std::optional<QByteArray> tipo) {
-    if (!nombre || !ip || !tipo) {
+// The type of an entry whose record carries none.
+Leido SinTipo(const QByteArray& tipoPorDefecto) {
+    return {tipoPorDefecto, Leido::Fallo::Ninguno};
+}
+
+// Adds the entry when each of its texts can be kept; counts it when not.
+void Anadir(Importacion& r, Leido nombre, Leido ip, Leido tipo) {
+    const auto falla = [&](Leido::Fallo f) { return nombre.fallo == f || ip.fallo == f || tipo.fallo == f; };
+    if (falla(Leido::Fallo::Control)) {
+        ++r.omitidas.control;
+        return;
+    }
+    if (falla(Leido::Fallo::Caracter)) {
         ++r.omitidas.caracter;
         return;
     }
-    if (nombre->isEmpty()) {
+    if (nombre.texto.isEmpty()) {
         ++r.omitidas.noEntrada;
         return;
     }
-    r.entradas.push_back({std::move(*nombre), std::move(*ip), std::move(*tipo)});
+    r.entradas.push_back({std::move(nombre.texto), std::move(ip.texto), std::move(tipo.texto)});
 }
 
 // --- Tolvena's own file ---
@@ -138,24 +231,31 @@ bool PareceDireccionGuardada(QByteArrayView t) {
     return t.isEmpty() || t == QByteArrayView(SinResolver) || EsDireccionIP(t);
 }
 
-// Whole records, each with an address line the program writes (an address, the placeholder, or
-// empty), at least one not empty, and no type line that is an address: a plain list of addresses
-// is not taken for one.
-bool EsTolvena(const std::vector<QByteArrayView>& lineas) {
+// Whole records with an address line the program writes (an address or the placeholder), so that
+// a plain list of addresses is not taken for one. Written with CR LF, as the program writes them,
+// that is enough when not every type line is an address: the other lines may hold anything a hand
+// put there. Otherwise every address line must be one the program writes, or empty, and no type
+// line an address.
+bool EsTolvena(const std::vector<QByteArrayView>& lineas, bool crLf) {
     if (lineas.empty() || lineas.size() % 3 != 0)
         return false;
     bool alguna = false;
+    bool tipoNoDireccion = false;
     for (size_t i = 0; i < lineas.size(); i += 3) {
-        if (!PareceDireccionGuardada(lineas[i + 1]) || EsDireccionIP(lineas[i + 2]))
+        const QByteArrayView ip = lineas[i + 1];
+        const bool tipoDireccion = EsDireccionIP(lineas[i + 2]);
+        if (!crLf && (tipoDireccion || !PareceDireccionGuardada(ip)))
             return false;
-        alguna = alguna || !lineas[i + 1].isEmpty();
+        alguna = alguna || (!ip.isEmpty() && PareceDireccionGuardada(ip));
+        tipoNoDireccion = tipoNoDireccion || !tipoDireccion;
     }
-    return alguna;
+    return alguna && tipoNoDireccion;
 }
 
 void LeerTolvena(const std::vector<QByteArrayView>& lineas, const Conversor& c, Importacion& r) {
     for (size_t i = 0; i < lineas.size(); i += 3)
-        Anadir(r, c.Texto(lineas[i], false), c.Texto(lineas[i + 1], false), c.Texto(lineas[i + 2], false));
+        Anadir(r, c.Texto(lineas[i], false, true), c.Texto(lineas[i + 1], false, false),
+               c.Texto(lineas[i + 2], false, false));
 }
 
 // --- hosts ---
@@ -179,6 +279,32 @@ bool EsLineaHosts(QByteArrayView linea) {
     return l.campos.size() >= 2 && EsDireccionIP(l.campos[0]);
 }
 
+// The comment line the hosts export writes for an entry without an address:
+// "# <Host not found><TAB>name", or an empty address, then "<TAB># type" when it has one.
+struct LineaPropia {
+    QByteArrayView nombre;
+    std::optional<QByteArrayView> tipo;
+};
+
+std::optional<LineaPropia> LeerLineaPropia(QByteArrayView linea) {
+    if (!linea.startsWith("# "))
+        return std::nullopt;
+    const QByteArrayView resto = linea.sliced(2);
+    const qsizetype tab = resto.indexOf('\t');
+    if (tab < 0 || (tab > 0 && resto.first(tab) != QByteArrayView(SinResolver)))
+        return std::nullopt;
+    LineaPropia l;
+    l.nombre = resto.sliced(tab + 1);
+    if (const qsizetype marca = l.nombre.indexOf("\t# "); marca >= 0) {
+        l.tipo = Recortar(l.nombre.sliced(marca + 3));
+        l.nombre = l.nombre.first(marca);
+    }
+    l.nombre = Recortar(l.nombre);
+    if (l.nombre.isEmpty())
+        return std::nullopt;
+    return l;
+}
+
 // The lines every system's hosts file holds for itself: loopback, IPv6 multicast, IPv6 local net.
 bool EsDelSistema(QByteArrayView direccion) {
     if (const std::optional<quint32> v4 = LeerIPv4(direccion))
@@ -193,13 +319,13 @@ bool EsDelSistema(QByteArrayView direccion) {
 
 // An international name stands in a hosts file in its ASCII form: it is listed as users write it,
 // when the data file can keep that.
-std::optional<QByteArray> NombreDeHosts(QByteArrayView nombre, const Conversor& c) {
+Leido NombreDeHosts(QByteArrayView nombre, const Conversor& c) {
     if (nombre.contains("xn--")) {
         const QString unicode = QUrl::fromAce(nombre.toByteArray(), QUrl::IgnoreIDNWhitelist);
         if (!unicode.isEmpty() && RepresentableEnAnsi(unicode))
-            return UnicodeAAnsi(unicode);
+            return c.Comprobado(UnicodeAAnsi(unicode), true);
     }
-    return c.Texto(nombre, false);
+    return c.Texto(nombre, false, true);
 }
 
 // A comment at the end of an entry's line is its type: so the hosts files this program writes
@@ -207,6 +333,11 @@ std::optional<QByteArray> NombreDeHosts(QByteArrayView nombre, const Conversor& 
 void LeerHosts(const std::vector<QByteArrayView>& lineas, const Conversor& c, const QByteArray& tipoPorDefecto,
                Importacion& r) {
     for (const QByteArrayView linea : lineas) {
+        if (const std::optional<LineaPropia> propia = LeerLineaPropia(linea)) {
+            Anadir(r, c.Texto(propia->nombre, false, true), Leido{},
+                   propia->tipo ? c.Texto(*propia->tipo, false, false) : SinTipo(tipoPorDefecto));
+            continue;
+        }
         if (SinContenido(linea))
             continue;
         const LineaHosts l = PartirLineaHosts(linea);
@@ -218,10 +349,8 @@ void LeerHosts(const std::vector<QByteArrayView>& lineas, const Conversor& c, co
             ++r.omitidas.sistema;
             continue;
         }
-        std::optional<QByteArray> tipo = tipoPorDefecto;
-        if (!l.comentario.isEmpty())
-            tipo = c.Texto(l.comentario, true);
-        Anadir(r, NombreDeHosts(l.campos[1], c), c.Texto(l.campos[0], false), std::move(tipo));
+        Anadir(r, NombreDeHosts(l.campos[1], c), c.Texto(l.campos[0], false, false),
+               l.comentario.isEmpty() ? SinTipo(tipoPorDefecto) : c.Texto(l.comentario, true, false));
     }
 }
 
@@ -237,6 +366,13 @@ QString Plegar(const QString& texto) {
     return r.toCaseFolded().simplified();
 }
 
+QStringList Plegados(const QStringList& nombres) {
+    QStringList r;
+    for (const QString& n : nombres)
+        r << Plegar(n);
+    return r;
+}
+
 int Columna(const std::vector<QString>& cabecera, const QStringList& nombres) {
     for (size_t i = 0; i < cabecera.size(); ++i)
         if (nombres.contains(cabecera[i]))
@@ -245,8 +381,7 @@ int Columna(const std::vector<QString>& cabecera, const QStringList& nombres) {
 }
 
 const QStringList& NombresServidor() {
-    static const QStringList n{QStringLiteral("servidor"), QStringLiteral("nombre"), QStringLiteral("name"),
-                               QStringLiteral("host"), QStringLiteral("hostname")};
+    static const QStringList n = Plegados(NombresColumnaServidor());
     return n;
 }
 const QStringList& NombresDireccion() {
@@ -258,6 +393,8 @@ const QStringList& NombresTipo() {
     static const QStringList n{QStringLiteral("tipo"), QStringLiteral("type")};
     return n;
 }
+
+constexpr char Separadores[] = {',', ';', '\t'};
 
 struct CabeceraCsv {
     char separador = ',';
@@ -279,7 +416,7 @@ std::vector<QString> CamposPlegados(QByteArrayView linea, char separador, const 
 std::optional<CabeceraCsv> LeerCabecera(QByteArrayView linea, const Conversor& c) {
     std::optional<CabeceraCsv> mejor;
     size_t columnas = 0;
-    for (const char separador : {',', ';', '\t'}) {
+    for (const char separador : Separadores) {
         const std::vector<QString> campos = CamposPlegados(linea, separador, c);
         const int servidor = Columna(campos, NombresServidor());
         if (servidor < 0 || campos.size() <= columnas)
@@ -290,30 +427,48 @@ std::optional<CabeceraCsv> LeerCabecera(QByteArrayView linea, const Conversor& c
     return mejor;
 }
 
-void LeerCsv(QByteArrayView texto, const CabeceraCsv& cabecera, const Conversor& c,
-             const QByteArray& tipoPorDefecto, Importacion& r) {
+// A row of columns, whichever they are: a CSV's header, had it named one of servers.
+bool EsFilaDeColumnas(QByteArrayView linea) {
+    return std::any_of(std::begin(Separadores), std::end(Separadores),
+                       [linea](char s) { return LectorCsv(linea, s).SiguienteRegistro().size() >= 2; });
+}
+
+void LeerCsv(QByteArrayView texto, const CabeceraCsv& cabecera, const Conversor& c, const QByteArray& tipoPorDefecto,
+             Importacion& r) {
     LectorCsv lector(texto, cabecera.separador);
     lector.SiguienteRegistro();
     while (!lector.Fin()) {
         const std::vector<LectorCsv::Campo> campos = lector.SiguienteRegistro();
+        if (lector.Roto()) {
+            ++r.omitidas.comillas;
+            continue;
+        }
         const auto campo = [&campos](int i) -> const LectorCsv::Campo* {
             return i >= 0 && static_cast<size_t>(i) < campos.size() ? &campos[static_cast<size_t>(i)] : nullptr;
         };
-        // Quoted text is kept as it stands; unquoted, blanks around it go.
-        const auto texto = [&c](const LectorCsv::Campo* f) -> std::optional<QByteArray> {
-            return f ? c.Texto(f->texto, !f->entrecomillado) : QByteArray();
+        // Quoted text is kept as it stands; unquoted, blanks around it go. The apostrophe that kept
+        // a spreadsheet from running a cell as a formula goes too.
+        const auto texto = [&c](const LectorCsv::Campo* f, bool nombre) {
+            if (!f)
+                return Leido{QByteArray("", 0)};
+            Leido l = c.Texto(f->texto, !f->entrecomillado, nombre);
+            if (l.texto.startsWith('\'') && LectorCsv::PareceFormula(l.texto))
+                l.texto.remove(0, 1);
+            return l;
         };
         if (std::all_of(campos.begin(), campos.end(),
-                        [](const LectorCsv::Campo& f) { return Recortar(f.texto).isEmpty(); }))
+                        [](const LectorCsv::Campo& f) { return !f.entrecomillado && Recortar(f.texto).isEmpty(); }))
             continue; // a blank row, as spreadsheets leave at the end
         if (!campo(cabecera.servidor)) {
             ++r.omitidas.noEntrada;
             continue;
         }
-        std::optional<QByteArray> tipo = texto(campo(cabecera.tipo));
-        if (tipo && tipo->isEmpty())
-            tipo = tipoPorDefecto;
-        Anadir(r, texto(campo(cabecera.servidor)), texto(campo(cabecera.direccion)), std::move(tipo));
+        // An empty cell carries no type; quoted, it is the empty type given (as the export writes it).
+        const LectorCsv::Campo* celdaTipo = campo(cabecera.tipo);
+        Leido tipo = texto(celdaTipo, false);
+        if (tipo.fallo == Leido::Fallo::Ninguno && tipo.texto.isEmpty() && !(celdaTipo && celdaTipo->entrecomillado))
+            tipo = SinTipo(tipoPorDefecto);
+        Anadir(r, texto(campo(cabecera.servidor), true), texto(campo(cabecera.direccion), false), std::move(tipo));
     }
 }
 
@@ -323,37 +478,64 @@ void LeerLista(const std::vector<QByteArrayView>& lineas, const Conversor& c, co
                Importacion& r) {
     for (const QByteArrayView linea : lineas)
         if (!SinContenido(linea))
-            Anadir(r, c.Texto(linea, true), QByteArray(), tipoPorDefecto);
+            Anadir(r, c.Texto(linea, true, true), Leido{}, SinTipo(tipoPorDefecto));
 }
 
 } // namespace
 
+const QStringList& NombresColumnaServidor() {
+    static const QStringList n{QStringLiteral("Servidor"), QStringLiteral("Nombre"), QStringLiteral("Name"),
+                               QStringLiteral("Host"), QStringLiteral("Hostname")};
+    return n;
+}
+
 Importacion LeerImportacion(QByteArrayView bytes, const QByteArray& tipoPorDefecto, Codificacion codificacion) {
+    const bool pegado = codificacion == Codificacion::Utf8;
+    const std::optional<QByteArray> utf16 = pegado ? std::nullopt : DesdeUtf16(bytes);
+    if (utf16)
+        bytes = *utf16;
     if (const qsizetype z = bytes.indexOf('\x1a'); z >= 0)
         bytes = bytes.first(z);
-    const bool utf8 = codificacion == Codificacion::Utf8 || EsUtf8(bytes);
-    if (utf8 && bytes.startsWith(Bom))
+    const bool utf8 = pegado || utf16 || EsUtf8(bytes);
+    if (utf8 && !utf16 && bytes.startsWith(Bom))
         bytes = bytes.sliced(Bom.size());
-    const std::vector<QByteArrayView> lineas = Lineas(bytes);
-    const Conversor conversor(utf8);
+    const Conversor conversor(utf8, pegado);
 
     Importacion r;
-    if (EsTolvena(lineas)) {
+    // Tolvena's own file is Windows-1252 as a file, whatever its bytes look like.
+    const Conversor deTolvena(pegado || utf16, pegado);
+    if (FinesCrLf(bytes)) {
+        const std::vector<QByteArrayView> registros = LineasDelFichero(bytes);
+        if (EsTolvena(registros, true)) {
+            r.clase = ClaseImportacion::Tolvena;
+            LeerTolvena(registros, deTolvena, r);
+            return r;
+        }
+    }
+    const std::vector<QByteArrayView> lineas = Lineas(bytes);
+    if (EsTolvena(lineas, false)) {
         r.clase = ClaseImportacion::Tolvena;
-        LeerTolvena(lineas, Conversor(codificacion == Codificacion::Utf8), r);
+        LeerTolvena(lineas, deTolvena, r);
         return r;
     }
     const auto primera = std::find_if(lineas.begin(), lineas.end(), [](QByteArrayView l) { return !SinContenido(l); });
-    if (primera == lineas.end())
-        return r;
-    if (EsLineaHosts(*primera)) {
+    const bool soloPropias = primera == lineas.end() && std::any_of(lineas.begin(), lineas.end(), [](QByteArrayView l) {
+                                 return LeerLineaPropia(l).has_value();
+                             });
+    if (soloPropias || (primera != lineas.end() && EsLineaHosts(*primera))) {
         r.clase = ClaseImportacion::Hosts;
         LeerHosts(lineas, conversor, tipoPorDefecto, r);
         return r;
     }
+    if (primera == lineas.end())
+        return r;
     if (const std::optional<CabeceraCsv> cabecera = LeerCabecera(*primera, conversor)) {
         r.clase = ClaseImportacion::Csv;
         LeerCsv(bytes.sliced(primera->data() - bytes.data()), *cabecera, conversor, tipoPorDefecto, r);
+        return r;
+    }
+    if (EsFilaDeColumnas(*primera)) {
+        r.clase = ClaseImportacion::SinColumnaServidor;
         return r;
     }
     LeerLista(lineas, conversor, tipoPorDefecto, r);

@@ -4,11 +4,14 @@
 std::vector<LectorCsv::Campo> LectorCsv::SiguienteRegistro() {
     std::vector<Campo> campos;
     const qsizetype n = texto_.size();
+    roto_ = false;
     for (;;) {
         Campo campo;
         if (pos_ < n && texto_[pos_] == '"') {
+            const qsizetype apertura = pos_;
             campo.entrecomillado = true;
             ++pos_;
+            bool cerrado = false;
             while (pos_ < n) {
                 const char c = texto_[pos_++];
                 if (c != '"') {
@@ -17,8 +20,20 @@ std::vector<LectorCsv::Campo> LectorCsv::SiguienteRegistro() {
                     campo.texto.append('"');
                     ++pos_;
                 } else {
+                    cerrado = true;
                     break;
                 }
+            }
+            if (!cerrado) {
+                // After such a scan no later field's quote can stay open, so the text is read at most twice.
+                pos_ = apertura;
+                while (pos_ < n && texto_[pos_] != '\r' && texto_[pos_] != '\n')
+                    ++pos_;
+                if (pos_ < n && texto_[pos_++] == '\r' && pos_ < n && texto_[pos_] == '\n')
+                    ++pos_;
+                roto_ = true;
+                campos.push_back(std::move(campo));
+                return campos;
             }
         }
         // Unquoted text, or what a sloppy writer left after the closing quote.
@@ -34,4 +49,14 @@ std::vector<LectorCsv::Campo> LectorCsv::SiguienteRegistro() {
             ++pos_;
         return campos;
     }
+}
+
+bool LectorCsv::PareceFormula(QByteArrayView celda) {
+    qsizetype i = 0;
+    while (i < celda.size() && celda[i] == '\'')
+        ++i;
+    if (i == celda.size())
+        return false;
+    const char c = celda[i];
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }

@@ -24,8 +24,12 @@ Eleccion Pedir(const Peticion& peticion) {
     const QString filtros = peticion.filtros.join(QStringLiteral(";;"));
     QString elegido = peticion.filtros.value(0);
     Eleccion e;
+    const QFileDialog::Options opciones = peticion.confirmarSustitucion
+                                              ? QFileDialog::Options()
+                                              : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
     e.ruta = peticion.guardar
-                 ? QFileDialog::getSaveFileName(peticion.dueno, peticion.titulo, peticion.carpeta, filtros, &elegido)
+                 ? QFileDialog::getSaveFileName(peticion.dueno, peticion.titulo, peticion.carpeta, filtros, &elegido,
+                                                opciones)
                  : QFileDialog::getOpenFileName(peticion.dueno, peticion.titulo, peticion.carpeta, filtros, &elegido);
     e.filtro = std::max(0, static_cast<int>(peticion.filtros.indexOf(elegido)));
     return e;

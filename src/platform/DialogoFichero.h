@@ -19,6 +19,9 @@ struct Peticion {
     QString carpeta;     // where the dialog opens
     QStringList filtros; // the first is the default
     bool guardar = false;
+    // Saving: the dialog asks before a file that exists is replaced; off when the caller looks at
+    // the chosen file first and asks itself.
+    bool confirmarSustitucion = true;
 };
 
 struct Eleccion {

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "hostlist/Ansi.h"
+#include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Exportacion.h"
+#include "hostlist/FicheroTexto.h"
 #include "hostlist/Importacion.h"
+#include "hostlist/LectorCsv.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/TextoDireccion.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
 
 Q_DECLARE_METATYPE(FormatoExportacion)
 
@@ -17,8 +25,10 @@ namespace {
 // Windows-1252 text, a placeholder, an IPv6 address, an international name, a name with a blank,
 // and texts that need CSV's quotes.
 const std::vector<Entrada> Muestra{
-    {A("café"), "10.0.0.3", A("Cafetería, bar")}, {"beta", SinResolver, "Web"},
-    {"v6.example.org", "2001:db8::1", ""},        {"mi servidor", "10.0.0.9", "Dice \"hola\""},
+    {A("café"), "10.0.0.3", A("Cafetería, bar")},
+    {"beta", SinResolver, "Web"},
+    {"v6.example.org", "2001:db8::1", ""},
+    {"mi servidor", "10.0.0.9", "Dice \"hola\""},
     {A("bücher.example"), "10.0.0.4", A("Librería")},
 };
 
@@ -27,6 +37,51 @@ QList<QByteArray> Contenido(const ListaEntradas& l) {
     for (int i = 0; i < l.Cuenta(); ++i)
         r << l.EntradaEn(i).nombre << l.EntradaEn(i).ip << l.EntradaEn(i).tipo;
     return r;
+}
+
+bool ConControl(const QByteArray& t) {
+    return std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+}
+
+// A text the data file can hold (any byte but CR and Ctrl-Z), drawn so that the forms that matter
+// come often: an address, the placeholder, a formula's sign, a line break with a forged line.
+QByteArray TextoAlAzar(QRandomGenerator& g) {
+    switch (g.bounded(8)) {
+    case 0:
+        return "10." + QByteArray::number(g.bounded(256)) + '.' + QByteArray::number(g.bounded(256)) + ".1";
+    case 1:
+        return SinResolver;
+    case 2:
+        return QByteArray(1, "=+-@\t'"[g.bounded(6)]) + "1+1";
+    case 3:
+        return "web\n6.6.6.6\tbank.example";
+    case 4:
+        return "h" + QByteArray::number(g.bounded(1000)) + ".example";
+    default: {
+        QByteArray t;
+        for (int i = g.bounded(10); i > 0; --i) {
+            char c;
+            do
+                c = static_cast<char>(g.bounded(256));
+            while (c == '\r' || c == '\x1a');
+            t += c;
+        }
+        return t;
+    }
+    }
+}
+
+// As a hosts file can hold it live: an IP address and a name whose ASCII form has no blank,
+// control or comment sign.
+bool Exportable(const Entrada& e) {
+    const auto limpio = [](const QByteArray& t) {
+        return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](char c) {
+            return static_cast<unsigned char>(c) > ' ' && c != '#' && c != 127;
+        });
+    };
+    const std::optional<QByteArray> ascii = NombreAscii(e.nombre);
+    return EsDireccionIP(e.ip) && limpio(e.nombre) && ascii && limpio(*ascii) &&
+           std::all_of(ascii->begin(), ascii->end(), [](char c) { return static_cast<unsigned char>(c) < 128; });
 }
 
 } // namespace
@@ -47,7 +102,7 @@ private slots:
                                            "caf\xC3\xA9,10.0.0.3,\"Cafeter\xC3\xAD"
                                            "a, bar\"\r\n"
                                            "mi servidor,10.0.0.9,\"Dice \"\"hola\"\"\"\r\n"
-                                           "v6.example.org,2001:db8::1,\r\n");
+                                           "v6.example.org,2001:db8::1,\"\"\r\n");
         QTest::newRow("hosts") << FormatoExportacion::Hosts
                                << QByteArray("# <Host not found>\tbeta\t# Web\n"
                                              "10.0.0.4\txn--bcher-kva.example\t# Librer\xC3\xAD"
@@ -85,7 +140,8 @@ private slots:
     void listaVacia() {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        QCOMPARE(Exportar(lista, FormatoExportacion::Csv), QByteArray("\xEF\xBB\xBFServidor,Direcci\xC3\xB3n IP,Tipo\r\n"));
+        QCOMPARE(Exportar(lista, FormatoExportacion::Csv),
+                 QByteArray("\xEF\xBB\xBFServidor,Direcci\xC3\xB3n IP,Tipo\r\n"));
         QCOMPARE(Exportar(lista, FormatoExportacion::Hosts), QByteArray());
         QCOMPARE(Exportar(lista, FormatoExportacion::Tolvena), QByteArray());
     }
@@ -97,8 +153,9 @@ private slots:
         QTest::addColumn<ClaseImportacion>("clase");
         QTest::addColumn<QList<QByteArray>>("nombres");
         QTest::newRow("CSV") << FormatoExportacion::Csv << ClaseImportacion::Csv << QList<QByteArray>{};
+        // An entry without an address comes back from its comment line, to be looked up.
         QTest::newRow("hosts") << FormatoExportacion::Hosts << ClaseImportacion::Hosts
-                               << QList<QByteArray>{A("bücher.example"), A("café"), "v6.example.org"};
+                               << QList<QByteArray>{A("bücher.example"), A("café"), "v6.example.org", "beta"};
         QTest::newRow("Tolvena") << FormatoExportacion::Tolvena << ClaseImportacion::Tolvena << QList<QByteArray>{};
     }
     void idaYVuelta() {
@@ -121,8 +178,114 @@ private slots:
         ListaEntradas esperada(tiposEsperados);
         for (const Entrada& e : Muestra)
             if (nombres.isEmpty() || nombres.contains(e.nombre))
-                esperada.InsertarEntrada(e.nombre, e.ip, e.tipo);
+                esperada.InsertarEntrada(e.nombre, clase == ClaseImportacion::Hosts && e.ip == SinResolver ? "" : e.ip,
+                                         e.tipo);
         QCOMPARE(Contenido(vuelta), Contenido(esperada));
+    }
+
+    // What a spreadsheet would run goes out behind an apostrophe and comes back as it was; a hosts
+    // export of texts with line breaks keeps one line per entry, the forged rest in a comment.
+    void inyecciones() {
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        lista.InsertarVarias({{"=HYPERLINK(\"http://x\")", "10.0.0.1", "=1+1"},
+                              {"+cmd", "10.0.0.2", "\tWeb"},
+                              {"@SUM(A1:A9)", "10.0.0.3", "-2"},
+                              {"'=ya", "10.0.0.4", "'sin"},
+                              {"evil\n6.6.6.7 mail.example", "10.0.0.5", "web\n6.6.6.6\tbank.example"},
+                              {"sano", "10.0.0.6", "web\n6.6.6.6\tbank.example"}});
+        QCOMPARE(Exportar(lista, FormatoExportacion::Csv),
+                 QByteArray("\xEF\xBB\xBF"
+                            "Servidor,Direcci\xC3\xB3n IP,Tipo\r\n"
+                            "'@SUM(A1:A9),10.0.0.3,'-2\r\n"
+                            "'+cmd,10.0.0.2,'\tWeb\r\n"
+                            "\"'=HYPERLINK(\"\"http://x\"\")\",10.0.0.1,'=1+1\r\n"
+                            "''=ya,10.0.0.4,'sin\r\n"
+                            "\"evil\n6.6.6.7 mail.example\",10.0.0.5,\"web\n6.6.6.6\tbank.example\"\r\n"
+                            "sano,10.0.0.6,\"web\n6.6.6.6\tbank.example\"\r\n"));
+        QCOMPARE(Exportar(lista, FormatoExportacion::Hosts),
+                 QByteArray("10.0.0.3\t@SUM(A1:A9)\t# -2\n"
+                            "10.0.0.2\t+cmd\t#  Web\n"
+                            "10.0.0.1\t=HYPERLINK(\"http://x\")\t# =1+1\n"
+                            "10.0.0.4\t'=ya\t# 'sin\n"
+                            "# 10.0.0.5\tevil 6.6.6.7 mail.example\t# web 6.6.6.6 bank.example\n"
+                            "10.0.0.6\tsano\t# web 6.6.6.6 bank.example\n"));
+        const Importacion vuelta = LeerImportacion(Exportar(lista, FormatoExportacion::Csv), QByteArray());
+        QCOMPARE(vuelta.omitidas.control, 1);
+        ListaTipos tiposVuelta;
+        ListaEntradas otra(tiposVuelta);
+        otra.InsertarVarias(vuelta.entradas);
+        lista.Eliminar(lista.PosicionDe("evil\n6.6.6.7 mail.example"));
+        QCOMPARE(Contenido(otra), Contenido(lista));
+    }
+
+    // Random entries, any bytes the data file can hold: each export gives each entry one line (a
+    // hosts file, one live line for each entry it can hold and no other), and the CSV and Tolvena
+    // exports give every entry back whose name the import takes.
+    void alAzar() {
+        const quint32 semilla = QRandomGenerator::global()->generate();
+        QRandomGenerator g(semilla);
+        const QByteArray nota = "semilla " + QByteArray::number(semilla);
+        for (int vuelta = 0; vuelta < 200; ++vuelta) {
+            // A list as people keep them has at least one looked-up address.
+            std::vector<Entrada> entradas{{"primero", "10.0.0.1", "Web"}};
+            for (int i = g.bounded(12); i > 0; --i)
+                entradas.push_back({TextoAlAzar(g), TextoAlAzar(g), TextoAlAzar(g)});
+            ListaTipos tipos;
+            ListaEntradas lista(tipos);
+            lista.InsertarVarias(entradas);
+
+            const QByteArray hosts = Exportar(lista, FormatoExportacion::Hosts);
+            QVERIFY2(!hosts.contains('\r') && hosts.endsWith('\n'), nota);
+            const QList<QByteArray> lineas = hosts.chopped(1).split('\n');
+            QCOMPARE(lineas.size(), lista.Cuenta());
+            for (int i = 0; i < lista.Cuenta(); ++i) {
+                const Entrada e = lista.EntradaEn(i);
+                const QByteArray& l = lineas[i];
+                const QByteArray vivo = (l.contains('#') ? l.left(l.indexOf('#')) : l).trimmed();
+                QVERIFY2(Exportable(e) ? !l.startsWith('#') && vivo == e.ip + '\t' + *NombreAscii(e.nombre)
+                                       : l.startsWith("# "),
+                         nota + ": " + l);
+            }
+
+            const QByteArray csv = Exportar(lista, FormatoExportacion::Csv);
+            LectorCsv lector(csv, ',');
+            lector.SiguienteRegistro();
+            int registros = 0;
+            while (!lector.Fin()) {
+                const std::vector<LectorCsv::Campo> campos = lector.SiguienteRegistro();
+                QVERIFY2(!lector.Roto() && campos.size() == 3, nota);
+                for (const LectorCsv::Campo& c : campos)
+                    QVERIFY2(c.texto.isEmpty() || !QByteArray("=+-@\t\r").contains(c.texto.front()),
+                             nota + ": " + c.texto);
+                ++registros;
+            }
+            QCOMPARE(registros, lista.Cuenta());
+
+            for (const FormatoExportacion formato : {FormatoExportacion::Csv, FormatoExportacion::Tolvena}) {
+                const Importacion leida = LeerImportacion(Exportar(lista, formato), QByteArray());
+                ListaTipos tiposVuelta;
+                ListaEntradas otra(tiposVuelta);
+                otra.InsertarVarias(leida.entradas);
+                ListaTipos tiposEsperados;
+                ListaEntradas esperada(tiposEsperados);
+                int conControl = 0;
+                for (int i = 0; i < lista.Cuenta(); ++i) {
+                    const Entrada e = lista.EntradaEn(i);
+                    conControl += ConControl(e.nombre);
+                    if (!e.nombre.isEmpty() && !ConControl(e.nombre))
+                        esperada.InsertarEntrada(e.nombre, e.ip, e.tipo);
+                }
+                QVERIFY2(leida.clase ==
+                             (formato == FormatoExportacion::Csv ? ClaseImportacion::Csv : ClaseImportacion::Tolvena),
+                         nota);
+                QVERIFY2(Contenido(otra) == Contenido(esperada), nota);
+                QCOMPARE(leida.omitidas.control, conControl);
+            }
+            // What the data file itself reads back from the Tolvena export.
+            LectorTexto fichero = LectorTexto::DesdeBytes(Exportar(lista, FormatoExportacion::Tolvena));
+            QCOMPARE(static_cast<int>(LeerRegistros(fichero).size()), lista.Cuenta());
+        }
     }
 
     void formatos() {
