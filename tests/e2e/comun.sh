@@ -1,15 +1,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that start the built program: a work folder that goes when the script ends,
-# with the programs it started (ended by the signal in $final_signal, TERM unless set); a failure that
-# shows what the program wrote; waiting; a private X server.
+# with the programs it started (the program, those in $other_pids, the X server; ended by the signal
+# in $final_signal, TERM unless set); a failure that shows what the program wrote; waiting; a private
+# X server.
 
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+other_pids=""
 cleanup() {
     local status=$?
     set +e
-    for pid in $app_pid $xvfb_pid; do
+    for pid in $app_pid $other_pids $xvfb_pid; do
         kill -s "${final_signal:-TERM}" "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
