@@ -25,7 +25,9 @@ bool ConBotonIzquierdo(Qt::MouseButtons estado) {
 } // namespace
 
 TfrmComprobarTodos::TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitrion)
-    : QWidget(dueno, Qt::Window | Qt::FramelessWindowHint), motor_(new MotorBarrido(anfitrion, dueno, this)) {
+    // A tool window of the main window's: transient for it (kept above it by the window manager),
+    // out of the taskbar, and borderless.
+    : QWidget(dueno, Qt::Tool | Qt::FramelessWindowHint), motor_(new MotorBarrido(anfitrion, dueno, this)) {
     setWindowTitle(QStringLiteral("frmComprobarTodos"));
     CrearControles();
     FormCreate();
