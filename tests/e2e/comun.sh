@@ -2,7 +2,7 @@
 # Sourced by the scripts that start the built program: a work folder that goes when the script ends,
 # with the programs it started (the program, those in $other_pids, the X server; ended by the signal
 # in $final_signal, TERM unless set); a failure that shows what the program wrote; waiting; a private
-# X server.
+# X server; a session bus of its own.
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -49,4 +49,19 @@ start_x() {
     mkdir "$work/runtime"
     chmod 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
+}
+
+# Gives the programs started next a session bus of their own, its runtime folder apart from theirs.
+# Without one, libdbus would start a bus for them on the X display (with dbus-x11 installed), which
+# outlives them and puts its folder in their runtime folder. Where there is no bus daemon, none can
+# be started for them either.
+start_bus() {
+    command -v dbus-daemon >/dev/null || return 0
+    mkdir -m 700 "$work/bus"
+    XDG_RUNTIME_DIR="$work/bus" dbus-daemon --session --nofork --nopidfile --address="unix:path=$work/bus/socket" \
+        --print-address=3 3>"$work/bus/address" 2>"$work/bus.log" &
+    other_pids="$other_pids $!"
+    wait_for 100 test -s "$work/bus/address" || fail "the session bus did not start: $(cat "$work/bus.log")"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus/address")
+    export DBUS_SESSION_BUS_ADDRESS
 }
