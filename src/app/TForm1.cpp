@@ -5,6 +5,7 @@
 #include "app/CambiosDestacados.h"
 #include "app/CentradoEnPantalla.h"
 #include "app/ColumnasLista.h"
+#include "app/ComboNombrado.h"
 #include "app/EditUnaLinea.h"
 #include "app/ExportarLista.h"
 #include "app/ImportarLista.h"
@@ -91,7 +92,7 @@ QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona) {
 
 // `unaLinea`: its text goes into the data file, so it holds what one line can keep.
 QComboBox* NuevoCombo(QWidget* padre, const char* nombre, const QRect& zona, bool unaLinea) {
-    auto* combo = new QComboBox(padre);
+    auto* combo = new ComboNombrado(padre);
     combo->setObjectName(QLatin1String(nombre));
     combo->setGeometry(zona);
     combo->setEditable(true);
@@ -119,6 +120,7 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    PrepararLectores();
     documento_ = new Documento(NombreFicheroDatos, this);
     RotularColumnas(documento_->Lista());
     Q_INIT_RESOURCE(tolvena);

@@ -2,7 +2,7 @@
 # Sourced by the scripts that start the built program: a work folder that goes when the script ends,
 # with the programs it started (the program, those in $other_pids, the X server; ended by the signal
 # in $final_signal, TERM unless set); a failure that shows what the program wrote; waiting; a private
-# X server; a session bus of its own.
+# X server with a session bus.
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -39,8 +39,9 @@ wait_for() {
     done
 }
 
-# Starts Xvfb with the options in "$@" and gives the programs started next its display and a runtime
-# folder of their own. Xvfb picks a free display itself and writes its number to the descriptor.
+# Starts Xvfb with the options in "$@" and gives the programs started next its display, a runtime
+# folder and a session bus of their own. Xvfb picks a free display itself and writes its number to
+# the descriptor.
 start_x() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
@@ -49,12 +50,13 @@ start_x() {
     mkdir "$work/runtime"
     chmod 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
+    start_bus
 }
 
 # Gives the programs started next a session bus of their own, its runtime folder apart from theirs.
 # Without one, libdbus would start a bus for them on the X display (with dbus-x11 installed), which
-# outlives them and puts its folder in their runtime folder. Where there is no bus daemon, none can
-# be started for them either.
+# outlives the test and puts its folder in their runtime folder. Where there is no bus daemon, none
+# can be started for them either.
 start_bus() {
     command -v dbus-daemon >/dev/null || return 0
     mkdir -m 700 "$work/bus"

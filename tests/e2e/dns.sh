@@ -36,7 +36,7 @@ ambos.test AAAA 2001:db8::8
 EOF
 python3 "$(dirname "${BASH_SOURCE[0]}")/servidor_dns.py" 127.0.0.1 "$work/zona" "$work/preguntas" "$work/listo" \
     2>"$work/dns.log" &
-other_pids=$!
+other_pids="$other_pids $!"
 wait_for 100 test -s "$work/listo" || fail "the name server did not start: $(cat "$work/dns.log")"
 
 printf 'nameserver 127.0.0.1\noptions timeout:30 attempts:1\n' >"$work/resolv.conf"

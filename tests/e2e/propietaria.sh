@@ -14,14 +14,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
 start_x
 openbox --config-file /dev/null >"$work/openbox.log" 2>&1 &
-other_pids=$!
+other_pids="$other_pids $!"
 gestor() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 wait_for 100 gestor || fail "openbox did not start: $(cat "$work/openbox.log")"
 
-# Numeric names, which a sweep takes one a tick: 60 entries keep it going for six seconds.
+# Numeric names, which a sweep takes one a tick: 150 entries keep it going for 15 seconds.
 mkdir "$work/run"
 cd "$work/run"
-for i in $(seq 1 60); do printf '127.0.0.%d\r\n10.9.9.%d\r\nT\r\n' "$i" "$i"; done >IP_Data.dat
+for i in $(seq 1 150); do printf '127.0.0.%d\r\n10.9.9.%d\r\nT\r\n' "$i" "$i"; done >IP_Data.dat
 QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY='' "$exe" >"$work/tolvena.log" 2>&1 &
 app_pid=$!
 wait_for 200 xdotool search --pid "$app_pid" --name '^Tolvena v1\.2$' >"$work/windows" ||
@@ -41,7 +41,9 @@ barrido_de() {
             printf '0x%x\n' "$((w))"
     done
 }
-wait_for 50 test -n "$(barrido_de)" || fail "no sweep window is managed"
+hay_barrido() { [ -n "$(barrido_de)" ]; }
+wait_for 100 hay_barrido ||
+    fail "no sweep window is managed: $(xprop -root _NET_CLIENT_LIST); the main window is $principal"
 barrido=$(barrido_de | head -n 1)
 transitoria=$(xprop -id "$barrido" WM_TRANSIENT_FOR | grep -o '0x[0-9a-f]*$' || true)
 [ "$((${transitoria:-0}))" = "$((principal))" ] ||
@@ -59,5 +61,11 @@ sleep 0.5
 [ -f IP_Temp.tmp ] || fail "the sweep ended before the click could be checked"
 encima || fail "after a click on the main window, the sweep window is below it: $(xprop -root _NET_CLIENT_LIST_STACKING)"
 xwininfo -id "$barrido" | grep -q 'Map State: IsViewable' || fail "the sweep window is not viewable"
-wait_for 150 test ! -f IP_Temp.tmp || fail "the sweep did not end"
+# Brought forward again, Escape stops the sweep and its window goes (a summary box of the changed
+# addresses comes instead).
+xdotool windowactivate --sync "$barrido"
+xdotool key Escape
+wait_for 100 test ! -f IP_Temp.tmp || fail "the sweep did not end"
+sin_barrido() { ! barrido_de | grep -qx "$barrido"; }
+wait_for 50 sin_barrido || fail "the sweep window stayed: $(barrido_de) in $(xprop -root _NET_CLIENT_LIST); $(cat "$work/tolvena.log")"
 echo "PASS: the sweep window $barrido is transient for the main window $principal and stays above it after a click"

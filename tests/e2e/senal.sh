@@ -16,7 +16,6 @@ final_signal=KILL
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
 start_x -noreset
-start_bus
 
 # Starts the program on a fresh folder $1 holding $2 entries: numeric names, which a sweep takes at
 # once, each stored with an address the sweep will change.
