@@ -10,6 +10,9 @@
 #include <QTableView>
 #include <QWindow>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int PrimeraColumna = ListaEntradas::ColIP;
