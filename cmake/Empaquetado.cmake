@@ -72,13 +72,13 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvena)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Tolvena developers <tolvena@users.noreply.github.com>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal list of servers with their IPv4 address and type")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "personal list of servers with their IPv4 or IPv6 address and type")
 # The synopsis line comes from the summary above; CPack starts each line below with one space.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Tolvena keeps a list of servers: the host name, the IPv4 address the name
-resolved to and a free-text type. Servers are added by name and resolved by
-the system's name service; the list can be searched, copied from, opened in
-the browser and checked again. The interface is in Spanish.")
+    "Tolvena keeps a list of servers: the host name, the IPv4 or IPv6 address
+the name resolved to and a free-text type. Servers are added by name and
+resolved by the system's name service; the list can be searched, copied from,
+opened in the browser and checked again. The interface is in Spanish.")
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/tolvena/tolvena)

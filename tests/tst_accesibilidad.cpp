@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ListaAccesible.h"
 #include "app/TForm1.h"
+#include "checkall/AnfitrionBarrido.h"
+#include "checkall/TfrmComprobarTodos.h"
 #include "platform/TGauge.h"
 #include "support/VentanaDePrueba.h"
 
@@ -15,6 +18,16 @@
 #include <vector>
 
 namespace {
+
+// A sweep window's host that is never called: the window is only looked at.
+class AnfitrionSinLista : public AnfitrionBarrido {
+public:
+    void InsertarEntrada(const QByteArray&, const QByteArray&, const QByteArray&) override {}
+    void InsertarVarias(std::vector<Entrada>) override {}
+    void GuardarDatos() override {}
+    void VaciarLista() override {}
+    void RecargarLista() override {}
+};
 
 // The editable text inside a combo box. On Linux Qt reads a combo box's own name as its text (its
 // label comes by relation), so the name the user hears while typing is the field's.
@@ -36,6 +49,8 @@ private slots:
 
     void nombreYPapelDeCadaControl_data();
     void nombreYPapelDeCadaControl();
+    void sinBiseles();
+    void listaDeTresColumnas();
     void ningunControlSinNombre();
     void valorDelIndicadorDuranteUnBarrido();
     void valorDelIndicadorEnLosBordes_data();
@@ -64,7 +79,7 @@ void PruebaAccesibilidad::nombreYPapelDeCadaControl_data() {
     QTest::addColumn<QString>("nombre");
     QTest::addColumn<int>("papel");
     QTest::newRow("ventana") << "Form1"
-                             << "Tolvena v1.2" << int(QAccessible::Client);
+                             << "Tolvena v1.2" << int(QAccessible::Window);
     QTest::newRow("grupo de añadir") << "GroupBox1"
                                      << "Añadir entrada:" << int(QAccessible::Grouping);
     QTest::newRow("servidor, por su etiqueta") << "editNombreServidor"
@@ -96,12 +111,88 @@ void PruebaAccesibilidad::nombreYPapelDeCadaControl() {
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(objeto);
     QVERIFY(i && i->isValid());
     QCOMPARE(int(i->role()), papel);
-    if (papel == QAccessible::ComboBox) {
-        QCOMPARE(static_cast<QWidget*>(objeto)->accessibleName(), nombre);
-        i = CampoDe(i);
-        QVERIFY(i);
-    }
     QCOMPARE(i->text(QAccessible::Name), nombre);
+    // A combo box is named by its role, its text being its value; so is its field, which the text
+    // is read from while one types.
+    if (papel == QAccessible::ComboBox) {
+        auto* combo = static_cast<QComboBox*>(objeto);
+        QCOMPARE(i->text(QAccessible::Value), combo->currentText());
+        QAccessibleInterface* campo = CampoDe(i);
+        QVERIFY(campo);
+        QCOMPARE(campo->text(QAccessible::Name), nombre);
+        QCOMPARE(campo->parent(), i);
+    }
+}
+
+// The bevels are drawing: neither window shows them to readers, and what lies on one (the gauge)
+// is its window's own.
+void PruebaAccesibilidad::sinBiseles() {
+    const auto hijos = [](QWidget* w) {
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        QStringList nombres;
+        for (int c = 0; c < i->childCount(); ++c) {
+            QAccessibleInterface* hijo = i->child(c);
+            nombres << hijo->object()->objectName() + QLatin1Char(' ') + hijo->object()->metaObject()->className();
+            if (hijo->parent() != i || i->indexOfChild(hijo) != c)
+                nombres << QStringLiteral("(parent or index differs)");
+        }
+        return nombres;
+    };
+    QCOMPARE(hijos(ventana_), (QStringList{"GroupBox1 QGroupBox", "ListView VistaLista", "GroupBox2 QGroupBox"}));
+
+    AnfitrionSinLista anfitrion;
+    TfrmComprobarTodos barrido(ventana_, anfitrion);
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(&barrido);
+    QCOMPARE(int(i->role()), int(QAccessible::Dialog));
+    QCOMPARE(i->text(QAccessible::Name), QStringLiteral("Comprobar todos"));
+    QCOMPARE(barrido.windowTitle(), QStringLiteral("frmComprobarTodos"));
+    QCOMPARE(hijos(&barrido), (QStringList{" TGauge", " QLineEdit"}));
+    // It has the focus when the window opens.
+    QCOMPARE(barrido.focusWidget(), barrido.EditComprobando);
+}
+
+// The list as a reader meets it: the three columns shown, headed by their captions, then each
+// entry's cells as the user sees them; the key column is not among them.
+void PruebaAccesibilidad::listaDeTresColumnas() {
+    v_->f.reset();
+    v_ = std::make_unique<VentanaDePrueba>(std::vector<Entrada>{{"uno", "10.0.0.1", "Web"}, {"dos", "10.0.0.2", ""}});
+    ventana_ = v_->f.get();
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(ventana_->ListView);
+    QAccessibleTableInterface* t = i->tableInterface();
+    QVERIFY(t);
+    QCOMPARE(t->columnCount(), 3);
+    QCOMPARE(t->rowCount(), 2);
+    QCOMPARE(i->childCount(), 3 + 2 * 3);
+    QStringList leido;
+    for (int c = 0; c < i->childCount(); ++c) {
+        QAccessibleInterface* hijo = i->child(c);
+        QCOMPARE(hijo->parent(), i);
+        QCOMPARE(i->indexOfChild(hijo), c);
+        QCOMPARE(int(hijo->role()), int(c < 3 ? QAccessible::ColumnHeader : QAccessible::Cell));
+        leido << hijo->text(QAccessible::Name);
+    }
+    QCOMPARE(leido, (QStringList{"Dirección IP", "Servidor", "Tipo", "10.0.0.2", "dos", "", "10.0.0.1", "uno", "Web"}));
+    QCOMPARE(t->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("uno"));
+    QCOMPARE(t->columnDescription(0), QStringLiteral("Dirección IP"));
+    QCOMPARE(t->cellAt(0, 0)->tableCellInterface()->columnHeaderCells().value(0), i->child(0));
+    QVERIFY(!t->cellAt(0, 3));
+
+    // A click selects the row: the reader's selection is the row's shown cells, and the events the
+    // view sends about its current cell and selection name the row's first shown cell, never the key.
+    v_->PulsarFila(1);
+    QCOMPARE(t->selectedRows(), QList<int>{1});
+    QCOMPARE(t->selectedCellCount(), 3);
+    QVERIFY(t->cellAt(1, 2)->state().selected);
+    QVERIFY(!t->cellAt(0, 2)->state().selected);
+    const QModelIndex actual = ventana_->ListView->currentIndex();
+    QCOMPARE(i->child(ListaAccesible::IndiceDe(actual.siblingAtColumn(ListaEntradas::ColIP))), t->cellAt(1, 0));
+    QCOMPARE(ListaAccesible::IndiceDe(actual.siblingAtColumn(ListaEntradas::ColOrden)), -1);
+
+    // Rows that come: the cells read the new list.
+    ventana_->InsertarEntrada("tres", "10.0.0.3", "");
+    QCOMPARE(t->rowCount(), 3);
+    QCOMPARE(i->childCount(), 3 + 3 * 3);
+    QCOMPARE(t->cellAt(2, 1)->text(QAccessible::Name), QStringLiteral("uno"));
 }
 
 // Whatever takes the focus, and every item of the list's menu, has a name to be read by.
@@ -198,6 +289,9 @@ void PruebaAccesibilidad::valorDelIndicadorEnLosBordes() {
     QCOMPARE(i->valueInterface()->currentValue().toInt(), valor);
     QCOMPARE(i->valueInterface()->maximumValue().toInt(), maximo);
     QCOMPARE(i->text(QAccessible::Value), texto);
+    QAccessibleTextInterface* t = i->textInterface();
+    QVERIFY(t);
+    QCOMPARE(t->text(0, t->characterCount()), texto);
 }
 
 QTEST_MAIN(PruebaAccesibilidad)

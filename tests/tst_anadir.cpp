@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TForm1.h"
-#include "hostlist/VigilanciaDatos.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/VigilanciaDatos.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
 #include "support/VentanaDePrueba.h"
@@ -152,12 +152,19 @@ private slots:
         QCOMPARE(v.En(pos), (Entrada{"delta", "10.0.0.9", "Correo"}));
     }
 
-    // While a lookup of the window waits, its lookup commands do nothing.
+    // While a lookup of the window waits, its lookup commands do nothing, and are shown disabled;
+    // afterwards they are enabled again.
     void segundaConsultaRechazada() {
         VentanaDePrueba v(Tres);
         v.PulsarFila(1);
         v.f->editNombreServidor->setText(QStringLiteral("delta"));
+        const auto estados = [&] {
+            return std::vector<bool>{v.f->btnAnadir->isEnabled(), v.f->ComprobarEste->isEnabled(),
+                                     v.f->ComprobarTodos->isEnabled(), v.f->Importar->isEnabled()};
+        };
+        std::vector<bool> duranteLaEspera;
         QTimer::singleShot(0, v.f.get(), [&] {
+            duranteLaEspera = estados();
             QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
             QTest::keyClick(v.f->editNombreServidor, Qt::Key_Return);
             v.f->ComprobarEste->trigger();
@@ -171,12 +178,34 @@ private slots:
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(v.f->Lista().Cuenta(), 4);
         QCOMPARE(v.f->windowTitle(), Reposo);
+        QCOMPARE(duranteLaEspera, std::vector<bool>(4, false));
+        QCOMPARE(estados(), std::vector<bool>(4, true));
 
         // Once it has ended, they work again.
         v.resolvedor->reglas["epsilon"] = {std::nullopt, 0};
         v.Anadir(QStringLiteral("epsilon"));
         QCOMPARE(v.resolvedor->pedidos.size(), size_t(2));
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
+    }
+
+    // The add button, disabled while its lookup waits, passes the focus on; a failed lookup gives
+    // it back for the error box, a stored entry takes it to the list.
+    void focoDelBotonTrasLaEspera_data() {
+        QTest::addColumn<bool>("resuelve");
+        QTest::newRow("fallo") << false;
+        QTest::newRow("éxito") << true;
+    }
+    void focoDelBotonTrasLaEspera() {
+        QFETCH(bool, resuelve);
+        VentanaDePrueba v(Tres);
+        v.resolvedor->Contestar("delta", resuelve ? "10.0.0.9" : "-", 20);
+        v.f->editNombreServidor->setText(QStringLiteral("delta"));
+        v.f->btnAnadir->setFocus();
+        QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
+        QTRY_COMPARE(TNMEcho::EsperasActivas(), 0);
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(resuelve ? 0 : 1));
+        // The box is recorded, not shown: the focus is the one it would have opened with.
+        QCOMPARE(QApplication::focusWidget(), resuelve ? static_cast<QWidget*>(v.f->ListView) : v.f->btnAnadir);
     }
 
     // Over-long names and lookups that cannot start end as failures.

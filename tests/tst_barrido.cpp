@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -181,7 +182,12 @@ void PruebaBarrido::ventanaDispuesta() {
     TfrmComprobarTodos v(dueno_.get(), a);
     QVERIFY(v.isWindow());
     QVERIFY(v.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(v.windowType(), Qt::Tool);
     QCOMPARE(v.parentWidget(), dueno_.get());
+    v.show();
+    QVERIFY(v.windowHandle() && dueno_->windowHandle());
+    QCOMPARE(v.windowHandle()->transientParent(), dueno_->windowHandle());
+    v.hide();
     QCOMPARE(v.size(), QSize(307, 75));
     QCOMPARE(v.minimumSize(), v.maximumSize());
     QCOMPARE(v.Bevel1->geometry(), QRect(0, 0, 307, 75));
@@ -724,7 +730,8 @@ void PruebaBarrido::anadirRechazadoDuranteElBarrido() {
     f.editNombreServidor->setText(QStringLiteral("nuevo"));
     QTest::keyClick(f.editNombreServidor, Qt::Key_Return);
     f.btnAnadir->click();
-    QVERIFY(std::find(e_->resolvedor->pedidos.begin(), e_->resolvedor->pedidos.end(), "nuevo") == e_->resolvedor->pedidos.end());
+    QVERIFY(std::find(e_->resolvedor->pedidos.begin(), e_->resolvedor->pedidos.end(), "nuevo") ==
+            e_->resolvedor->pedidos.end());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
     QTRY_VERIFY(!f.frmComprobarTodos());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);

@@ -98,7 +98,12 @@ void PruebaLineaDeOrdenes::terminaSinVentana_data() {
     const QStringList ayuda = {QStringLiteral("Uso:"), QStringLiteral("[CARPETA]"),
                                QStringLiteral("--carpeta-de-usuario"), QStringLiteral("--version"),
                                QStringLiteral("--exportar <FORMATO>")};
-    const QStringList version = {QStringLiteral("Tolvena 1.2\n")};
+    const QStringList version = {
+        QStringLiteral("Tolvena 1.2\n"
+                       "Copyright (C) 2026 Los desarrolladores de Tolvena.\n"
+                       "Licencia GPLv3+: GNU GPL versión 3 o posterior <https://gnu.org/licenses/gpl.html>.\n"
+                       "Esto es software libre: usted es libre de cambiarlo y redistribuirlo.\n"
+                       "No hay NINGUNA GARANTÍA, hasta donde permite la ley.\n")};
     QTest::newRow("ayuda") << QStringList{"--help"} << 0 << ayuda << QStringList();
     QTest::newRow("ayuda corta") << QStringList{"-h"} << 0 << ayuda << QStringList();
     QTest::newRow("versión") << QStringList{"--version"} << 0 << version << QStringList();
@@ -285,8 +290,7 @@ void PruebaLineaDeOrdenes::exportarSinPantalla_data() {
     QTest::newRow("hosts") << QStringList{"--exportar", "hosts"} << 0
                            << QByteArray("10.0.0.1\talfa\t# Web\n# <Host not found>\tcaf\xC3\xA9\n") << QString();
     QTest::newRow("tolvena") << QStringList{"--exportar", "tolvena"} << 0
-                             << LineasCRLF({"alfa", "10.0.0.1", "Web", "caf\xe9", "<Host not found>", ""})
-                             << QString();
+                             << LineasCRLF({"alfa", "10.0.0.1", "Web", "caf\xe9", "<Host not found>", ""}) << QString();
     QTest::newRow("con opciones de Qt") << QStringList{"-platform", "xcb", "--exportar", "csv", "-reverse"} << 0 << csv
                                         << QString();
     QTest::newRow("carpeta de usuario que no existe")
@@ -321,8 +325,9 @@ void PruebaLineaDeOrdenes::exportarSinPantalla() {
     }
     QCOMPARE(QDir(aqui.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
              (QStringList{"IP_Data.dat", "sub"}));
-    QCOMPARE(QDir(aqui.filePath(QStringLiteral("sub"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList());
+    QCOMPARE(
+        QDir(aqui.filePath(QStringLiteral("sub"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList());
     QCOMPARE(LeerBytes(datos), fichero);
     QCOMPARE(QFileInfo(datos).lastModified(), modificado);
     QCOMPARE(QDir(programa.Runtime()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());

@@ -153,6 +153,15 @@ Arranque ListaExportada(const QString& carpeta, FormatoExportacion formato) {
     return r;
 }
 
+// The version, then the copyright, the licence and the lack of warranty, as GNU programs say them.
+QString TextoVersion() {
+    return QStringLiteral("Tolvena %1\n").arg(QStringLiteral(TOLVENA_VERSION)) +
+           QStringLiteral("Copyright (C) 2026 Los desarrolladores de Tolvena.\n"
+                          "Licencia GPLv3+: GNU GPL versión 3 o posterior <https://gnu.org/licenses/gpl.html>.\n"
+                          "Esto es software libre: usted es libre de cambiarlo y redistribuirlo.\n"
+                          "No hay NINGUNA GARANTÍA, hasta donde permite la ley.\n");
+}
+
 } // namespace
 
 namespace LineaDeOrdenes {
@@ -165,7 +174,7 @@ bool EsInformativa(const QStringList& argumentos, Arranque& respuesta) {
         return true;
     }
     if (o.analizador.isSet(o.version)) {
-        respuesta = Arranque{true, 0, QStringLiteral("Tolvena %1\n").arg(QStringLiteral(TOLVENA_VERSION)), {}, {}, {}};
+        respuesta = Arranque{true, 0, TextoVersion(), {}, {}, {}};
         return true;
     }
     return false;

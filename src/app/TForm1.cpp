@@ -5,6 +5,7 @@
 #include "app/CambiosDestacados.h"
 #include "app/CentradoEnPantalla.h"
 #include "app/ColumnasLista.h"
+#include "app/ComboNombrado.h"
 #include "app/EditUnaLinea.h"
 #include "app/ExportarLista.h"
 #include "app/ImportarLista.h"
@@ -91,7 +92,7 @@ QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona) {
 
 // `unaLinea`: its text goes into the data file, so it holds what one line can keep.
 QComboBox* NuevoCombo(QWidget* padre, const char* nombre, const QRect& zona, bool unaLinea) {
-    auto* combo = new QComboBox(padre);
+    auto* combo = new ComboNombrado(padre);
     combo->setObjectName(QLatin1String(nombre));
     combo->setGeometry(zona);
     combo->setEditable(true);
@@ -119,6 +120,7 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    PrepararLectores();
     documento_ = new Documento(NombreFicheroDatos, this);
     RotularColumnas(documento_->Lista());
     Q_INIT_RESOURCE(tolvena);
@@ -344,14 +346,49 @@ void TForm1::RecargarSiCambiado() {
 }
 
 void TForm1::Resolver() {
-    // "Comprobar Todos" and the import would do nothing meanwhile: they say so.
-    ComprobarTodos->setEnabled(false);
-    Importar->setEnabled(false);
+    // The commands the component refuses meanwhile are shown disabled for the wait. A disabled
+    // button passes the focus on; after a failure it gets it back, for the box that follows.
+    QPointer<QWidget> foco = focusWidget();
+    consultando_ = true;
+    ActualizarComandos();
+    QPointer<QWidget> focoDesplazado = foco != focusWidget() ? focusWidget() : nullptr;
+    bool resuelta = false;
     struct Reponer {
         TForm1* f;
-        ~Reponer() { f->ActualizarComandosDeBarrido(); }
-    } reponer{this};
+        const QPointer<QWidget>& foco;
+        const QPointer<QWidget>& desplazado;
+        const bool& resuelta;
+        ~Reponer() {
+            f->consultando_ = false;
+            f->ActualizarComandos();
+            if (!resuelta && foco && desplazado && f->focusWidget() == desplazado && foco->isEnabled())
+                foco->setFocus(Qt::OtherFocusReason);
+        }
+    } reponer{this, foco, focoDesplazado, resuelta};
     Echo->ResolveRemoteHost();
+    resuelta = true;
+}
+
+// Which commands may run now, in one place, so that every state of the window is shown the same
+// way:
+//  - while a sweep refills the list, nothing may save or reload it (add, remove, re-check, re-sort
+//    by header, check all, import): the data file holds the whole list until the sweep's own save;
+//  - while this window's lookup waits, the commands that would start another lookup or save the
+//    list under it (add, re-check, check all, import) do nothing, and are shown so;
+//  - the items that act on an entry follow whether one was selected at the last press in the list.
+void TForm1::ActualizarComandos() {
+    const bool libre = !BarridoEnCurso();
+    const bool sinConsulta = libre && !consultando_;
+    const bool entrada = haySeleccionAlPulsar_;
+    btnAnadir->setEnabled(sinConsulta);
+    Explorar->setEnabled(entrada);
+    Eliminar->setEnabled(entrada && libre);
+    CopiarIP->setEnabled(entrada);
+    CopiarNombre->setEnabled(entrada);
+    ComprobarEste->setEnabled(entrada && sinConsulta);
+    ComprobarTodos->setEnabled(sinConsulta);
+    Importar->setEnabled(sinConsulta);
+    ListView->horizontalHeader()->setSectionsClickable(libre);
 }
 
 void TForm1::FormCreate() {

@@ -124,7 +124,8 @@ private:
     void CrearControles();
     void CrearMenu();
     void Conectar();
-    void ActualizarComandosDeBarrido();
+    // The one place that sets which commands are enabled, from the window's state (see the .cpp).
+    void ActualizarComandos();
     void DetenerBarridoAntesDeCerrar();
     // What the running sweep says.
     void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora);
@@ -138,7 +139,6 @@ private:
     template <typename F> void Manejar(F&& manejador);
     bool Atareada() const; // a handler, a lookup or a sweep is running
     void RecargarSiCambiado();
-    void EstadoDelMenu(bool haySeleccion);
 
     // A child of the window, made before the views that show its lists.
     Documento* documento_ = nullptr;
@@ -148,6 +148,8 @@ private:
     bool hayCoincidencia_ = false;
     bool modoComprobar_ = false;
     bool cierrePendiente_ = false;
+    bool consultando_ = false;            // this window's lookup waits
+    bool haySeleccionAlPulsar_ = true;    // an entry was selected at the last press in the list
     QPointer<QWidget> frmComprobarTodos_; // a TfrmComprobarTodos
     int enManejador_ = 0;
 };

@@ -26,8 +26,8 @@ void TForm1::ComprobarTodosClick() {
     if (BarridoEnCurso() || Echo->Consultando())
         return;
     if (!Doc().EmpezarBarrido()) {
-        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."), QStringLiteral("Tolvena"),
-                             Dialogos::Icono::Informacion);
+        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."),
+                             QStringLiteral("Tolvena"), Dialogos::Icono::Informacion);
         return;
     }
     try {
@@ -49,7 +49,7 @@ void TForm1::ComprobarTodosClick() {
     connect(&barrido->Motor(), &MotorBarrido::EntradaComprobada, this, &TForm1::EntradaComprobada);
     connect(&barrido->Motor(), &MotorBarrido::Terminado, this, &TForm1::BarridoTerminado);
     barrido->IniciarComprobacion();
-    ActualizarComandosDeBarrido();
+    ActualizarComandos();
 }
 
 void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
@@ -59,7 +59,7 @@ void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes
 
 void TForm1::BarridoTerminado(const ResultadoBarrido& resultado) {
     Doc().TerminarBarrido();
-    ActualizarComandosDeBarrido();
+    ActualizarComandos();
     if (resultado.recargada)
         Destacados->DeshacerBarrido();
     if (!resultado.avisar || resultado.recargada || resultado.cambios.empty())
@@ -78,16 +78,4 @@ void TForm1::BarridoTerminado(const ResultadoBarrido& resultado) {
 void TForm1::DetenerBarridoAntesDeCerrar() {
     if (auto* barrido = qobject_cast<TfrmComprobarTodos*>(frmComprobarTodos_.data()))
         barrido->Detener(false);
-}
-
-// While a sweep refills the list, nothing may save or reload it: the data file holds the whole
-// list until the sweep's own last save.
-void TForm1::ActualizarComandosDeBarrido() {
-    const bool libre = !BarridoEnCurso();
-    btnAnadir->setEnabled(libre);
-    ComprobarTodos->setEnabled(libre && !Echo->Consultando());
-    Importar->setEnabled(Importacion->Disponible());
-    ListView->horizontalHeader()->setSectionsClickable(libre);
-    // The menu keeps the states of the last press in the list, which Explorar shows.
-    EstadoDelMenu(Explorar->isEnabled());
 }

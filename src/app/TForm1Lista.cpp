@@ -109,16 +109,6 @@ void TForm1::CopiarNombreClick() {
 }
 
 void TForm1::ListViewMouseDown() {
-    EstadoDelMenu(EntradaSeleccionada() >= 0);
-}
-
-// The five items that need a selected entry, in menu order; removing and re-checking stay off
-// while a sweep runs.
-void TForm1::EstadoDelMenu(bool haySeleccion) {
-    const bool libre = !BarridoEnCurso();
-    Explorar->setEnabled(haySeleccion);
-    Eliminar->setEnabled(haySeleccion && libre);
-    CopiarIP->setEnabled(haySeleccion);
-    CopiarNombre->setEnabled(haySeleccion);
-    ComprobarEste->setEnabled(haySeleccion && libre);
+    haySeleccionAlPulsar_ = EntradaSeleccionada() >= 0;
+    ActualizarComandos();
 }

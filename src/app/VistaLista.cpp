@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/VistaLista.h"
 
+#include "app/ListaAccesible.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -236,4 +238,19 @@ void VistaLista::SetMenuContextual(QMenu* menu) {
         menuAbierto_ = false;
         PintarSeleccion();
     });
+}
+
+// As QTableView's own, with the readers' cells: the base class's are skipped for their events about
+// cells readers are not shown.
+void VistaLista::currentChanged(const QModelIndex& actual, const QModelIndex& anterior) {
+    ListaAccesible::AvisarActual(this, actual);
+    QAbstractItemView::currentChanged(actual, anterior); // NOLINT(bugprone-parent-virtual-call)
+}
+
+void VistaLista::selectionChanged(const QItemSelection& seleccionadas, const QItemSelection& deseleccionadas) {
+    if (!seleccionadas.isEmpty())
+        ListaAccesible::AvisarSeleccion(this, seleccionadas.indexes().value(0), true);
+    if (!deseleccionadas.isEmpty())
+        ListaAccesible::AvisarSeleccion(this, deseleccionadas.indexes().value(0), false);
+    QAbstractItemView::selectionChanged(seleccionadas, deseleccionadas); // NOLINT(bugprone-parent-virtual-call)
 }

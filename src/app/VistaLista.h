@@ -43,6 +43,9 @@ protected:
     void focusOutEvent(QFocusEvent* evento) override;
     QModelIndex moveCursor(CursorAction accion, Qt::KeyboardModifiers modificadores) override;
     void rowsAboutToBeRemoved(const QModelIndex& padre, int desde, int hasta) override;
+    // Screen readers are told about the cells they are shown (ListaAccesible), not the key column.
+    void currentChanged(const QModelIndex& actual, const QModelIndex& anterior) override;
+    void selectionChanged(const QItemSelection& seleccionadas, const QItemSelection& deseleccionadas) override;
 
 private:
     void AbrirMenu(const QPoint& global);

@@ -3,11 +3,13 @@
 
 #include "checkall/MotorBarrido.h"
 #include "hostlist/Ansi.h"
+#include "platform/ContenedorAccesible.h"
 #include "platform/Dialogos.h"
 #include "platform/FuenteVentana.h"
 #include "platform/TBevel.h"
 #include "platform/TGauge.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QFont>
 #include <QFrame>
@@ -22,11 +24,23 @@ bool ConBotonIzquierdo(Qt::MouseButtons estado) {
     return estado.testFlag(Qt::LeftButton);
 }
 
+// A screen reader meets a dialog, named by what it does: the caption is the form's name, never shown.
+QAccessibleInterface* FabricaAccesible(const QString& clase, QObject* objeto) {
+    if (clase == QLatin1String("TfrmComprobarTodos") && objeto && objeto->isWidgetType())
+        return new ContenedorAccesible(static_cast<QWidget*>(objeto), QAccessible::Dialog);
+    return nullptr;
+}
+
 } // namespace
 
 TfrmComprobarTodos::TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitrion)
-    : QWidget(dueno, Qt::Window | Qt::FramelessWindowHint), motor_(new MotorBarrido(anfitrion, dueno, this)) {
+    // A tool window of the main window's: transient for it (kept above it by the window manager),
+    // out of the taskbar, and borderless.
+    : QWidget(dueno, Qt::Tool | Qt::FramelessWindowHint), motor_(new MotorBarrido(anfitrion, dueno, this)) {
+    static const bool instalada = (QAccessible::installFactory(FabricaAccesible), true);
+    (void)instalada;
     setWindowTitle(QStringLiteral("frmComprobarTodos"));
+    setAccessibleName(QStringLiteral("Comprobar todos"));
     CrearControles();
     FormCreate();
     Conectar();
@@ -70,6 +84,9 @@ void TfrmComprobarTodos::CrearControles() {
     paletaEdit.setColor(QPalette::Base, caraBoton);
     EditComprobando->setPalette(paletaEdit);
     EditComprobando->setText(TextoInicial);
+    // The field has the focus when the window opens, so a reader says it and follows its changes;
+    // it takes none from the keyboard (no tab stop), and Escape goes on to the window.
+    EditComprobando->setFocus(Qt::OtherFocusReason);
 
     Panel1->installEventFilter(this);
     EditComprobando->installEventFilter(this);

@@ -19,7 +19,8 @@ using DireccionIP = std::variant<quint32, DireccionIPv6>;
 // thread of `contexto` through its event loop (a queued call), never synchronously inside Resolver.
 class Resolvedor {
 public:
-    // The answer's addresses in the name service's order; none when the name does not resolve.
+    // The answer's addresses in the name service's order; none when the name does not resolve. The
+    // system's resolver gives a name's IPv4 addresses alone when it has any.
     using Direcciones = std::vector<DireccionIP>;
     using Respuesta = std::function<void(Direcciones direcciones)>;
     virtual ~Resolvedor() = default;
@@ -34,5 +35,6 @@ std::optional<QByteArray> DireccionElegida(const Resolvedor::Direcciones& direcc
 // An address as the address line holds it: dotted decimal, or the IPv6 text form.
 QByteArray TextoDireccion(const DireccionIP& direccion);
 
-// getaddrinfo for both families on a worker thread; non-ASCII names go through IDNA first.
+// getaddrinfo on a worker thread, for IPv4 and then, when a name has no IPv4 address, for IPv6;
+// non-ASCII names go through IDNA first.
 std::shared_ptr<Resolvedor> ResolvedorDelSistema();

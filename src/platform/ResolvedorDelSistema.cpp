@@ -47,22 +47,31 @@ DireccionIPv6 DireccionDe(const sockaddr_in6& s) {
     return d;
 }
 
-// Both families in one question, so each list keeps the name service's order.
-Resolvedor::Direcciones DireccionesDe(const QByteArray& nombre) {
+// The addresses of one family, in the name service's order.
+void AnadirDirecciones(const QByteArray& nombre, int familia, Resolvedor::Direcciones& direcciones) {
     addrinfo pistas{};
-    pistas.ai_family = AF_UNSPEC;
+    pistas.ai_family = familia;
     pistas.ai_socktype = SOCK_STREAM; // one answer per address, not one per socket type
     addrinfo* respuesta = nullptr;
     if (getaddrinfo(nombre.constData(), nullptr, &pistas, &respuesta) != 0)
-        return {};
-    Resolvedor::Direcciones direcciones;
+        return;
     for (const addrinfo* a = respuesta; a; a = a->ai_next) {
-        if (a->ai_family == AF_INET)
+        if (a->ai_family == AF_INET && familia == AF_INET)
             direcciones.emplace_back(ntohl(reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr.s_addr));
-        else if (a->ai_family == AF_INET6)
+        else if (a->ai_family == AF_INET6 && familia == AF_INET6)
             direcciones.emplace_back(DireccionDe(*reinterpret_cast<const sockaddr_in6*>(a->ai_addr)));
     }
     freeaddrinfo(respuesta);
+}
+
+// IPv4 first, and IPv6 only for a name without an IPv4 address: a question for both at once waits
+// for both answers, and some name servers never answer an IPv6 question, which would hold every
+// IPv4 name up for the resolver's whole time limit.
+Resolvedor::Direcciones DireccionesDe(const QByteArray& nombre) {
+    Resolvedor::Direcciones direcciones;
+    AnadirDirecciones(nombre, AF_INET, direcciones);
+    if (direcciones.empty())
+        AnadirDirecciones(nombre, AF_INET6, direcciones);
     return direcciones;
 }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/TGauge.h"
 
+#include "platform/ContenedorAccesible.h"
+
+#include <QAccessible>
 #include <QAccessibleValueChangeEvent>
 #include <QAccessibleWidget>
 #include <QPainter>
@@ -11,16 +14,20 @@
 namespace {
 
 // What a screen reader learns of the gauge: a progress bar whose value is the progress, between 0
-// and the maximum, and whose text is the percentage it shows.
-class TGaugeAccesible : public QAccessibleWidget, public QAccessibleValueInterface {
+// and the maximum, and whose text is the percentage it shows (read-only text, so a reader can say it
+// as it stands). Its parent is the window, past the bevels it lies on.
+class TGaugeAccesible : public QAccessibleWidget, public QAccessibleValueInterface, public QAccessibleTextInterface {
 public:
     explicit TGaugeAccesible(TGauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
 
     void* interface_cast(QAccessible::InterfaceType tipo) override {
         if (tipo == QAccessible::ValueInterface)
             return static_cast<QAccessibleValueInterface*>(this);
+        if (tipo == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(tipo);
     }
+    QAccessibleInterface* parent() const override { return ContenedorAccesible::PadreDe(Gauge()); }
     QString text(QAccessible::Text t) const override {
         return t == QAccessible::Value ? Gauge()->Texto() : QAccessibleWidget::text(t);
     }
@@ -30,6 +37,29 @@ public:
     QVariant maximumValue() const override { return Gauge()->MaxValue(); }
     QVariant minimumValue() const override { return Gauge()->MinValue(); }
     QVariant minimumStepSize() const override { return 1; }
+
+    // The percentage as text: no selection, no caret, no attributes.
+    void selection(int, int* inicio, int* fin) const override { *inicio = *fin = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int inicio, int fin) const override {
+        const QString t = Gauge()->Texto();
+        if (fin < 0 || fin > t.size())
+            fin = static_cast<int>(t.size());
+        return inicio < 0 || inicio >= fin ? QString() : t.mid(inicio, fin - inicio);
+    }
+    int characterCount() const override { return static_cast<int>(Gauge()->Texto().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* inicio, int* fin) const override {
+        *inicio = *fin = 0;
+        return {};
+    }
 
 private:
     TGauge* Gauge() const { return static_cast<TGauge*>(widget()); }
@@ -79,6 +109,11 @@ void TGauge::SetProgress(int valor) {
 void TGauge::AvisarLectores() {
     QAccessibleValueChangeEvent evento(this, progress_);
     QAccessible::updateAccessibility(&evento);
+    if (const QString texto = Texto(); texto != textoAvisado_) {
+        QAccessibleTextUpdateEvent cambio(this, 0, textoAvisado_, texto);
+        textoAvisado_ = texto;
+        QAccessible::updateAccessibility(&cambio);
+    }
 }
 
 int TGauge::PercentDone() const {

@@ -7,7 +7,8 @@
 
 // A horizontal percentage gauge: a bar filled to the whole percentage of Progress over MaxValue,
 // with that number and "%" centred on it. The minimum is always 0. Screen readers see a progress bar
-// named "Progreso" and read its value through Qt's accessible value interface.
+// named "Progreso" and read its value through Qt's accessible value interface, and the percentage it
+// shows as its text.
 //
 // The bar is drawn in ForeColor over BackColor, the digits in BackColor over the bar and in the
 // palette's WindowText beside it, as the classic gauge did. Where the palette makes those digits hard
@@ -46,6 +47,7 @@ private:
 
     int maxValue_ = 100;
     int progress_ = 0;
+    QString textoAvisado_ = QStringLiteral("0%"); // the percentage screen readers were last told
     QColor foreColor_;
     QColor backColor_;
 };

@@ -71,7 +71,9 @@ grep -qE ' __[a-z0-9_]+_chk(@| |$)' <<<"$simbolos" || fail "no fortified functio
 
 # No display: --version needs none.
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" --version)
-[ "$version" = "Tolvena 1.2" ] || fail "installed tolvena --version printed \"$version\""
+[ "$(head -n 1 <<<"$version")" = "Tolvena 1.2" ] || fail "installed tolvena --version printed \"$version\""
+grep -qx 'Licencia GPLv3+: GNU GPL versión 3 o posterior <https://gnu.org/licenses/gpl.html>.' <<<"$version" ||
+    fail "installed tolvena --version names no licence: \"$version\""
 
 # Errors fail, and so does any hardening tag even at the pedantic level; the rest is listed.
 lintian --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true

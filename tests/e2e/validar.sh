@@ -13,6 +13,9 @@ done
 for f in "$dir"/*.metainfo.xml; do
     appstreamcli validate --no-net --explain "$f" || status=1
 done
+# A second start from the menu must be able to raise the running window: the launcher gives it an
+# activation token only for an entry that says it takes part in startup notification.
+grep -qx 'StartupNotify=true' "$dir"/*.desktop || { echo "FAIL: the desktop entry does not say StartupNotify=true"; status=1; }
 # One id names both files.
 id=$(sed -n 's:.*<id>\(.*\)</id>.*:\1:p' "$dir"/*.metainfo.xml)
 [ -f "$dir/$id.desktop" ] && [ -f "$dir/$id.metainfo.xml" ] || { echo "FAIL: files not named by the id $id"; status=1; }

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ContenedorAccesible.h"
+
+#include "platform/TBevel.h"
+
+#include <QMenu>
+
+namespace {
+
+bool EsBisel(const QObject* o) {
+    return qobject_cast<const TBevel*>(o) != nullptr;
+}
+
+// As Qt lists a widget's accessible children (windows and menus are not among them), with each
+// bevel replaced by what lies on it.
+void AnadirHijos(const QWidget* w, QList<QWidget*>& hijos) {
+    for (QObject* o : w->children()) {
+        auto* hijo = qobject_cast<QWidget*>(o);
+        if (!hijo || hijo->isWindow() || qobject_cast<QMenu*>(hijo))
+            continue;
+        if (EsBisel(hijo))
+            AnadirHijos(hijo, hijos);
+        else
+            hijos.append(hijo);
+    }
+}
+
+} // namespace
+
+ContenedorAccesible::ContenedorAccesible(QWidget* ventana, QAccessible::Role papel)
+    : QAccessibleWidget(ventana, papel) {}
+
+QList<QWidget*> ContenedorAccesible::Hijos() const {
+    QList<QWidget*> hijos;
+    AnadirHijos(widget(), hijos);
+    return hijos;
+}
+
+int ContenedorAccesible::childCount() const {
+    return static_cast<int>(Hijos().size());
+}
+
+QAccessibleInterface* ContenedorAccesible::child(int indice) const {
+    const QList<QWidget*> hijos = Hijos();
+    if (indice < 0 || indice >= hijos.size())
+        return nullptr;
+    return QAccessible::queryAccessibleInterface(hijos.at(indice));
+}
+
+int ContenedorAccesible::indexOfChild(const QAccessibleInterface* hijo) const {
+    if (!hijo || !hijo->object() || !hijo->object()->isWidgetType())
+        return -1;
+    return static_cast<int>(Hijos().indexOf(static_cast<QWidget*>(hijo->object())));
+}
+
+QAccessibleInterface* ContenedorAccesible::PadreDe(const QWidget* w) {
+    QWidget* padre = w->parentWidget();
+    while (padre && EsBisel(padre))
+        padre = padre->parentWidget();
+    return padre ? QAccessible::queryAccessibleInterface(padre) : nullptr;
+}
