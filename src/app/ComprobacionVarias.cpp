@@ -92,9 +92,17 @@ bool ComprobacionVarias::Comprobar(std::vector<Entrada>& entradas) {
 
     QObject::connect(&dialogo, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
     lanzar();
-    if (hechas < total) {
+    if (hechas < total && !cancelada_) {
+        dialogo_ = &dialogo;
         dialogo.show();
         bucle.exec();
+        dialogo_ = nullptr;
     }
-    return hechas == total;
+    return hechas == total && !cancelada_;
+}
+
+void ComprobacionVarias::Cancelar() {
+    cancelada_ = true;
+    if (dialogo_)
+        dialogo_->cancel();
 }

@@ -2,9 +2,11 @@
 #include "app/ImportarLista.h"
 
 #include "app/CambiosDestacados.h"
+#include "app/CierreConCajaAbierta.h"
 #include "app/ComprobacionVarias.h"
 #include "app/TForm1.h"
 #include "hostlist/Ansi.h"
+#include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
 #include "platform/DialogoFichero.h"
 #include "platform/Dialogos.h"
@@ -14,16 +16,22 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
 #include <exception>
+#include <iterator>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,14 +65,19 @@ QString Cuenta(int n, const char* uno, const char* varios) {
     return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? uno : varios);
 }
 
-// The local file a drop carries, if any.
-QString FicheroSoltado(const QMimeData& datos) {
-    if (!datos.hasUrls())
-        return {};
-    for (const QUrl& url : datos.urls())
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    return {};
+// Why a dropped address is not imported, empty when it is a local regular file. Its path is stat()ed,
+// not opened: nothing that blocks (a FIFO, a device) is touched.
+QString PorQueNoSeImporta(const QUrl& url) {
+    if (!url.isLocalFile())
+        return QStringLiteral("no es un fichero de este equipo");
+    struct stat datos {};
+    if (::stat(QFile::encodeName(url.toLocalFile()).constData(), &datos) != 0)
+        return {}; // its reading says why
+    return S_ISREG(datos.st_mode) ? QString() : QStringLiteral("no es un fichero normal");
+}
+
+QString Nombrar(const QUrl& url) {
+    return QStringLiteral("«") + (url.isLocalFile() ? url.toLocalFile() : url.toDisplayString()) + QStringLiteral("»");
 }
 
 bool EsPegar(const QKeyEvent& tecla) {
@@ -104,11 +117,51 @@ void ImportarLista::ImportarListaClick() {
 }
 
 void ImportarLista::ImportarFichero(const QString& ruta) {
-    if (!Disponible())
+    ImportarFicheros({ruta});
+}
+
+void ImportarLista::ImportarFicheros(const QStringList& rutas) {
+    if (!Disponible() || rutas.isEmpty())
         return;
     const QByteArray tipo = UnicodeAAnsi(f_.ComboBoxTipo->currentText());
-    LectorTexto lector(ruta);
-    Importar(LeerImportacion(lector.TomarResto(), tipo));
+    Importacion todas;
+    QStringList leidos;
+    for (const QString& ruta : rutas) {
+        try {
+            LectorTexto lector(ruta);
+            Importacion leida = LeerImportacion(lector.TomarResto(), tipo);
+            todas.entradas.insert(todas.entradas.end(), std::make_move_iterator(leida.entradas.begin()),
+                                  std::make_move_iterator(leida.entradas.end()));
+            todas.omitidas.noEntrada += leida.omitidas.noEntrada;
+            todas.omitidas.sistema += leida.omitidas.sistema;
+            todas.omitidas.caracter += leida.omitidas.caracter;
+            leidos << QFileInfo(ruta).fileName();
+        } catch (const EInOutError& e) {
+            Dialogos::ShowException(&f_, e);
+        }
+    }
+    if (!leidos.isEmpty())
+        Importar(std::move(todas), leidos);
+}
+
+void ImportarLista::ImportarSoltados(const QList<QUrl>& urls) {
+    if (!Disponible())
+        return;
+    QStringList rutas;
+    QStringList rechazadas;
+    for (const QUrl& url : urls) {
+        if (const QString porque = PorQueNoSeImporta(url); !porque.isEmpty())
+            rechazadas << Nombrar(url) + QStringLiteral(": ") + porque + QLatin1Char('.');
+        else
+            rutas << url.toLocalFile();
+    }
+    if (!rechazadas.isEmpty())
+        Dialogos::MessageBox(
+            &f_,
+            (rechazadas.size() == 1 ? QStringLiteral("No se importa ") : QStringLiteral("No se importan:\n")) +
+                rechazadas.join(QLatin1Char('\n')),
+            Titulo, Dialogos::Icono::Advertencia);
+    ImportarFicheros(rutas);
 }
 
 void ImportarLista::ImportarTexto(const QString& texto) {
@@ -117,15 +170,50 @@ void ImportarLista::ImportarTexto(const QString& texto) {
     Importar(LeerImportacion(texto.toUtf8(), UnicodeAAnsi(f_.ComboBoxTipo->currentText()), Codificacion::Utf8));
 }
 
-void ImportarLista::Importar(Importacion leida) {
+bool ImportarLista::RetenerCierre() {
+    switch (fase_) {
+    case Fase::Ninguna:
+        return false;
+    case Fase::Preguntando:
+        cancelada_ = true;
+        if (comprobacion_)
+            comprobacion_->Cancelar();
+        // The confirmation, answered "Cancelar".
+        for (QMessageBox* caja : f_.findChildren<QMessageBox*>())
+            if (caja->isVisible())
+                caja->reject();
+        return true;
+    case Fase::Guardando:
+        return true;
+    }
+    return false;
+}
+
+void ImportarLista::Importar(Importacion leida, const QStringList& ficheros) {
     std::vector<Entrada> entradas = UnaPorNombre(std::move(leida.entradas));
     if (entradas.empty()) {
-        Dialogos::MessageBox(&f_, QStringLiteral("El fichero no contiene ningún servidor."), Titulo,
-                             Dialogos::Icono::Informacion);
+        Dialogos::MessageBox(&f_,
+                             ficheros.size() > 1 ? QStringLiteral("Los ficheros no contienen ningún servidor.")
+                                                 : QStringLiteral("El fichero no contiene ningún servidor."),
+                             Titulo, Dialogos::Icono::Informacion);
         return;
     }
+    // From here to the end a close of the window waits for the import, and one that a box would
+    // have kept from the window reaches it.
+    struct EnCurso {
+        ImportarLista& i;
+        CierreConCajaAbierta cierre;
+        explicit EnCurso(ImportarLista& importacion) : i(importacion), cierre(importacion.f_) {
+            i.fase_ = Fase::Preguntando;
+            i.cancelada_ = false;
+        }
+        ~EnCurso() { i.fase_ = Fase::Ninguna; }
+    } enCurso(*this);
     ComprobacionVarias comprobacion(&f_, f_.Echo->ResolvedorEnUso());
-    if (!comprobacion.Comprobar(entradas))
+    comprobacion_ = &comprobacion;
+    const bool comprobadas = comprobacion.Comprobar(entradas);
+    comprobacion_ = nullptr;
+    if (!comprobadas || cancelada_)
         return;
     // Counted against the list as it stands now: others may have changed the file meanwhile (a big
     // file is still being read on a worker here; the count is then against the list shown, and the
@@ -135,8 +223,12 @@ void ImportarLista::Importar(Importacion leida) {
     for (const Entrada& e : entradas)
         sustituidos += f_.Lista().PosicionDe(e.nombre) >= 0;
     const int nuevos = static_cast<int>(entradas.size()) - sustituidos;
-    if (!Dialogos::Preguntar(&f_, TextoConfirmacion(nuevos, sustituidos, leida.omitidas), Titulo))
+    QString texto = TextoConfirmacion(nuevos, sustituidos, leida.omitidas);
+    if (ficheros.size() > 1)
+        texto = QStringLiteral("De «") + ficheros.join(QStringLiteral("», «")) + QStringLiteral("»:\n") + texto;
+    if (!Dialogos::Preguntar(&f_, texto, Titulo) || cancelada_)
         return;
+    fase_ = Fase::Guardando;
     Aplicar(std::move(entradas));
 }
 
@@ -169,12 +261,12 @@ void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
 }
 
 QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas) {
-    QString texto = (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
-                    Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
-                    (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
-                    QString::number(sustituidos) +
-                    (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.")
-                                      : QStringLiteral(" que ya están en la lista."));
+    QString texto =
+        (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
+        Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
+        (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
+        QString::number(sustituidos) +
+        (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.") : QStringLiteral(" que ya están en la lista."));
     if (omitidas.Total() == 0)
         return texto;
     QStringList porque;
@@ -194,6 +286,23 @@ QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omit
     return texto;
 }
 
+ImportarLista::Arrastre ImportarLista::LeerArrastre(const QMimeData& datos) {
+    Arrastre a;
+    if (datos.hasUrls())
+        a.urls = datos.urls();
+    // A file manager gives the files' paths as text too: the files are what is dropped.
+    if (a.urls.isEmpty() && datos.hasText())
+        a.texto = datos.text();
+    return a;
+}
+
+void ImportarLista::Soltar(const Arrastre& arrastre) {
+    if (!arrastre.urls.isEmpty())
+        ImportarSoltados(arrastre.urls);
+    else
+        ImportarTexto(arrastre.texto);
+}
+
 // Drops on the list's rows and pastes into it start the same import; the clipboard is only read.
 bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
     const auto ejecutar = [this](std::function<void()> orden) {
@@ -205,32 +314,31 @@ bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == areaVista_) {
         switch (evento->type()) {
         case QEvent::DragEnter:
+            if (const QMimeData* datos = static_cast<QDragEnterEvent*>(evento)->mimeData())
+                arrastre_ = LeerArrastre(*datos);
+            else
+                arrastre_.reset();
+            [[fallthrough]];
         case QEvent::DragMove: {
             auto* arrastre = static_cast<QDragMoveEvent*>(evento);
-            const QMimeData* datos = arrastre->mimeData();
-            if (datos && (!FicheroSoltado(*datos).isEmpty() || datos->hasText()))
+            if (arrastre_ && (!arrastre_->urls.isEmpty() || !arrastre_->texto.isEmpty()))
                 arrastre->acceptProposedAction();
             else
                 arrastre->ignore();
             return true;
         }
+        case QEvent::DragLeave:
+            arrastre_.reset();
+            return false;
         case QEvent::Drop: {
             auto* suelta = static_cast<QDropEvent*>(evento);
             const QMimeData* datos = suelta->mimeData();
-            if (!datos)
-                return true;
-            const QString fichero = FicheroSoltado(*datos);
-            const QString texto = datos->text();
+            const Arrastre soltado = arrastre_ ? *std::exchange(arrastre_, std::nullopt)
+                                     : datos   ? LeerArrastre(*datos)
+                                               : Arrastre{};
             suelta->acceptProposedAction();
             // After the drop has ended: the import opens dialogs of its own.
-            QTimer::singleShot(0, this, [this, ejecutar, fichero, texto] {
-                ejecutar([this, fichero, texto] {
-                    if (!fichero.isEmpty())
-                        ImportarFichero(fichero);
-                    else
-                        ImportarTexto(texto);
-                });
-            });
+            QTimer::singleShot(0, this, [ejecutar, this, soltado] { ejecutar([this, soltado] { Soltar(soltado); }); });
             return true;
         }
         default:
