@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(FormatoExportacion)
@@ -152,17 +154,18 @@ private slots:
 
         QString rotulo, barra, titulo, boton;
         bool modal = false;
-        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
-               [&] {
-                   QProgressDialog* d = Progreso(f);
-                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
-                   rotulo = d->labelText();
-                   barra = d->findChild<QProgressBar*>()->text();
-                   titulo = d->windowTitle();
-                   boton = d->findChild<QPushButton*>()->text();
-                   modal = d->isModal() || d->windowModality() != Qt::NonModal;
-                   v.resolvedor->Responder("lento", 0x0A020202);
-               });
+        Cuando(
+            &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
+            [&] {
+                QProgressDialog* d = Progreso(f);
+                QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
+                rotulo = d->labelText();
+                barra = d->findChild<QProgressBar*>()->text();
+                titulo = d->windowTitle();
+                boton = d->findChild<QPushButton*>()->text();
+                modal = d->isModal() || d->windowModality() != Qt::NonModal;
+                v.resolvedor->Responder("lento", 0x0A020202);
+            });
         QList<QByteArray> alPreguntar;
         QByteArray ficheroAlPreguntar;
         v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) {
@@ -217,7 +220,9 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("muchos.txt"));
         // Asked for before it joins the waiting ones: never a 17th.
         int maximo = 0;
-        v.resolvedor->alPreguntar = [&](const QByteArray&) { maximo = std::max(maximo, v.resolvedor->Pendientes() + 1); };
+        v.resolvedor->alPreguntar = [&](const QByteArray&) {
+            maximo = std::max(maximo, v.resolvedor->Pendientes() + 1);
+        };
         size_t respondidas = 0;
         QTimer respuestas;
         respuestas.setInterval(2);
@@ -251,15 +256,16 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
         const QDateTime escrito = QFileInfo(NombreFicheroDatos).lastModified();
-        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
-               [&] {
-                   QProgressDialog* d = Progreso(f);
-                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
-                   if (escape)
-                       QTest::keyClick(d, Qt::Key_Escape);
-                   else
-                       QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
-               });
+        Cuando(
+            &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
+            [&] {
+                QProgressDialog* d = Progreso(f);
+                QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
+                if (escape)
+                    QTest::keyClick(d, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+            });
         f.Importar->trigger();
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(Entradas(f.Lista()), Previas);
@@ -288,7 +294,8 @@ private slots:
         elector.ruta = QStringLiteral(TOLVENA_TEST_DATA "/hosts_debian");
         v.mensajes.aceptar = aceptar;
         bool dialogo = false;
-        Cuando(&f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
+        Cuando(
+            &f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
         f.Importar->trigger();
         QTest::qWait(20);
@@ -305,7 +312,7 @@ private slots:
             return;
         }
         QCOMPARE(Nombres(f.Lista()), (QList<QByteArray>{"git.oficina.lan", "impresora.oficina.lan", "nas.oficina.lan",
-                                                          "servidor-sin-nombre-de-alias"}));
+                                                        "servidor-sin-nombre-de-alias"}));
         QCOMPARE(f.Lista().EntradaEn(2).tipo, QByteArray("Oficina"));
         QCOMPARE(f.Lista().EntradaEn(1).tipo, QByteArray("planta 2"));
         QCOMPARE(f.Destacados->Antes("nas.oficina.lan"), std::optional<QByteArray>("192.168.1.3"));
@@ -322,8 +329,9 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::newRow("uno y uno") << QList<int>{1, 1, 0, 0, 0}
                                    << "Se añadirá 1 servidor nuevo y se sustituirá 1 que ya está en la lista.";
-        QTest::newRow("ninguno nuevo") << QList<int>{0, 2, 0, 0, 0}
-                                       << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
+        QTest::newRow("ninguno nuevo")
+            << QList<int>{0, 2, 0, 0, 0}
+            << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
         QTest::newRow("tres motivos")
             << QList<int>{2, 0, 1, 2, 3}
             << "Se añadirán 2 servidores nuevos y se sustituirán 0 que ya están en la lista.\n"
@@ -394,6 +402,162 @@ private slots:
         QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe("b.example")).ip, QByteArray("10.0.0.2"));
     }
 
+    // What a drag carries is read as it enters: a program may end once its drop is sent, and its
+    // data then no longer answers.
+    void soltarDeUnProgramaQueTermina() {
+        VentanaDePrueba v;
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("uno.hosts"), "10.1.0.1 uno.example\n");
+        QWidget* destino = f.ListView->viewport();
+        QMimeData datos;
+        datos.setUrls({QUrl::fromLocalFile(v.dir.Ruta(QStringLiteral("uno.hosts")))});
+        QDragEnterEvent entra(QPoint(20, 20), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(destino, &entra);
+        QVERIFY(entra.isAccepted());
+        datos.clear();
+        QDropEvent suelta(QPointF(20, 20), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(destino, &suelta);
+        QVERIFY(suelta.isAccepted());
+        QTRY_COMPARE(Contenido(f.Lista()), (QList<QByteArray>{"uno.example", "10.1.0.1", "Escoja Tipo..."}));
+
+        // A drag that carries nothing to import is refused.
+        QMimeData vacio;
+        vacio.setText(QString());
+        QDragEnterEvent nada(QPoint(20, 20), Qt::CopyAction, &vacio, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(destino, &nada);
+        QVERIFY(!nada.isAccepted());
+    }
+
+    // Several files dropped at once are one import: one lookup progress, one confirmation naming
+    // them, one save. A remote URL, a folder and a FIFO are refused in one warning naming them, a
+    // file that cannot be read gets the default error report; the rest go on.
+    void soltarVarios() {
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("a.hosts"), "10.1.0.1 a.example\n10.1.0.2 cambia\n");
+        EscribirBytes(QStringLiteral("b.txt"), "b.example\n");
+        QVERIFY(QDir().mkdir(QStringLiteral("carpeta")));
+        QVERIFY(::mkfifo("tuberia", 0600) == 0);
+        v.resolvedor->Contestar("b.example", "10.2.0.1");
+        const auto local = [&v](const char* nombre) { return QUrl::fromLocalFile(v.dir.Ruta(QLatin1String(nombre))); };
+        QMimeData datos;
+        datos.setUrls({local("a.hosts"), QUrl(QStringLiteral("https://example.com/lista.txt")), local("carpeta"),
+                       local("tuberia"), local("no-existe.txt"), local("b.txt")});
+        int progresos = 0;
+        Cuando(
+            &f, [&] { return Progreso(f) != nullptr; }, [&] { ++progresos; });
+        Escrituras escrituras(NombreFicheroDatos.toUtf8());
+        Soltar(f, &datos);
+        QTRY_COMPARE(f.Lista().Cuenta(), 4);
+        QCOMPARE(escrituras.Cuenta(), 1);
+        QVERIFY(progresos <= 1);
+        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"b.example"});
+        QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe("cambia")).ip, QByteArray("10.1.0.2"));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
+
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(3));
+        const Dialogos::Mensaje& aviso = v.mensajes.mensajes[0];
+        QCOMPARE(aviso.titulo, QStringLiteral("Importar lista"));
+        QCOMPARE(aviso.icono, Dialogos::Icono::Advertencia);
+        QCOMPARE(aviso.texto,
+                 QStringLiteral("No se importan:\n"
+                                "«https://example.com/lista.txt»: no es un fichero de este equipo.\n"
+                                "«") +
+                     v.dir.Ruta(QStringLiteral("carpeta")) + QStringLiteral("»: no es un fichero normal.\n«") +
+                     v.dir.Ruta(QStringLiteral("tuberia")) + QStringLiteral("»: no es un fichero normal."));
+        QCOMPARE(v.mensajes.mensajes[1].texto,
+                 QStringLiteral("File not found.\nFichero: ") + v.dir.Ruta(QStringLiteral("no-existe.txt")));
+        QCOMPARE(v.mensajes.mensajes[2].icono, Dialogos::Icono::Pregunta);
+        QCOMPARE(v.mensajes.mensajes[2].texto,
+                 QStringLiteral("De «a.hosts», «b.txt»:\n"
+                                "Se añadirán 2 servidores nuevos y se sustituirá 1 que ya está en la lista."));
+
+        // Only a remote address: the warning, and nothing else.
+        QMimeData remota;
+        remota.setUrls({QUrl(QStringLiteral("ftp://example.com/x"))});
+        remota.setText(QStringLiteral("ftp://example.com/x"));
+        Soltar(f, &remota);
+        QTRY_COMPARE(v.mensajes.mensajes.size(), size_t(4));
+        QTest::qWait(20);
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(4));
+        QCOMPARE(v.mensajes.mensajes[3].texto,
+                 QStringLiteral("No se importa «ftp://example.com/x»: no es un fichero de este equipo."));
+        QCOMPARE(f.Lista().Cuenta(), 4);
+    }
+
+    // A close of the window (its close, or Ctrl+Q in the progress) while the lookups' progress or
+    // the confirmation is up ends the import as "Cancelar" would, and then the window closes.
+    void cerrarDuranteLaImportacion_data() {
+        QTest::addColumn<QString>("cuando");
+        QTest::newRow("progreso, cierre") << "progreso";
+        QTest::newRow("progreso, Ctrl+Q") << "Ctrl+Q";
+        QTest::newRow("confirmación") << "confirmación";
+    }
+    void cerrarDuranteLaImportacion() {
+        QFETCH(QString, cuando);
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("nombres.txt"), "uno\ndos\n");
+        v.resolvedor->Contestar("uno", "10.1.1.1");
+        if (cuando == QLatin1String("confirmación"))
+            v.resolvedor->Contestar("dos", "10.1.1.2");
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+        bool abiertaAlCerrar = false;
+        const auto cerrar = [&] { abiertaAlCerrar = !f.close() && f.isVisible(); };
+        if (cuando == QLatin1String("confirmación")) {
+            v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) { cerrar(); };
+        } else {
+            Cuando(
+                &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
+                [&] {
+                    if (cuando == QLatin1String("Ctrl+Q")) {
+                        QTest::keyClick(Progreso(f), Qt::Key_Q, Qt::ControlModifier);
+                        abiertaAlCerrar = f.isVisible();
+                    } else {
+                        cerrar();
+                    }
+                });
+        }
+        f.Importar->trigger();
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(abiertaAlCerrar);
+        QCOMPARE(Entradas(f.Lista()), Previas);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+        QVERIFY(!Progreso(f));
+        v.resolvedor->Responder("dos", 0x0A000002);
+        QTest::qWait(20);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+    }
+
+    // Once the confirmation is accepted a close waits for the save (here one that waits for an
+    // outside writer's file to be still), then the window closes with everything in the file.
+    void cerrarTrasAceptar() {
+        VentanaDePrueba v({{"previo", "10.0.0.1", "Web"}});
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("lista.hosts"), "10.1.0.1 nuevo.example\n");
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("lista.hosts"));
+        bool abiertaAlCerrar = false;
+        v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) {
+            // Another program writes the list just now: the save waits for it to be still, the
+            // event loop running.
+            EscribirBytes(NombreFicheroDatos, Fichero({{"fuera", "10.9.0.1", "Web"}, {"previo", "10.0.0.1", "Web"}}));
+            QTimer::singleShot(0, &f, [&] { abiertaAlCerrar = !f.close() && f.isVisible(); });
+        };
+        f.Importar->trigger();
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(abiertaAlCerrar);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({{"fuera", "10.9.0.1", "Web"},
+                                                         {"nuevo.example", "10.1.0.1", "Escoja Tipo..."},
+                                                         {"previo", "10.0.0.1", "Web"}}));
+    }
+
     // Ctrl+V and Shift+Insert on the list import the clipboard's text, which stays as it was.
     void pegar_data() {
         QTest::addColumn<int>("tecla");
@@ -433,18 +597,19 @@ private slots:
         };
         QCOMPARE(estados(), std::make_pair(true, true));
         bool visto = false;
-        Cuando(&f, [&] { return f.Echo->Consultando(); },
-               [&] {
-                   visto = true;
-                   QVERIFY(!f.Importar->isEnabled());
-                   QCOMPARE(estados(), std::make_pair(false, true));
-                   f.Importar->trigger();
-                   f.ListView->setFocus();
-                   QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
-                   QVERIFY(elector.peticiones.empty());
-                   QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
-                   v.resolvedor->Responder("nuevo", 0x0A000009);
-               });
+        Cuando(
+            &f, [&] { return f.Echo->Consultando(); },
+            [&] {
+                visto = true;
+                QVERIFY(!f.Importar->isEnabled());
+                QCOMPARE(estados(), std::make_pair(false, true));
+                f.Importar->trigger();
+                f.ListView->setFocus();
+                QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
+                QVERIFY(elector.peticiones.empty());
+                QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
+                v.resolvedor->Responder("nuevo", 0x0A000009);
+            });
         v.Anadir(QStringLiteral("nuevo"));
         QVERIFY(visto);
         QCOMPARE(estados(), std::make_pair(true, true));
@@ -473,8 +638,8 @@ private slots:
     void exportar() {
         QFETCH(int, filtro);
         QFETCH(FormatoExportacion, formato);
-        VentanaDePrueba v({{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""},
-                           {"seis", "2001:db8::1", "Web"}});
+        VentanaDePrueba v(
+            {{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""}, {"seis", "2001:db8::1", "Web"}});
         QVERIFY(v.activa);
         TForm1& f = *v.f;
         const QByteArray antes = LeerBytes(NombreFicheroDatos);

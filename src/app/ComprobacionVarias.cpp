@@ -93,16 +93,16 @@ bool ComprobacionVarias::Comprobar(std::vector<Entrada>& entradas) {
     QObject::connect(&dialogo, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
     lanzar();
     if (hechas < total && !cancelada_) {
-        dialogo_ = &dialogo;
+        bucle_ = &bucle;
         dialogo.show();
         bucle.exec();
-        dialogo_ = nullptr;
+        bucle_ = nullptr;
     }
     return hechas == total && !cancelada_;
 }
 
 void ComprobacionVarias::Cancelar() {
     cancelada_ = true;
-    if (dialogo_)
-        dialogo_->cancel();
+    if (bucle_)
+        bucle_->quit();
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class QProgressDialog;
+class QEventLoop;
 class QWidget;
 class Resolvedor;
 
@@ -31,6 +31,6 @@ public:
 private:
     QWidget* dueno_;
     std::shared_ptr<Resolvedor> resolvedor_;
-    QProgressDialog* dialogo_ = nullptr; // while Comprobar waits
+    QEventLoop* bucle_ = nullptr; // while Comprobar waits
     bool cancelada_ = false;
 };
