@@ -154,18 +154,17 @@ private slots:
 
         QString rotulo, barra, titulo, boton;
         bool modal = false;
-        Cuando(
-            &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
-            [&] {
-                QProgressDialog* d = Progreso(f);
-                QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
-                rotulo = d->labelText();
-                barra = d->findChild<QProgressBar*>()->text();
-                titulo = d->windowTitle();
-                boton = d->findChild<QPushButton*>()->text();
-                modal = d->isModal() || d->windowModality() != Qt::NonModal;
-                v.resolvedor->Responder("lento", 0x0A020202);
-            });
+        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1 && v.resolvedor->pedidos.size() == 4; },
+               [&] {
+                   QProgressDialog* d = Progreso(f);
+                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("4 de 5"));
+                   rotulo = d->labelText();
+                   barra = d->findChild<QProgressBar*>()->text();
+                   titulo = d->windowTitle();
+                   boton = d->findChild<QPushButton*>()->text();
+                   modal = d->isModal() || d->windowModality() != Qt::NonModal;
+                   v.resolvedor->Responder("lento", 0x0A020202);
+               });
         QList<QByteArray> alPreguntar;
         QByteArray ficheroAlPreguntar;
         v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) {
@@ -220,9 +219,7 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("muchos.txt"));
         // Asked for before it joins the waiting ones: never a 17th.
         int maximo = 0;
-        v.resolvedor->alPreguntar = [&](const QByteArray&) {
-            maximo = std::max(maximo, v.resolvedor->Pendientes() + 1);
-        };
+        v.resolvedor->alPreguntar = [&](const QByteArray&) { maximo = std::max(maximo, v.resolvedor->Pendientes() + 1); };
         size_t respondidas = 0;
         QTimer respuestas;
         respuestas.setInterval(2);
@@ -256,16 +253,15 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
         const QDateTime escrito = QFileInfo(NombreFicheroDatos).lastModified();
-        Cuando(
-            &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
-            [&] {
-                QProgressDialog* d = Progreso(f);
-                QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
-                if (escape)
-                    QTest::keyClick(d, Qt::Key_Escape);
-                else
-                    QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
-            });
+        Cuando(&f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
+               [&] {
+                   QProgressDialog* d = Progreso(f);
+                   QTRY_COMPARE(d->findChild<QProgressBar*>()->text(), QStringLiteral("1 de 2"));
+                   if (escape)
+                       QTest::keyClick(d, Qt::Key_Escape);
+                   else
+                       QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+               });
         f.Importar->trigger();
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(Entradas(f.Lista()), Previas);
@@ -294,8 +290,7 @@ private slots:
         elector.ruta = QStringLiteral(TOLVENA_TEST_DATA "/hosts_debian");
         v.mensajes.aceptar = aceptar;
         bool dialogo = false;
-        Cuando(
-            &f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
+        Cuando(&f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
         f.Importar->trigger();
         QTest::qWait(20);
@@ -312,7 +307,7 @@ private slots:
             return;
         }
         QCOMPARE(Nombres(f.Lista()), (QList<QByteArray>{"git.oficina.lan", "impresora.oficina.lan", "nas.oficina.lan",
-                                                        "servidor-sin-nombre-de-alias"}));
+                                                          "servidor-sin-nombre-de-alias"}));
         QCOMPARE(f.Lista().EntradaEn(2).tipo, QByteArray("Oficina"));
         QCOMPARE(f.Lista().EntradaEn(1).tipo, QByteArray("planta 2"));
         QCOMPARE(f.Destacados->Antes("nas.oficina.lan"), std::optional<QByteArray>("192.168.1.3"));
@@ -329,9 +324,8 @@ private slots:
         QTest::addColumn<QString>("texto");
         QTest::newRow("uno y uno") << QList<int>{1, 1, 0, 0, 0}
                                    << "Se añadirá 1 servidor nuevo y se sustituirá 1 que ya está en la lista.";
-        QTest::newRow("ninguno nuevo")
-            << QList<int>{0, 2, 0, 0, 0}
-            << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
+        QTest::newRow("ninguno nuevo") << QList<int>{0, 2, 0, 0, 0}
+                                       << "Se añadirán 0 servidores nuevos y se sustituirán 2 que ya están en la lista.";
         QTest::newRow("tres motivos")
             << QList<int>{2, 0, 1, 2, 3}
             << "Se añadirán 2 servidores nuevos y se sustituirán 0 que ya están en la lista.\n"
@@ -597,19 +591,18 @@ private slots:
         };
         QCOMPARE(estados(), std::make_pair(true, true));
         bool visto = false;
-        Cuando(
-            &f, [&] { return f.Echo->Consultando(); },
-            [&] {
-                visto = true;
-                QVERIFY(!f.Importar->isEnabled());
-                QCOMPARE(estados(), std::make_pair(false, true));
-                f.Importar->trigger();
-                f.ListView->setFocus();
-                QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
-                QVERIFY(elector.peticiones.empty());
-                QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
-                v.resolvedor->Responder("nuevo", 0x0A000009);
-            });
+        Cuando(&f, [&] { return f.Echo->Consultando(); },
+               [&] {
+                   visto = true;
+                   QVERIFY(!f.Importar->isEnabled());
+                   QCOMPARE(estados(), std::make_pair(false, true));
+                   f.Importar->trigger();
+                   f.ListView->setFocus();
+                   QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
+                   QVERIFY(elector.peticiones.empty());
+                   QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
+                   v.resolvedor->Responder("nuevo", 0x0A000009);
+               });
         v.Anadir(QStringLiteral("nuevo"));
         QVERIFY(visto);
         QCOMPARE(estados(), std::make_pair(true, true));
@@ -638,8 +631,8 @@ private slots:
     void exportar() {
         QFETCH(int, filtro);
         QFETCH(FormatoExportacion, formato);
-        VentanaDePrueba v(
-            {{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""}, {"seis", "2001:db8::1", "Web"}});
+        VentanaDePrueba v({{A("Café"), "10.0.0.3", A("Cafetería")}, {"beta", SinResolver, ""},
+                           {"seis", "2001:db8::1", "Web"}});
         QVERIFY(v.activa);
         TForm1& f = *v.f;
         const QByteArray antes = LeerBytes(NombreFicheroDatos);

@@ -219,6 +219,8 @@ void ImportarLista::Importar(Importacion leida, const QStringList& ficheros) {
     // file is still being read on a worker here; the count is then against the list shown, and the
     // save takes the outside change in all the same).
     f_.Doc().RecargarSiCambiado();
+    if (cancelada_)
+        return;
     int sustituidos = 0;
     for (const Entrada& e : entradas)
         sustituidos += f_.Lista().PosicionDe(e.nombre) >= 0;
@@ -261,12 +263,12 @@ void ImportarLista::Aplicar(std::vector<Entrada> entradas) {
 }
 
 QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omitidas& omitidas) {
-    QString texto =
-        (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
-        Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
-        (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
-        QString::number(sustituidos) +
-        (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.") : QStringLiteral(" que ya están en la lista."));
+    QString texto = (nuevos == 1 ? QStringLiteral("Se añadirá ") : QStringLiteral("Se añadirán ")) +
+                    Cuenta(nuevos, "servidor nuevo", "servidores nuevos") +
+                    (sustituidos == 1 ? QStringLiteral(" y se sustituirá ") : QStringLiteral(" y se sustituirán ")) +
+                    QString::number(sustituidos) +
+                    (sustituidos == 1 ? QStringLiteral(" que ya está en la lista.")
+                                      : QStringLiteral(" que ya están en la lista."));
     if (omitidas.Total() == 0)
         return texto;
     QStringList porque;

@@ -50,7 +50,7 @@ start() {
 
 # Drags what "$@" gives otro_programa onto the list's rows, the button held all the way.
 drag() {
-    "$otro" arrastrar "$@" >"$work/otro.out" 2>"$work/otro.log" &
+    QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY="" "$otro" arrastrar "$@" >"$work/otro.out" 2>"$work/otro.log" &
     local otro_pid=$!
     wait_for 100 xdotool search --all --pid "$otro_pid" --name '^Otro programa$' >"$work/otro.windows" ||
         fail "no window of the other program"
