@@ -6,6 +6,9 @@
 //       "ninguna") and ends at once, as a program may once its drag is over.
 //   otro_programa cerrar VENTANA
 //       asks the window (its X11 id) to close as a window manager does (WM_DELETE_WINDOW).
+//   otro_programa mudo DIRECCION
+//       a name server at DIRECCION (IPv4, port 53) that never answers, until it is ended; it prints
+//       a line for each query.
 #include <QApplication>
 #include <QDrag>
 #include <QGuiApplication>
@@ -19,6 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,13 +91,37 @@ int Cerrar(const char* ventana) {
     return estado;
 }
 
+// Bound, so queries are taken in (no "port unreachable" ends them); each is said on a line and
+// never answered.
+int Mudo(const char* direccion) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(53);
+    if (s < 0 || ::inet_pton(AF_INET, direccion, &a.sin_addr) != 1 ||
+        ::bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        std::perror("otro_programa: mudo");
+        return 1;
+    }
+    char consulta[512];
+    for (;;)
+        if (::recv(s, consulta, sizeof consulta, 0) >= 0) {
+            std::printf("consulta\n");
+            std::fflush(stdout);
+        }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "cerrar") == 0)
         return Cerrar(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "mudo") == 0)
+        return Mudo(argv[2]);
     if (argc < 2 || std::strcmp(argv[1], "arrastrar") != 0) {
-        std::fprintf(stderr, "usage: otro_programa arrastrar [--texto TEXTO] [--url URL]... | cerrar VENTANA\n");
+        std::fprintf(
+            stderr,
+            "usage: otro_programa arrastrar [--texto TEXTO] [--url URL]... | cerrar VENTANA | mudo DIRECCION\n");
         return 2;
     }
     QApplication aplicacion(argc, argv);

@@ -5,10 +5,16 @@
 # held. That program ends as soon as its drag is over. A dragged file, a dragged text, two files at
 # once (one confirmation) and a drop of a file with a remote URL and a FIFO (one warning, the file
 # imported) reach IP_Data.dat; a close request while the confirmation is up (as the window manager
-# sends it, Ctrl+Q, SIGTERM) closes the program with status 0 and the list unchanged.
+# sends it, Ctrl+Q, SIGTERM) closes the program with status 0 and the list unchanged. As root, in a
+# mount namespace whose /etc/resolv.conf names a server that never answers, the same while the
+# lookups' progress is up.
 # With --gestor, the same under a window manager (openbox); skipped (77) where there is none.
 # Usage: soltar.sh path/to/tolvena path/to/otro_programa [--gestor]
 set -euo pipefail
+
+if [ -z "${TOLVENA_DNS_PROPIO:-}" ] && [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then
+    TOLVENA_DNS_PROPIO=1 exec unshare -m "$0" "$@"
+fi
 
 exe=$(readlink -f "${1:?usage: soltar.sh path/to/tolvena path/to/otro_programa [--gestor]}")
 otro=$(readlink -f "${2:?usage: soltar.sh path/to/tolvena path/to/otro_programa [--gestor]}")
@@ -121,22 +127,46 @@ answer "$(box "$aviso")"
 wait_for 100 listed cinco.example 10.5.0.1 || fail "the file beside a remote URL and a FIFO was not imported"
 echo "a remote URL and a FIFO are refused, the file beside them imported"
 
+# Closes the program the way $1 says while box $2 is up, and expects status 0 and the list as it was.
+close_during() {
+    case $1 in
+    gestor) "$otro" cerrar "$window" ;;
+    ctrl-q) press "$2" ctrl+q ;;
+    sigterm) kill -TERM "$app_pid" ;;
+    esac
+    local status=0
+    timeout 10 tail --pid="$app_pid" -f /dev/null || fail "$1 during the $3 did not close the program"
+    wait "$app_pid" || status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "$1 during the $3 ended the program with status $status"
+    cmp -s IP_Data.dat "$work/antes" || fail "$1 during the $3 changed the list"
+    echo "$1 during the $3 closes the program, the list unchanged"
+}
+
 cp IP_Data.dat "$work/antes"
 for cierre in gestor ctrl-q sigterm; do
     drag --url "file://$work/uno.hosts"
-    b=$(box)
-    case $cierre in
-    gestor) "$otro" cerrar "$window" ;;
-    ctrl-q) press "$b" ctrl+q ;;
-    sigterm) kill -TERM "$app_pid" ;;
-    esac
-    status=0
-    timeout 10 tail --pid="$app_pid" -f /dev/null || fail "$cierre during the confirmation did not close the program"
-    wait "$app_pid" || status=$?
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "$cierre during the confirmation ended the program with status $status"
-    cmp -s IP_Data.dat "$work/antes" || fail "$cierre during the confirmation changed the list"
-    echo "$cierre during the confirmation closes the program, the list unchanged"
+    close_during "$cierre" "$(box)" confirmation
     [ "$cierre" = sigterm ] || start
 done
+
+if [ -n "${TOLVENA_DNS_PROPIO:-}" ]; then
+    # A loopback address of its own: the network is shared with the tests that run beside this one.
+    servidor=127.53.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))
+    printf 'nameserver %s\noptions timeout:30 attempts:1\n' "$servidor" >"$work/resolv.conf"
+    mount --bind "$work/resolv.conf" /etc/resolv.conf || fail "/etc/resolv.conf cannot be replaced"
+    "$otro" mudo "$servidor" >"$work/consultas" &
+    # Ended before the server, after the program.
+    xvfb_pid="$! $xvfb_pid"
+    for cierre in gestor ctrl-q sigterm; do
+        start
+        : >"$work/consultas"
+        drag --texto $'lento.example\n'
+        # Its lookup waits on the server: the progress is what is up.
+        wait_for 100 test -s "$work/consultas" || fail "the import's lookup did not reach the name server"
+        close_during "$cierre" "$(box)" progress
+    done
+else
+    echo "not root or no mount namespace: the close during the progress is not tried"
+fi
 echo "PASS: drops from another program${gestor:+ under openbox} are imported; a close during the import closes"
