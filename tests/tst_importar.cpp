@@ -423,31 +423,40 @@ private slots:
         QVERIFY(!nada.isAccepted());
     }
 
-    // Several files dropped at once are one import: one lookup progress, one confirmation naming
-    // them, one save. A remote URL, a folder and a FIFO are refused in one warning naming them, a
-    // file that cannot be read gets the default error report; the rest go on.
+    // Several files dropped at once are one import: one lookup progress for the two that need it,
+    // one confirmation naming the files, one save. A remote URL, a folder and a FIFO are refused in one warning naming
+    // them, a file that cannot be read gets the default error report; the rest go on.
     void soltarVarios() {
         VentanaDePrueba v(Previas);
         QVERIFY(v.activa);
         TForm1& f = *v.f;
         EscribirBytes(QStringLiteral("a.hosts"), "10.1.0.1 a.example\n10.1.0.2 cambia\n");
         EscribirBytes(QStringLiteral("b.txt"), "b.example\n");
+        EscribirBytes(QStringLiteral("c.txt"), "c.example\n");
         QVERIFY(QDir().mkdir(QStringLiteral("carpeta")));
         QVERIFY(::mkfifo("tuberia", 0600) == 0);
-        v.resolvedor->Contestar("b.example", "10.2.0.1");
+        v.resolvedor->Contestar("b.example", "10.2.0.1", 20);
+        v.resolvedor->Contestar("c.example", "10.3.0.1", 20);
         const auto local = [&v](const char* nombre) { return QUrl::fromLocalFile(v.dir.Ruta(QLatin1String(nombre))); };
         QMimeData datos;
         datos.setUrls({local("a.hosts"), QUrl(QStringLiteral("https://example.com/lista.txt")), local("carpeta"),
-                       local("tuberia"), local("no-existe.txt"), local("b.txt")});
+                       local("tuberia"), local("no-existe.txt"), local("b.txt"), local("c.txt")});
+        // Each time a progress comes up.
         int progresos = 0;
-        Cuando(
-            &f, [&] { return Progreso(f) != nullptr; }, [&] { ++progresos; });
+        bool visible = false;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            const bool ahora = Progreso(f) != nullptr;
+            progresos += ahora && !visible;
+            visible = ahora;
+        });
+        vigia.start(2);
         Escrituras escrituras(NombreFicheroDatos.toUtf8());
         Soltar(f, &datos);
-        QTRY_COMPARE(f.Lista().Cuenta(), 4);
+        QTRY_COMPARE(f.Lista().Cuenta(), 5);
         QCOMPARE(escrituras.Cuenta(), 1);
-        QVERIFY(progresos <= 1);
-        QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"b.example"});
+        QCOMPARE(progresos, 1);
+        QCOMPARE(v.resolvedor->pedidos, (std::vector<QByteArray>{"b.example", "c.example"}));
         QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe("cambia")).ip, QByteArray("10.1.0.2"));
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
 
@@ -465,8 +474,8 @@ private slots:
                  QStringLiteral("File not found.\nFichero: ") + v.dir.Ruta(QStringLiteral("no-existe.txt")));
         QCOMPARE(v.mensajes.mensajes[2].icono, Dialogos::Icono::Pregunta);
         QCOMPARE(v.mensajes.mensajes[2].texto,
-                 QStringLiteral("De «a.hosts», «b.txt»:\n"
-                                "Se añadirán 2 servidores nuevos y se sustituirá 1 que ya está en la lista."));
+                 QStringLiteral("De «a.hosts», «b.txt», «c.txt»:\n"
+                                "Se añadirán 3 servidores nuevos y se sustituirá 1 que ya está en la lista."));
 
         // Only a remote address: the warning, and nothing else.
         QMimeData remota;
@@ -478,7 +487,7 @@ private slots:
         QCOMPARE(v.mensajes.mensajes.size(), size_t(4));
         QCOMPARE(v.mensajes.mensajes[3].texto,
                  QStringLiteral("No se importa «ftp://example.com/x»: no es un fichero de este equipo."));
-        QCOMPARE(f.Lista().Cuenta(), 4);
+        QCOMPARE(f.Lista().Cuenta(), 5);
     }
 
     // A close of the window (its close, or Ctrl+Q in the progress) while the lookups' progress or
