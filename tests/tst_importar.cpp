@@ -400,15 +400,15 @@ private slots:
         QTest::addColumn<QString>("nombre");
         QTest::addColumn<QString>("texto");
         QTest::newRow("FIFO") << "tuberia"
-                              << "No se importa %1: es una tubería (FIFO), no un fichero.";
+                              << "No se importa «%1»: es una tubería (FIFO), no un fichero.";
         QTest::newRow("carpeta") << "carpeta"
-                                 << "No se importa %1: es una carpeta, no un fichero.";
+                                 << "No se importa «%1»: es una carpeta, no un fichero.";
         QTest::newRow("dispositivo") << "/dev/null"
-                                     << "No se importa %1: es un dispositivo, no un fichero.";
+                                     << "No se importa «%1»: es un dispositivo, no un fichero.";
         QTest::newRow("socket") << "enchufe"
-                                << "No se importa %1: es un socket, no un fichero.";
+                                << "No se importa «%1»: es un socket, no un fichero.";
         QTest::newRow("300 MB") << "grande"
-                                << "No se importa %1: ocupa 286,1 MB, y solo se importan ficheros de "
+                                << "No se importa «%1»: ocupa 286,1 MB, y solo se importan ficheros de "
                                    "hasta 256 MB.";
     }
     void noEsUnFichero() {
@@ -499,6 +499,172 @@ private slots:
         Soltar(f, &texto);
         QTRY_COMPARE(f.Lista().Cuenta(), 6);
         QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe("b.example")).ip, QByteArray("10.0.0.2"));
+    }
+
+    // What a drag carries is read as it enters: a program may end once its drop is sent, and its
+    // data then no longer answers.
+    void soltarDeUnProgramaQueTermina() {
+        VentanaDePrueba v;
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("uno.hosts"), "10.1.0.1 uno.example\n");
+        QWidget* destino = f.ListView->viewport();
+        QMimeData datos;
+        datos.setUrls({QUrl::fromLocalFile(v.dir.Ruta(QStringLiteral("uno.hosts")))});
+        QDragEnterEvent entra(QPoint(20, 20), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(destino, &entra);
+        QVERIFY(entra.isAccepted());
+        datos.clear();
+        QDropEvent suelta(QPointF(20, 20), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(destino, &suelta);
+        QVERIFY(suelta.isAccepted());
+        QTRY_COMPARE(Contenido(f.Lista()), (QList<QByteArray>{"uno.example", "10.1.0.1", "Escoja Tipo..."}));
+
+        // A drag that carries nothing to import is refused.
+        QMimeData vacio;
+        vacio.setText(QString());
+        QDragEnterEvent nada(QPoint(20, 20), Qt::CopyAction, &vacio, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(destino, &nada);
+        QVERIFY(!nada.isAccepted());
+    }
+
+    // Several files dropped at once are one import: one lookup progress for the two that need it,
+    // one confirmation naming the files, one save. A remote URL, a folder and a FIFO are refused in
+    // one warning naming them, a file that cannot be read gets the default error report; the rest go on.
+    void soltarVarios() {
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("a.hosts"), "10.1.0.1 a.example\n10.1.0.2 cambia\n");
+        EscribirBytes(QStringLiteral("b.txt"), "b.example\n");
+        EscribirBytes(QStringLiteral("c.txt"), "c.example\n");
+        QVERIFY(QDir().mkdir(QStringLiteral("carpeta")));
+        QVERIFY(::mkfifo("tuberia", 0600) == 0);
+        v.resolvedor->Contestar("b.example", "10.2.0.1", 20);
+        v.resolvedor->Contestar("c.example", "10.3.0.1", 20);
+        const auto local = [&v](const char* nombre) { return QUrl::fromLocalFile(v.dir.Ruta(QLatin1String(nombre))); };
+        QMimeData datos;
+        datos.setUrls({local("a.hosts"), QUrl(QStringLiteral("https://example.com/lista.txt")), local("carpeta"),
+                       local("tuberia"), local("no-existe.txt"), local("b.txt"), local("c.txt")});
+        // Each time a progress comes up.
+        int progresos = 0;
+        bool visible = false;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            const bool ahora = Progreso(f) != nullptr;
+            progresos += ahora && !visible;
+            visible = ahora;
+        });
+        vigia.start(2);
+        Escrituras escrituras(NombreFicheroDatos.toUtf8());
+        Soltar(f, &datos);
+        QTRY_COMPARE(f.Lista().Cuenta(), 5);
+        QCOMPARE(escrituras.Cuenta(), 1);
+        QCOMPARE(progresos, 1);
+        QCOMPARE(v.resolvedor->pedidos, (std::vector<QByteArray>{"b.example", "c.example"}));
+        QCOMPARE(f.Lista().EntradaEn(f.Lista().PosicionDe("cambia")).ip, QByteArray("10.1.0.2"));
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
+
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(3));
+        QCOMPARE(v.mensajes.mensajes[0].texto,
+                 QStringLiteral("File not found.\nFichero: ") + v.dir.Ruta(QStringLiteral("no-existe.txt")));
+        const Dialogos::Mensaje& aviso = v.mensajes.mensajes[1];
+        QCOMPARE(aviso.titulo, QStringLiteral("Importar lista"));
+        QCOMPARE(aviso.icono, Dialogos::Icono::Advertencia);
+        QCOMPARE(aviso.texto,
+                 QStringLiteral("No se importan:\n"
+                                "«https://example.com/lista.txt»: no es un fichero de este equipo.\n"
+                                "«") +
+                     v.dir.Ruta(QStringLiteral("carpeta")) + QStringLiteral("»: es una carpeta, no un fichero.\n«") +
+                     v.dir.Ruta(QStringLiteral("tuberia")) +
+                     QStringLiteral("»: es una tubería (FIFO), no un fichero."));
+        QCOMPARE(v.mensajes.mensajes[2].icono, Dialogos::Icono::Pregunta);
+        QCOMPARE(v.mensajes.mensajes[2].texto,
+                 QStringLiteral("De «a.hosts», «b.txt», «c.txt»:\n"
+                                "Se añadirán 3 servidores nuevos y se sustituirá 1 que ya está en la lista."));
+
+        // Only a remote address: the warning, and nothing else.
+        QMimeData remota;
+        remota.setUrls({QUrl(QStringLiteral("ftp://example.com/x"))});
+        remota.setText(QStringLiteral("ftp://example.com/x"));
+        Soltar(f, &remota);
+        QTRY_COMPARE(v.mensajes.mensajes.size(), size_t(4));
+        QTest::qWait(20);
+        QCOMPARE(v.mensajes.mensajes.size(), size_t(4));
+        QCOMPARE(v.mensajes.mensajes[3].texto,
+                 QStringLiteral("No se importa «ftp://example.com/x»: no es un fichero de este equipo."));
+        QCOMPARE(f.Lista().Cuenta(), 5);
+    }
+
+    // A close of the window (its close, or Ctrl+Q in the progress) while the lookups' progress or
+    // the confirmation is up ends the import as "Cancelar" would, and then the window closes.
+    void cerrarDuranteLaImportacion_data() {
+        QTest::addColumn<QString>("cuando");
+        QTest::newRow("progreso, cierre") << "progreso";
+        QTest::newRow("progreso, Ctrl+Q") << "Ctrl+Q";
+        QTest::newRow("confirmación") << "confirmación";
+    }
+    void cerrarDuranteLaImportacion() {
+        QFETCH(QString, cuando);
+        VentanaDePrueba v(Previas);
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("nombres.txt"), "uno\ndos\n");
+        v.resolvedor->Contestar("uno", "10.1.1.1");
+        if (cuando == QLatin1String("confirmación"))
+            v.resolvedor->Contestar("dos", "10.1.1.2");
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
+        const QByteArray antes = LeerBytes(NombreFicheroDatos);
+        bool abiertaAlCerrar = false;
+        const auto cerrar = [&] { abiertaAlCerrar = !f.close() && f.isVisible(); };
+        if (cuando == QLatin1String("confirmación")) {
+            v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) { cerrar(); };
+        } else {
+            Cuando(
+                &f, [&] { return Progreso(f) && v.resolvedor->Pendientes() == 1; },
+                [&] {
+                    if (cuando == QLatin1String("Ctrl+Q")) {
+                        QTest::keyClick(Progreso(f), Qt::Key_Q, Qt::ControlModifier);
+                        abiertaAlCerrar = f.isVisible();
+                    } else {
+                        cerrar();
+                    }
+                });
+        }
+        f.Importar->trigger();
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(abiertaAlCerrar);
+        QCOMPARE(Entradas(f.Lista()), Previas);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+        QVERIFY(!Progreso(f));
+        v.resolvedor->Responder("dos", 0x0A000002);
+        QTest::qWait(20);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
+    }
+
+    // Once the confirmation is accepted a close waits for the save (here one that waits for an
+    // outside writer's file to be still), then the window closes with everything in the file.
+    void cerrarTrasAceptar() {
+        VentanaDePrueba v({{"previo", "10.0.0.1", "Web"}});
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        EscribirBytes(QStringLiteral("lista.hosts"), "10.1.0.1 nuevo.example\n");
+        ElectorDePrueba elector;
+        elector.ruta = v.dir.Ruta(QStringLiteral("lista.hosts"));
+        bool abiertaAlCerrar = false;
+        v.mensajes.alPreguntar = [&](const Dialogos::Mensaje&) {
+            // Another program writes the list just now: the save waits for it to be still, the
+            // event loop running.
+            EscribirBytes(NombreFicheroDatos, Fichero({{"fuera", "10.9.0.1", "Web"}, {"previo", "10.0.0.1", "Web"}}));
+            QTimer::singleShot(0, &f, [&] { abiertaAlCerrar = !f.close() && f.isVisible(); });
+        };
+        f.Importar->trigger();
+        QTRY_VERIFY(!f.isVisible());
+        QVERIFY(abiertaAlCerrar);
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({{"fuera", "10.9.0.1", "Web"},
+                                                         {"nuevo.example", "10.1.0.1", "Escoja Tipo..."},
+                                                         {"previo", "10.0.0.1", "Web"}}));
     }
 
     // Ctrl+V and Shift+Insert on the list import the clipboard's text, which stays as it was.

@@ -92,9 +92,17 @@ bool ComprobacionVarias::Comprobar(std::vector<Entrada>& entradas) {
 
     QObject::connect(&dialogo, &QProgressDialog::canceled, &bucle, &QEventLoop::quit);
     lanzar();
-    if (hechas < total) {
+    if (hechas < total && !cancelada_) {
+        bucle_ = &bucle;
         dialogo.show();
         bucle.exec();
+        bucle_ = nullptr;
     }
-    return hechas == total;
+    return hechas == total && !cancelada_;
+}
+
+void ComprobacionVarias::Cancelar() {
+    cancelada_ = true;
+    if (bucle_)
+        bucle_->quit();
 }

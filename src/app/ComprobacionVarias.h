@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class QEventLoop;
 class QWidget;
 class Resolvedor;
 
@@ -24,8 +25,12 @@ public:
     // Fills in the address of every entry that has none. False when "Cancelar" ended it first (or
     // the program is quitting); the entries are then half filled.
     bool Comprobar(std::vector<Entrada>& entradas);
+    // Ends the lookups under way as "Cancelar" does.
+    void Cancelar();
 
 private:
     QWidget* dueno_;
     std::shared_ptr<Resolvedor> resolvedor_;
+    QEventLoop* bucle_ = nullptr; // while Comprobar waits
+    bool cancelada_ = false;
 };

@@ -2,9 +2,11 @@
 #include "app/ImportarLista.h"
 
 #include "app/CambiosDestacados.h"
+#include "app/CierreConCajaAbierta.h"
 #include "app/ComprobacionVarias.h"
 #include "app/TForm1.h"
 #include "hostlist/Ansi.h"
+#include "hostlist/EInOutError.h"
 #include "hostlist/FicheroImportado.h"
 #include "platform/DialogoFichero.h"
 #include "platform/Dialogos.h"
@@ -21,11 +23,14 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
 #include <exception>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -60,33 +65,25 @@ QString Cuenta(int n, const char* uno, const char* varios) {
 }
 
 // Why a file is not read at all.
-QString TextoRechazo(const QString& ruta, const FicheroImportado& f) {
-    const QString nombre = QDir::toNativeSeparators(ruta);
+QString PorQueNoSeLee(const FicheroImportado& f) {
     if (f.clase == FicheroImportado::Clase::Fichero) {
         const QLocale espanol(QLocale::Spanish, QLocale::Spain);
-        return QStringLiteral("No se importa %1: ocupa %2, y solo se importan ficheros de hasta %3.")
-            .arg(nombre, espanol.formattedDataSize(f.tamano, 1, QLocale::DataSizeTraditionalFormat),
+        return QStringLiteral("ocupa %1, y solo se importan ficheros de hasta %2")
+            .arg(espanol.formattedDataSize(f.tamano, 1, QLocale::DataSizeTraditionalFormat),
                  espanol.formattedDataSize(FicheroImportado::Maximo, 0, QLocale::DataSizeTraditionalFormat));
     }
-    QString que;
     switch (f.clase) {
     case FicheroImportado::Clase::Tuberia:
-        que = QStringLiteral("es una tubería (FIFO), no un fichero");
-        break;
+        return QStringLiteral("es una tubería (FIFO), no un fichero");
     case FicheroImportado::Clase::Dispositivo:
-        que = QStringLiteral("es un dispositivo, no un fichero");
-        break;
+        return QStringLiteral("es un dispositivo, no un fichero");
     case FicheroImportado::Clase::Socket:
-        que = QStringLiteral("es un socket, no un fichero");
-        break;
+        return QStringLiteral("es un socket, no un fichero");
     case FicheroImportado::Clase::Carpeta:
-        que = QStringLiteral("es una carpeta, no un fichero");
-        break;
+        return QStringLiteral("es una carpeta, no un fichero");
     default:
-        que = QStringLiteral("no es un fichero");
-        break;
+        return QStringLiteral("no es un fichero");
     }
-    return QStringLiteral("No se importa %1: %2.").arg(nombre, que);
 }
 
 // A first line of columns none of which is one of servers.
@@ -99,14 +96,19 @@ QString TextoSinColumnaServidor(const QString& ruta) {
         .arg(donde, nombres.mid(0, nombres.size() - 1).join(QStringLiteral(", ")), nombres.last());
 }
 
-// The local file a drop carries, if any.
-QString FicheroSoltado(const QMimeData& datos) {
-    if (!datos.hasUrls())
-        return {};
-    for (const QUrl& url : datos.urls())
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    return {};
+QString Nombrar(const QString& nombre) {
+    return QStringLiteral("«") + nombre + QStringLiteral("»");
+}
+
+// What is not imported, each line a name and why, in one warning.
+void AvisarRechazos(QWidget* ventana, const QStringList& rechazos) {
+    if (rechazos.isEmpty())
+        return;
+    Dialogos::MessageBox(
+        ventana,
+        (rechazos.size() == 1 ? QStringLiteral("No se importa ") : QStringLiteral("No se importan:\n")) +
+            rechazos.join(QLatin1Char('\n')),
+        Titulo, Dialogos::Icono::Advertencia);
 }
 
 bool EsPegar(const QKeyEvent& tecla) {
@@ -146,38 +148,95 @@ void ImportarLista::ImportarListaClick() {
 }
 
 void ImportarLista::ImportarFichero(const QString& ruta) {
+    ImportarFicheros({ruta});
+}
+
+void ImportarLista::ImportarFicheros(const QStringList& rutas, QStringList rechazos) {
     if (!Disponible())
         return;
-    Importacion leida;
-    {
-        // The bytes go before the lookups and the confirmation.
-        const FicheroImportado fichero = FicheroImportado::Leer(ruta);
-        if (!fichero.Legible()) {
-            Dialogos::MessageBox(&f_, TextoRechazo(ruta, fichero), Titulo, Dialogos::Icono::Advertencia);
-            return;
+    Importacion todas;
+    QStringList leidos;
+    for (const QString& ruta : rutas) {
+        try {
+            Importacion leida;
+            {
+                // The bytes go before the lookups and the confirmation.
+                const FicheroImportado fichero = FicheroImportado::Leer(ruta);
+                if (!fichero.Legible()) {
+                    rechazos << Nombrar(QDir::toNativeSeparators(ruta)) + QStringLiteral(": ") +
+                                    PorQueNoSeLee(fichero) + QLatin1Char('.');
+                    continue;
+                }
+                leida = LeerImportacion(fichero.bytes, QByteArray());
+            }
+            if (leida.clase == ClaseImportacion::SinColumnaServidor) {
+                Dialogos::MessageBox(&f_, TextoSinColumnaServidor(ruta), Titulo, Dialogos::Icono::Advertencia);
+                continue;
+            }
+            todas.entradas.insert(todas.entradas.end(), std::make_move_iterator(leida.entradas.begin()),
+                                  std::make_move_iterator(leida.entradas.end()));
+            todas.omitidas += leida.omitidas;
+            leidos << QFileInfo(ruta).fileName();
+        } catch (const EInOutError& e) {
+            Dialogos::ShowException(&f_, e);
         }
-        leida = LeerImportacion(fichero.bytes, QByteArray());
     }
-    Importar(std::move(leida), ruta);
+    AvisarRechazos(&f_, rechazos);
+    if (!leidos.isEmpty())
+        Importar(std::move(todas), leidos);
+}
+
+void ImportarLista::ImportarSoltados(const QList<QUrl>& urls) {
+    if (!Disponible())
+        return;
+    QStringList rutas;
+    QStringList remotas;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile())
+            rutas << url.toLocalFile();
+        else
+            remotas << Nombrar(url.toDisplayString()) + QStringLiteral(": no es un fichero de este equipo.");
+    }
+    ImportarFicheros(rutas, remotas);
 }
 
 void ImportarLista::ImportarTexto(const QString& texto) {
     if (!Disponible() || texto.isEmpty())
         return;
-    Importar(LeerImportacion(texto.toUtf8(), QByteArray(), Codificacion::Utf8), QString());
-}
-
-void ImportarLista::Importar(Importacion leida, const QString& ruta) {
+    Importacion leida = LeerImportacion(texto.toUtf8(), QByteArray(), Codificacion::Utf8);
     if (leida.clase == ClaseImportacion::SinColumnaServidor) {
-        Dialogos::MessageBox(&f_, TextoSinColumnaServidor(ruta), Titulo, Dialogos::Icono::Advertencia);
+        Dialogos::MessageBox(&f_, TextoSinColumnaServidor(QString()), Titulo, Dialogos::Icono::Advertencia);
         return;
     }
+    Importar(std::move(leida));
+}
+
+bool ImportarLista::RetenerCierre() {
+    switch (fase_) {
+    case Fase::Ninguna:
+        return false;
+    case Fase::Preguntando:
+        cancelada_ = true;
+        if (comprobacion_)
+            comprobacion_->Cancelar();
+        // The confirmation, answered "Cancelar".
+        for (QMessageBox* caja : f_.findChildren<QMessageBox*>())
+            if (caja->isVisible())
+                caja->reject();
+        return true;
+    case Fase::Guardando:
+        return true;
+    }
+    return false;
+}
+
+void ImportarLista::Importar(Importacion leida, const QStringList& ficheros) {
     std::vector<Entrada> entradas = UnaPorNombre(std::move(leida.entradas));
     if (entradas.empty()) {
-        Dialogos::MessageBox(&f_,
-                             ruta.isEmpty() ? QStringLiteral("El texto no contiene ningún servidor.")
-                                            : QStringLiteral("El fichero no contiene ningún servidor."),
-                             Titulo, Dialogos::Icono::Informacion);
+        const QString texto = ficheros.isEmpty()    ? QStringLiteral("El texto no contiene ningún servidor.")
+                              : ficheros.size() > 1 ? QStringLiteral("Los ficheros no contienen ningún servidor.")
+                                                    : QStringLiteral("El fichero no contiene ningún servidor.");
+        Dialogos::MessageBox(&f_, texto, Titulo, Dialogos::Icono::Informacion);
         return;
     }
     const QByteArray tipoCaja = UnicodeAAnsi(f_.ComboBoxTipo->currentText());
@@ -185,8 +244,22 @@ void ImportarLista::Importar(Importacion leida, const QString& ruta) {
     consultadas.reserve(entradas.size());
     for (const Entrada& e : entradas)
         consultadas.push_back(e.ip.isEmpty());
+    // From here to the end a close of the window waits for the import, and one that a box would
+    // have kept from the window reaches it.
+    struct EnCurso {
+        ImportarLista& i;
+        CierreConCajaAbierta cierre;
+        explicit EnCurso(ImportarLista& importacion) : i(importacion), cierre(importacion.f_) {
+            i.fase_ = Fase::Preguntando;
+            i.cancelada_ = false;
+        }
+        ~EnCurso() { i.fase_ = Fase::Ninguna; }
+    } enCurso(*this);
     ComprobacionVarias comprobacion(&f_, f_.Echo->ResolvedorEnUso());
-    if (!comprobacion.Comprobar(entradas))
+    comprobacion_ = &comprobacion;
+    const bool comprobadas = comprobacion.Comprobar(entradas);
+    comprobacion_ = nullptr;
+    if (!comprobadas || cancelada_)
         return;
     int noEncontrados = 0;
     for (size_t i = 0; i < entradas.size(); ++i)
@@ -195,12 +268,18 @@ void ImportarLista::Importar(Importacion leida, const QString& ruta) {
     // file is still being read on a worker here; the count is then against the list shown, and the
     // save takes the outside change in all the same).
     f_.Doc().RecargarSiCambiado();
+    if (cancelada_)
+        return;
     int sustituidos = 0;
     for (const Entrada& e : entradas)
         sustituidos += f_.Lista().PosicionDe(e.nombre) >= 0;
     const int nuevos = static_cast<int>(entradas.size()) - sustituidos;
-    if (!Dialogos::Preguntar(&f_, TextoConfirmacion(nuevos, sustituidos, leida.omitidas, noEncontrados), Titulo))
+    QString texto = TextoConfirmacion(nuevos, sustituidos, leida.omitidas, noEncontrados);
+    if (ficheros.size() > 1)
+        texto = QStringLiteral("De «") + ficheros.join(QStringLiteral("», «")) + QStringLiteral("»:\n") + texto;
+    if (!Dialogos::Preguntar(&f_, texto, Titulo) || cancelada_)
         return;
+    fase_ = Fase::Guardando;
     Aplicar(std::move(entradas), tipoCaja);
 }
 
@@ -270,6 +349,23 @@ QString ImportarLista::TextoConfirmacion(int nuevos, int sustituidos, const Omit
     return texto;
 }
 
+ImportarLista::Arrastre ImportarLista::LeerArrastre(const QMimeData& datos) {
+    Arrastre a;
+    if (datos.hasUrls())
+        a.urls = datos.urls();
+    // A file manager gives the files' paths as text too: the files are what is dropped.
+    if (a.urls.isEmpty() && datos.hasText())
+        a.texto = datos.text();
+    return a;
+}
+
+void ImportarLista::Soltar(const Arrastre& arrastre) {
+    if (!arrastre.urls.isEmpty())
+        ImportarSoltados(arrastre.urls);
+    else
+        ImportarTexto(arrastre.texto);
+}
+
 // Drops on the list's rows and pastes into it start the same import; the clipboard is only read.
 bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
     const auto ejecutar = [this](std::function<void()> orden) {
@@ -281,32 +377,31 @@ bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == areaVista_) {
         switch (evento->type()) {
         case QEvent::DragEnter:
+            if (const QMimeData* datos = static_cast<QDragEnterEvent*>(evento)->mimeData())
+                arrastre_ = LeerArrastre(*datos);
+            else
+                arrastre_.reset();
+            [[fallthrough]];
         case QEvent::DragMove: {
             auto* arrastre = static_cast<QDragMoveEvent*>(evento);
-            const QMimeData* datos = arrastre->mimeData();
-            if (datos && (!FicheroSoltado(*datos).isEmpty() || datos->hasText()))
+            if (arrastre_ && (!arrastre_->urls.isEmpty() || !arrastre_->texto.isEmpty()))
                 arrastre->acceptProposedAction();
             else
                 arrastre->ignore();
             return true;
         }
+        case QEvent::DragLeave:
+            arrastre_.reset();
+            return false;
         case QEvent::Drop: {
             auto* suelta = static_cast<QDropEvent*>(evento);
             const QMimeData* datos = suelta->mimeData();
-            if (!datos)
-                return true;
-            const QString fichero = FicheroSoltado(*datos);
-            const QString texto = datos->text();
+            const Arrastre soltado = arrastre_ ? *std::exchange(arrastre_, std::nullopt)
+                                     : datos   ? LeerArrastre(*datos)
+                                               : Arrastre{};
             suelta->acceptProposedAction();
             // After the drop has ended: the import opens dialogs of its own.
-            QTimer::singleShot(0, this, [this, ejecutar, fichero, texto] {
-                ejecutar([this, fichero, texto] {
-                    if (!fichero.isEmpty())
-                        ImportarFichero(fichero);
-                    else
-                        ImportarTexto(texto);
-                });
-            });
+            QTimer::singleShot(0, this, [ejecutar, this, soltado] { ejecutar([this, soltado] { Soltar(soltado); }); });
             return true;
         }
         default:

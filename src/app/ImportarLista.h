@@ -4,12 +4,17 @@
 #include "hostlist/Entrada.h"
 #include "hostlist/Importacion.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+class ComprobacionVarias;
+class QMimeData;
 class TForm1;
 
 // Bringing a list in: from a file chosen in the menu, a file or a text dropped on the list, or a
@@ -27,8 +32,20 @@ public:
     bool Disponible() const;
 
     void ImportarListaClick();
-    void ImportarFichero(const QString& ruta); // throws EInOutError
+    void ImportarFichero(const QString& ruta);
+    // Every file in one import: one progress, one confirmation naming them, one save. A file that
+    // cannot be read is reported, one that is not a regular file or is too large is refused with a
+    // warning naming it (with what the caller refused already, `rechazos`), and the rest go on.
+    void ImportarFicheros(const QStringList& rutas, QStringList rechazos = {});
+    // What a drop carries: its local files are imported together; any other address is refused
+    // with a warning naming it, and the rest go on.
+    void ImportarSoltados(const QList<QUrl>& urls);
     void ImportarTexto(const QString& texto);
+
+    // Asked when the window is to close. While the progress or the confirmation is up, the import
+    // ends as "Cancelar" would; once accepted, its save goes on. True while the import is under way:
+    // the window closes when it has ended.
+    bool RetenerCierre();
 
     // The confirmation's text: what is added and replaced, how many names looked up were not found,
     // and what was left out and why.
@@ -38,8 +55,18 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
-    // `ruta`: the file read, empty for a text pasted or dropped.
-    void Importar(Importacion leida, const QString& ruta);
+    // What a drag carries, read as it enters the list: a drop from another program is read from
+    // that program, which may be gone once the drop has been sent.
+    struct Arrastre {
+        QList<QUrl> urls;
+        QString texto;
+    };
+    static Arrastre LeerArrastre(const QMimeData& datos);
+    void Soltar(const Arrastre& arrastre);
+
+    // `ficheros`: the names of the files read, said in the confirmation when more than one; none
+    // for a text pasted or dropped.
+    void Importar(Importacion leida, const QStringList& ficheros = {});
     // The import's one change to the list: every entry in at once, one save, the changed addresses
     // in bold as after a re-check, the first entry highlighted. An entry with no type keeps its
     // name's type in the list, or takes `tipoCaja`.
@@ -50,4 +77,10 @@ private:
     // taken apart, when its members may no longer be read.
     QObject* vista_ = nullptr;
     QObject* areaVista_ = nullptr;
+    std::optional<Arrastre> arrastre_; // the drag over the list
+
+    enum class Fase { Ninguna, Preguntando, Guardando };
+    Fase fase_ = Fase::Ninguna;
+    bool cancelada_ = false;                     // by a close of the window
+    ComprobacionVarias* comprobacion_ = nullptr; // while its progress is up
 };

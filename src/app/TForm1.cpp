@@ -435,11 +435,20 @@ bool TForm1::eventFilter(QObject* objeto, QEvent* evento) {
 
 void TForm1::closeEvent(QCloseEvent* evento) {
     DetenerBarridoAntesDeCerrar();
-    if (TNMEcho::EsperasActivas() == 0) {
+    const bool importando = Importacion->RetenerCierre();
+    if (!importando && TNMEcho::EsperasActivas() == 0) {
         QWidget::closeEvent(evento);
         return;
     }
-    // A lookup waits with this window's handlers on the stack: close once every wait is over.
+    // A lookup waits, or an import ends, with this window's handlers on the stack: close once they
+    // are over.
     evento->ignore();
     cierrePendiente_ = true;
+}
+
+void TForm1::CerrarSiPendiente() {
+    if (!cierrePendiente_ || enManejador_ > 0 || TNMEcho::EsperasActivas() > 0)
+        return;
+    cierrePendiente_ = false;
+    close();
 }

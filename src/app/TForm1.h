@@ -138,6 +138,8 @@ private:
     // handler's transaction taking it in), and counted, so no reload comes in its middle.
     template <typename F> void Manejar(F&& manejador);
     bool Atareada() const; // a handler, a lookup or a sweep is running
+    // A close held while a handler ran (an import) takes effect once the last one has ended.
+    void CerrarSiPendiente();
     void RecargarSiCambiado();
 
     // A child of the window, made before the views that show its lists.
@@ -161,6 +163,10 @@ template <typename F> void TForm1::Manejar(F&& manejador) {
         int& n;
         explicit Contar(int& cuenta) : n(cuenta) { ++n; }
         ~Contar() { --n; }
-    } contar(enManejador_);
-    Dialogos::Protegido(this, std::forward<F>(manejador));
+    };
+    {
+        Contar contar(enManejador_);
+        Dialogos::Protegido(this, std::forward<F>(manejador));
+    }
+    CerrarSiPendiente();
 }

@@ -28,6 +28,14 @@ struct Omitidas {
     int control = 0;   // a control character inside the name (a file's; a pasted text drops them)
     int comillas = 0;  // a CSV quote never closed
     int Total() const { return noEntrada + sistema + caracter + control + comillas; }
+    Omitidas& operator+=(const Omitidas& o) {
+        noEntrada += o.noEntrada;
+        sistema += o.sistema;
+        caracter += o.caracter;
+        control += o.control;
+        comillas += o.comillas;
+        return *this;
+    }
 };
 
 struct Importacion {
