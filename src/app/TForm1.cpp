@@ -256,6 +256,14 @@ void TForm1::CrearMenu() {
     separador("N4");
     Importar = elemento("Importar", QStringLiteral("I&mportar lista..."));
     Exportar = elemento("Exportar", QStringLiteral("E&xportar lista..."));
+    separador("N5");
+    Deshacer = elemento("Deshacer", QStringLiteral("&Deshacer"));
+    Rehacer = elemento("Rehacer", QStringLiteral("&Rehacer"));
+    // Their keys work anywhere in the window, the menu closed; a text field keeps its own undo.
+    Deshacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Rehacer->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    addAction(Deshacer);
+    addAction(Rehacer);
 }
 
 void TForm1::Conectar() {
@@ -285,6 +293,15 @@ void TForm1::Conectar() {
     Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
     connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
     connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
+    connect(Deshacer, &QAction::triggered, this, protegido(&TForm1::DeshacerClick));
+    connect(Rehacer, &QAction::triggered, this, protegido(&TForm1::RehacerClick));
+    connect(&Doc().Historia(), &Historial::Cambiado, this, &TForm1::EstadoDelHistorial);
+    connect(PopupMenuListView, &QMenu::aboutToShow, this, &TForm1::EstadoDelHistorial);
+    EstadoDelHistorial();
+    // Now that a removal can be undone, the Delete key removes as the menu's item does.
+    auto* suprimir = new QShortcut(QKeySequence(Qt::Key_Delete), ListView, ListView, protegido(&TForm1::EliminarClick),
+                                   Qt::WidgetShortcut);
+    suprimir->setObjectName(QStringLiteral("Suprimir"));
     // As the desktop's programs close: the same path as the window manager's close.
     auto* salir = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
     salir->setObjectName(QStringLiteral("Salir"));
@@ -299,6 +316,7 @@ void TForm1::Conectar() {
             close();
             return;
         }
+        EstadoDelHistorial();
         // A change others made while the lookups waited.
         if (!Atareada())
             RecargarSiCambiado();
@@ -344,9 +362,11 @@ void TForm1::RecargarSiCambiado() {
 }
 
 void TForm1::Resolver() {
-    // "Comprobar Todos" and the import would do nothing meanwhile: they say so.
+    // "Comprobar Todos", the import, undo and redo would do nothing meanwhile: they say so.
     ComprobarTodos->setEnabled(false);
     Importar->setEnabled(false);
+    Deshacer->setEnabled(false);
+    Rehacer->setEnabled(false);
     struct Reponer {
         TForm1* f;
         ~Reponer() { f->ActualizarComandosDeBarrido(); }

@@ -67,6 +67,8 @@ public:
     QAction* ComprobarTodos = nullptr;
     QAction* Importar = nullptr;
     QAction* Exportar = nullptr;
+    QAction* Deshacer = nullptr;             // also Ctrl+Z on the window
+    QAction* Rehacer = nullptr;              // also Ctrl+Shift+Z
     ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
     CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
 
@@ -115,6 +117,8 @@ public:
     void EditBuscarKeyPress(int tecla);
     void btnSiguienteClick();
     void ComprobarTodosClick();
+    void DeshacerClick();
+    void RehacerClick();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -139,6 +143,9 @@ private:
     bool Atareada() const; // a handler, a lookup or a sweep is running
     void RecargarSiCambiado();
     void EstadoDelMenu(bool haySeleccion);
+    // Undo and redo: on while there is a step, off while a lookup waits or a sweep runs.
+    void EstadoDelHistorial();
+    void TrasPaso(const PasoHecho& hecho, bool deshecho);
 
     // A child of the window, made before the views that show its lists.
     Documento* documento_ = nullptr;

@@ -26,8 +26,8 @@ void TForm1::ComprobarTodosClick() {
     if (BarridoEnCurso() || Echo->Consultando())
         return;
     if (!Doc().EmpezarBarrido()) {
-        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."), QStringLiteral("Tolvena"),
-                             Dialogos::Icono::Informacion);
+        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."),
+                             QStringLiteral("Tolvena"), Dialogos::Icono::Informacion);
         return;
     }
     try {
@@ -53,7 +53,7 @@ void TForm1::ComprobarTodosClick() {
 }
 
 void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-    Doc().EntradaComprobada(nombre, ahora);
+    Doc().EntradaComprobada(nombre, antes, ahora);
     Destacados->Destacar(nombre, antes, ahora);
 }
 
@@ -90,4 +90,5 @@ void TForm1::ActualizarComandosDeBarrido() {
     ListView->horizontalHeader()->setSectionsClickable(libre);
     // The menu keeps the states of the last press in the list, which Explorar shows.
     EstadoDelMenu(Explorar->isEnabled());
+    EstadoDelHistorial();
 }

@@ -12,10 +12,10 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
+#include <QHash>
 #include <QTimer>
-
 
 #include <algorithm>
 #include <exception>
@@ -48,7 +48,8 @@ struct Documento::Recarga {
 
 Documento::Documento(QString ruta, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
-      vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_) {
+      vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_),
+      historial_(new Historial(this)) {
     reintento_->setSingleShot(true);
     connect(vigilancia_, &VigilanciaDatos::Cambiado, this, &Documento::CambioDeFuera);
     connect(reintento_, &QTimer::timeout, this, &Documento::CambioDeFuera);
@@ -89,12 +90,26 @@ void Documento::GuardarDatos() {
 
 void Documento::Anadir(const Entrada& entrada) {
     const Pendiente p{Efecto::Poner, entrada, {}};
+    Registrar(PasoHistorial::Clase::Anadir, {{entrada.nombre, EntradaDe(entrada.nombre), entrada}});
     Aplicar(p);
     pendientes_.push_back(p);
     GuardarDatos();
 }
 
 void Documento::AnadirVarias(std::vector<Entrada> entradas) {
+    // Per name, what it had before the first of its entries and the last of them.
+    std::vector<CambioEntrada> cambios;
+    QHash<QByteArray, size_t> donde;
+    for (const Entrada& e : entradas) {
+        const auto it = donde.constFind(e.nombre);
+        if (it != donde.constEnd()) {
+            cambios[*it].despues = e;
+            continue;
+        }
+        donde.insert(e.nombre, cambios.size());
+        cambios.push_back({e.nombre, EntradaDe(e.nombre), e});
+    }
+    Registrar(PasoHistorial::Clase::Importar, std::move(cambios));
     for (const Entrada& e : entradas)
         pendientes_.push_back({Efecto::Poner, e, {}});
     lista_->InsertarVarias(std::move(entradas));
@@ -103,6 +118,7 @@ void Documento::AnadirVarias(std::vector<Entrada> entradas) {
 
 void Documento::Quitar(const QByteArray& nombre) {
     const Pendiente p{Efecto::Quitar, {nombre, {}, {}}, {}};
+    Registrar(PasoHistorial::Clase::Quitar, {{nombre, EntradaDe(nombre), std::nullopt}});
     Aplicar(p);
     pendientes_.push_back(p);
     GuardarDatos();
@@ -113,13 +129,21 @@ void Documento::Reordenar(Orden modo) {
         return;
     GuardarDatos();
     // The entries just written, under the new order's keys.
+    const Orden antes = lista_->ModoOrden();
     lista_->Reordenar(modo);
+    PasoHistorial paso;
+    paso.clase = PasoHistorial::Clase::Reordenar;
+    paso.ordenAntes = antes;
+    paso.ordenDespues = modo;
+    historial_->Registrar(std::move(paso));
 }
 
 void Documento::Recomprobada(const QByteArray& nombre, const QByteArray& ip) {
     const Pendiente p{Efecto::Direccion, {nombre, ip, {}}, {}};
+    const std::optional<Entrada> antes = EntradaDe(nombre);
     if (!Aplicar(p))
         return;
+    Registrar(PasoHistorial::Clase::Recomprobar, {{nombre, antes, EntradaDe(nombre)}});
     pendientes_.push_back(p);
     GuardarDatos();
 }
@@ -131,6 +155,7 @@ void Documento::RecomprobacionFallida(const QByteArray& nombre) {
         return;
     const Entrada base = lista_->EntradaEn(pos);
     const Pendiente p{Efecto::Marcador, {nombre, SinResolver, base.tipo}, base};
+    Registrar(PasoHistorial::Clase::Recomprobar, {{nombre, base, p.entrada}});
     Aplicar(p);
     pendientes_.push_back(p);
 }
@@ -165,8 +190,117 @@ bool Documento::Aplicar(const Pendiente& p) {
         lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
         return true;
     }
+    case Efecto::Paso: {
+        // Only onto the entry as the step left it: what another program made of it since stands.
+        const bool comoLoDejo = p.sinBase ? pos < 0
+                                          : pos >= 0 && lista_->EntradaEn(pos).ip == p.base.ip &&
+                                                lista_->EntradaEn(pos).tipo == p.base.tipo;
+        if (!comoLoDejo)
+            return false;
+        if (p.sinEntrada)
+            lista_->Eliminar(pos);
+        else
+            lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
+        return true;
+    }
     }
     return false;
+}
+
+std::optional<Entrada> Documento::EntradaDe(const QByteArray& nombre) const {
+    const int pos = lista_->PosicionDe(nombre);
+    if (pos < 0)
+        return std::nullopt;
+    return lista_->EntradaEn(pos);
+}
+
+// Changes that leave an entry as it was are no part of a step; a step of none is not recorded.
+void Documento::Registrar(PasoHistorial::Clase clase, std::vector<CambioEntrada> cambios) {
+    PasoHistorial paso;
+    paso.clase = clase;
+    paso.cambios = std::move(cambios);
+    paso.cambios.erase(std::remove_if(paso.cambios.begin(), paso.cambios.end(),
+                                      [](const CambioEntrada& c) { return c.antes == c.despues; }),
+                       paso.cambios.end());
+    historial_->Registrar(std::move(paso));
+}
+
+// The change from the step's `antes` to its `despues`, applied only where `antes` still stands.
+Documento::Pendiente Documento::PendienteDe(const CambioEntrada& cambio) {
+    Pendiente p{Efecto::Paso, cambio.despues.value_or(Entrada{cambio.nombre, {}, {}}),
+                cambio.antes.value_or(Entrada{cambio.nombre, {}, {}})};
+    p.sinBase = !cambio.antes;
+    p.sinEntrada = !cambio.despues;
+    return p;
+}
+
+// Not while a sweep refills the list: its last save would store the half-filled list.
+PasoHecho Documento::Deshacer() {
+    if (barrido_ || !historial_->PuedeDeshacer())
+        return {};
+    return Hacer(historial_->TomarDeshacer(), true);
+}
+
+PasoHecho Documento::Rehacer() {
+    if (barrido_ || !historial_->PuedeRehacer())
+        return {};
+    return Hacer(historial_->TomarRehacer(), false);
+}
+
+// The step's changes are effects like a command's: applied to the list, pending, applied again onto
+// what others wrote when the transaction takes it in, dropped where their entry is no longer as the
+// step left it. What was done is counted from the list the transaction leaves, and only that goes
+// to the other side of the history, even when the save fails (it stays pending, as a command does).
+PasoHecho Documento::Hacer(const PasoHistorial& paso, bool deshaciendo) {
+    const PasoHistorial camino = deshaciendo ? paso.Inverso() : paso;
+    std::exception_ptr fallo;
+    try {
+        if (paso.clase == PasoHistorial::Clase::Reordenar) {
+            // Undone, the list goes back to its order and is saved so, as the file was before the
+            // re-sort; redone, it is the re-sort again (saved under the order it leaves).
+            if (deshaciendo) {
+                lista_->Reordenar(camino.ordenDespues);
+                GuardarDatos();
+            } else if (lista_->ModoOrden() != camino.ordenDespues) {
+                GuardarDatos();
+                lista_->Reordenar(camino.ordenDespues);
+            }
+        } else {
+            bool alguno = false;
+            for (const CambioEntrada& c : camino.cambios) {
+                Pendiente p = PendienteDe(c);
+                if (Aplicar(p)) {
+                    pendientes_.push_back(std::move(p));
+                    alguno = true;
+                }
+            }
+            if (alguno)
+                GuardarDatos();
+        }
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    PasoHecho r;
+    PasoHistorial& hecho = r.paso;
+    hecho.clase = paso.clase;
+    hecho.ordenAntes = paso.ordenAntes;
+    hecho.ordenDespues = paso.ordenDespues;
+    for (const CambioEntrada& c : camino.cambios) {
+        if (!(EntradaDe(c.nombre) == c.despues)) {
+            ++r.cambiadas;
+            continue;
+        }
+        hecho.cambios.push_back(deshaciendo ? CambioEntrada{c.nombre, c.despues, c.antes} : c);
+    }
+    if (paso.clase != PasoHistorial::Clase::Reordenar || lista_->ModoOrden() == camino.ordenDespues) {
+        if (deshaciendo)
+            historial_->Deshecho(hecho);
+        else
+            historial_->Rehecho(hecho);
+    }
+    if (fallo)
+        std::rethrow_exception(fallo);
+    return r;
 }
 
 void Documento::Reaplicar() {
@@ -203,9 +337,10 @@ void Documento::VaciarLista() {
 }
 
 void Documento::RecargarLista() {
-    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
-                                     [](const Pendiente& p) { return p.delBarrido; }),
-                      pendientes_.end());
+    cambiosBarrido_.clear(); // its results are dropped
+    pendientes_.erase(
+        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
+        pendientes_.end());
     lista_->Vaciar();
     CargarDatos();
 }
@@ -216,14 +351,31 @@ bool Documento::EmpezarBarrido() {
     if (!bloqueo_.TomarBarrido())
         return false;
     barrido_ = true;
+    cambiosBarrido_.clear();
     return true;
 }
 
-void Documento::EntradaComprobada(const QByteArray& nombre, const QByteArray& ip) {
+void Documento::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ip) {
     pendientes_.push_back({Efecto::Direccion, {nombre, ip, {}}, {}, true});
+    if (antes != ip)
+        cambiosBarrido_.push_back({nombre, Entrada{nombre, antes, {}}, Entrada{nombre, ip, {}}});
 }
 
+// Each entry as the last save left it: its type may be another program's, taken in then. One that
+// another program removed or gave another address meanwhile is no part of the step.
 void Documento::TerminarBarrido() {
+    std::vector<CambioEntrada> cambios;
+    cambios.reserve(cambiosBarrido_.size());
+    for (CambioEntrada& c : cambiosBarrido_) {
+        const std::optional<Entrada> ahora = EntradaDe(c.nombre);
+        if (!ahora || ahora->ip != c.despues->ip)
+            continue;
+        c.antes->tipo = ahora->tipo;
+        c.despues = ahora;
+        cambios.push_back(std::move(c));
+    }
+    cambiosBarrido_ = {};
+    Registrar(PasoHistorial::Clase::Barrido, std::move(cambios));
     barrido_ = false;
     bloqueo_.SoltarBarrido();
 }
