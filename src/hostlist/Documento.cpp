@@ -255,6 +255,8 @@ PasoHecho Documento::Hacer(const PasoHistorial& paso, bool deshaciendo) {
     const PasoHistorial camino = deshaciendo ? paso.Inverso() : paso;
     std::exception_ptr fallo;
     try {
+        // Judged against what others wrote: their change is seen before anything is applied.
+        RecargarSiCambiado();
         if (paso.clase == PasoHistorial::Clase::Reordenar) {
             // Undone, the list goes back to its order and is saved so, as the file was before the
             // re-sort; redone, it is the re-sort again (saved under the order it leaves).
