@@ -316,7 +316,6 @@ void TForm1::Conectar() {
             close();
             return;
         }
-        EstadoDelHistorial();
         // A change others made while the lookups waited.
         if (!Atareada())
             RecargarSiCambiado();

@@ -145,6 +145,7 @@ private:
     void EstadoDelMenu(bool haySeleccion);
     // Undo and redo: on while there is a step, off while a lookup waits or a sweep runs.
     void EstadoDelHistorial();
+    bool HistorialLibre() const;
     void TrasPaso(const PasoHecho& hecho, bool deshecho);
 
     // A child of the window, made before the views that show its lists.

@@ -25,13 +25,13 @@ bool Destaca(PasoHistorial::Clase clase) {
 } // namespace
 
 void TForm1::DeshacerClick() {
-    if (BarridoEnCurso() || TNMEcho::EsperasActivas() > 0)
+    if (!HistorialLibre())
         return;
     TrasPaso(Doc().Deshacer(), true);
 }
 
 void TForm1::RehacerClick() {
-    if (BarridoEnCurso() || TNMEcho::EsperasActivas() > 0)
+    if (!HistorialLibre())
         return;
     TrasPaso(Doc().Rehacer(), false);
 }
@@ -58,8 +58,14 @@ void TForm1::TrasPaso(const PasoHecho& hecho, bool deshecho) {
             QStringLiteral("Tolvena"), Dialogos::Icono::Informacion);
 }
 
+// The window's own lookup would store its result over the step, and a sweep's last save would
+// store the half-refilled list.
+bool TForm1::HistorialLibre() const {
+    return !BarridoEnCurso() && !Echo->Consultando();
+}
+
 void TForm1::EstadoDelHistorial() {
-    const bool libre = !BarridoEnCurso() && TNMEcho::EsperasActivas() == 0;
+    const bool libre = HistorialLibre();
     Deshacer->setEnabled(libre && Doc().Historia().PuedeDeshacer());
     Rehacer->setEnabled(libre && Doc().Historia().PuedeRehacer());
 }
