@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -192,10 +193,7 @@ bool Documento::Aplicar(const Pendiente& p) {
     }
     case Efecto::Paso: {
         // Only onto the entry as the step left it: what another program made of it since stands.
-        const bool comoLoDejo = p.sinBase ? pos < 0
-                                          : pos >= 0 && lista_->EntradaEn(pos).ip == p.base.ip &&
-                                                lista_->EntradaEn(pos).tipo == p.base.tipo;
-        if (!comoLoDejo)
+        if (!ComoLoDejo(p, pos))
             return false;
         if (p.sinEntrada)
             lista_->Eliminar(pos);
@@ -251,6 +249,7 @@ PasoHecho Documento::Rehacer() {
 // what others wrote when the transaction takes it in, dropped where their entry is no longer as the
 // step left it. What was done is counted from the list the transaction leaves, and only that goes
 // to the other side of the history, even when the save fails (it stays pending, as a command does).
+// An entry others left just as the undo would leave it (removed, say) counts as done.
 PasoHecho Documento::Hacer(const PasoHistorial& paso, bool deshaciendo) {
     const PasoHistorial camino = deshaciendo ? paso.Inverso() : paso;
     std::exception_ptr fallo;
@@ -268,14 +267,13 @@ PasoHecho Documento::Hacer(const PasoHistorial& paso, bool deshaciendo) {
                 lista_->Reordenar(camino.ordenDespues);
             }
         } else {
-            bool alguno = false;
-            for (const CambioEntrada& c : camino.cambios) {
-                Pendiente p = PendienteDe(c);
-                if (Aplicar(p)) {
-                    pendientes_.push_back(std::move(p));
-                    alguno = true;
-                }
-            }
+            std::vector<Pendiente> pasos;
+            pasos.reserve(camino.cambios.size());
+            for (const CambioEntrada& c : camino.cambios)
+                pasos.push_back(PendienteDe(c));
+            AplicarPasos(pasos);
+            const bool alguno = !pasos.empty();
+            std::move(pasos.begin(), pasos.end(), std::back_inserter(pendientes_));
             if (alguno)
                 GuardarDatos();
         }
@@ -319,11 +317,72 @@ void Documento::Reaplicar() {
             lista_->InsertarVarias(std::move(tanda));
             continue;
         }
+        // And a run of an undo's or a redo's changes as one.
+        if (pendientes_[i].efecto == Efecto::Paso) {
+            std::vector<Pendiente> tanda;
+            for (; i < pendientes_.size() && pendientes_[i].efecto == Efecto::Paso; ++i)
+                tanda.push_back(std::move(pendientes_[i]));
+            AplicarPasos(tanda);
+            std::move(tanda.begin(), tanda.end(), std::back_inserter(quedan));
+            continue;
+        }
         if (Aplicar(pendientes_[i]))
             quedan.push_back(std::move(pendientes_[i]));
         ++i;
     }
     pendientes_ = std::move(quedan);
+}
+
+bool Documento::ComoLoDejo(const Pendiente& p, int pos) const {
+    if (p.sinBase)
+        return pos < 0;
+    if (pos < 0)
+        return false;
+    const Entrada ahora = lista_->EntradaEn(pos);
+    return ahora.ip == p.base.ip && ahora.tipo == p.base.tipo;
+}
+
+// A few one by one; many (a big import, a sweep) in one bulk insertion of the list they leave, as
+// removing or replacing rows one at a time moves the rows after each.
+void Documento::AplicarPasos(std::vector<Pendiente>& pasos) {
+    constexpr size_t PasosUnoAUno = 256;
+    QHash<QByteArray, size_t> cual;
+    bool repetidos = false;
+    if (pasos.size() > PasosUnoAUno) {
+        cual.reserve(static_cast<qsizetype>(pasos.size()));
+        for (size_t i = 0; i < pasos.size() && !repetidos; ++i) {
+            repetidos = cual.contains(pasos[i].entrada.nombre);
+            cual.insert(pasos[i].entrada.nombre, i);
+        }
+    }
+    if (pasos.size() <= PasosUnoAUno || repetidos) {
+        pasos.erase(std::remove_if(pasos.begin(), pasos.end(), [this](const Pendiente& p) { return !Aplicar(p); }),
+                    pasos.end());
+        return;
+    }
+    std::vector<bool> aplica(pasos.size());
+    for (size_t i = 0; i < pasos.size(); ++i)
+        aplica[i] = ComoLoDejo(pasos[i], lista_->PosicionDe(pasos[i].entrada.nombre));
+    std::vector<Entrada> quedan;
+    quedan.reserve(static_cast<size_t>(lista_->Cuenta()) + pasos.size());
+    for (int pos = 0; pos < lista_->Cuenta(); ++pos) {
+        Entrada e = lista_->EntradaEn(pos);
+        const auto it = cual.constFind(e.nombre);
+        if (it == cual.constEnd() || !aplica[*it])
+            quedan.push_back(std::move(e));
+    }
+    std::vector<Pendiente> hechos;
+    hechos.reserve(pasos.size());
+    for (size_t i = 0; i < pasos.size(); ++i) {
+        if (!aplica[i])
+            continue;
+        if (!pasos[i].sinEntrada)
+            quedan.push_back(pasos[i].entrada);
+        hechos.push_back(std::move(pasos[i]));
+    }
+    lista_->Vaciar();
+    lista_->InsertarVarias(std::move(quedan));
+    pasos = std::move(hechos);
 }
 
 void Documento::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -57,6 +58,16 @@ void Barrido(Documento& d, const std::map<QByteArray, QByteArray>& nuevas) {
     d.TerminarBarrido();
 }
 
+// Many new entries, and beta replaced: more than are undone one by one.
+std::vector<Entrada> Muchas() {
+    std::vector<Entrada> r;
+    for (int i = 0; i < 600; ++i)
+        r.push_back({"srv" + QByteArray::number(i),
+                     "10.1." + QByteArray::number(i / 200) + "." + QByteArray::number(i % 200), "Lote"});
+    r.push_back({"beta", "10.0.9.9", "Lote"});
+    return r;
+}
+
 using Orden_ = std::function<void(Documento&)>;
 
 } // namespace
@@ -85,6 +96,7 @@ private slots:
         QTest::newRow("importar") << Orden_([](Documento& d) {
             d.AnadirVarias({{"zeta", "10.0.1.1", "Web"}, {"alfa", "10.0.1.2", "Web"}, {"eta", "10.0.1.3", "Base"}});
         }) << 3;
+        QTest::newRow("importar muchas") << Orden_([](Documento& d) { d.AnadirVarias(Muchas()); }) << 601;
         QTest::newRow("barrido") << Orden_([](Documento& d) {
             Barrido(d, {{"alfa", "10.0.2.1"}, {"delta", "10.0.2.4"}, {"gamma", "<Host not found>"}});
         }) << 3;
@@ -166,6 +178,37 @@ private slots:
         QCOMPARE(d->Rehacer().cambiadas, 0);
         suyas[0].ip = "10.0.2.1";
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(suyas));
+    }
+
+    // The same with a step of many entries, undone in one bulk insertion.
+    void muchasConCambiosDeOtroPrograma() {
+        DirectorioTemporal dir;
+        auto d = Abrir();
+        d->AnadirVarias(Muchas());
+        std::vector<Entrada> suyas;
+        for (int i = 0; i < d->Lista().Cuenta(); ++i)
+            suyas.push_back(d->Lista().EntradaEn(i));
+        const auto quitar = [&](const QByteArray& nombre) {
+            suyas.erase(std::find_if(suyas.begin(), suyas.end(), [&](const Entrada& e) { return e.nombre == nombre; }));
+        };
+        quitar("srv7");
+        quitar("srv300");
+        for (Entrada& e : suyas)
+            if (e.nombre == "beta" || e.nombre == "srv9")
+                e.tipo = "Suyo";
+        suyas.push_back({"omega", "10.0.3.1", "Suyo"});
+        DeOtroPrograma(suyas);
+        const PasoHecho r = d->Deshacer();
+        // The two they removed are as the undo would leave them: no conflict.
+        QCOMPARE(r.cambiadas, 2);
+        // Theirs, less the imported entries they left alone.
+        std::vector<Entrada> esperadas;
+        for (const Entrada& e : suyas)
+            if (!e.nombre.startsWith("srv") || e.nombre == "srv9")
+                esperadas.push_back(e);
+        std::sort(esperadas.begin(), esperadas.end(),
+                  [](const Entrada& a, const Entrada& b) { return a.nombre < b.nombre; }); // as the list saves them
+        QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(esperadas));
     }
 
     // A step all of whose entries another program changed does nothing: the file is not written,
