@@ -29,6 +29,10 @@ class VigilanciaDatos;
 // onto it), and writes the list by replace. An effect whose save failed stays pending until a save
 // succeeds, through every reload; a file that could not be read is never written over.
 //
+// Each command is also a step of the history, which an undo or a redo walks back or forth in a
+// transaction of its own: its changes are effects like a command's, applied only to entries still
+// as the step left them.
+//
 // What has a caller throws EInOutError to it; what the document does by itself (taking in a change
 // the watch saw) tells of its failure through FalloAlCargar.
 class Documento : public QObject {
