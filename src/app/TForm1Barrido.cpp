@@ -26,8 +26,8 @@ void TForm1::ComprobarTodosClick() {
     if (BarridoEnCurso() || Echo->Consultando())
         return;
     if (!Doc().EmpezarBarrido()) {
-        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."),
-                             QStringLiteral("Tolvena"), Dialogos::Icono::Informacion);
+        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."), QStringLiteral("Tolvena"),
+                             Dialogos::Icono::Informacion);
         return;
     }
     try {

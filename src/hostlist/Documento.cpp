@@ -12,10 +12,11 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
+#include <QEventLoop>
 #include <QHash>
 #include <QTimer>
+
 
 #include <algorithm>
 #include <exception>
@@ -128,9 +129,9 @@ void Documento::Quitar(const QByteArray& nombre) {
 void Documento::Reordenar(Orden modo) {
     if (modo == lista_->ModoOrden())
         return;
+    const Orden antes = lista_->ModoOrden();
     GuardarDatos();
     // The entries just written, under the new order's keys.
-    const Orden antes = lista_->ModoOrden();
     lista_->Reordenar(modo);
     PasoHistorial paso;
     paso.clase = PasoHistorial::Clase::Reordenar;
@@ -399,9 +400,9 @@ void Documento::VaciarLista() {
 
 void Documento::RecargarLista() {
     cambiosBarrido_.clear(); // its results are dropped
-    pendientes_.erase(
-        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
-        pendientes_.end());
+    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
+                                     [](const Pendiente& p) { return p.delBarrido; }),
+                      pendientes_.end());
     lista_->Vaciar();
     CargarDatos();
 }
