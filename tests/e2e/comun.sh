@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts that start the built program: a work folder that goes when the script ends,
 # with the programs it started (ended by the signal in $final_signal, TERM unless set); a failure that
-# shows what the program wrote; waiting; a private X server.
+# shows what the program wrote; waiting; a private X server, with no session bus.
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -47,4 +47,7 @@ start_x() {
     mkdir "$work/runtime"
     chmod 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
+    # No session bus: without one, the programs would autolaunch one from the X display, which
+    # outlives the script and fills the runtime folder.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/sin-bus"
 }

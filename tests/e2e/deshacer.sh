@@ -17,8 +17,7 @@ cd "$work/run"
 # Numeric names, which resolve to themselves at once: a sweep gives each its own address.
 printf '10.3\r\n10.9.9.3\r\nBase\r\n127.1\r\n10.9.9.1\r\nWeb\r\n127.2\r\n10.9.9.2\r\nWeb\r\n' >IP_Data.dat
 cp IP_Data.dat "$work/inicial"
-# No session bus: one autolaunched from the X display would outlive the test.
-DBUS_SESSION_BUS_ADDRESS="unix:path=$work/sin-bus" QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY='' "$exe" >"$work/tolvena.log" 2>&1 &
+QT_QPA_PLATFORM=xcb WAYLAND_DISPLAY='' "$exe" >"$work/tolvena.log" 2>&1 &
 app_pid=$!
 wait_for 200 xdotool search --pid "$app_pid" --name '^Tolvena v1\.2$' >"$work/windows" ||
     fail "no window titled \"Tolvena v1.2\""
