@@ -12,11 +12,10 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QHash>
 #include <QTimer>
-
 
 #include <algorithm>
 #include <exception>
@@ -194,7 +193,7 @@ bool Documento::Aplicar(const Pendiente& p) {
     }
     case Efecto::Paso: {
         // Only onto the entry as the step left it: what another program made of it since stands.
-        if (!ComoLoDejo(p, pos))
+        if (!ComoLoDejo(p, pos >= 0 ? std::optional<Entrada>(lista_->EntradaEn(pos)) : std::nullopt))
             return false;
         if (p.sinEntrada)
             lista_->Eliminar(pos);
@@ -207,10 +206,7 @@ bool Documento::Aplicar(const Pendiente& p) {
 }
 
 std::optional<Entrada> Documento::EntradaDe(const QByteArray& nombre) const {
-    const int pos = lista_->PosicionDe(nombre);
-    if (pos < 0)
-        return std::nullopt;
-    return lista_->EntradaEn(pos);
+    return lista_->EntradaDe(nombre);
 }
 
 // Changes that leave an entry as it was are no part of a step; a step of none is not recorded.
@@ -334,13 +330,10 @@ void Documento::Reaplicar() {
     pendientes_ = std::move(quedan);
 }
 
-bool Documento::ComoLoDejo(const Pendiente& p, int pos) const {
-    if (p.sinBase)
-        return pos < 0;
-    if (pos < 0)
-        return false;
-    const Entrada ahora = lista_->EntradaEn(pos);
-    return ahora.ip == p.base.ip && ahora.tipo == p.base.tipo;
+bool Documento::ComoLoDejo(const Pendiente& p, const std::optional<Entrada>& ahora) {
+    if (!ahora)
+        return p.sinBase;
+    return !p.sinBase && ahora->ip == p.base.ip && ahora->tipo == p.base.tipo;
 }
 
 // A few one by one; many (a big import, a sweep) in one bulk insertion of the list they leave, as
@@ -363,7 +356,7 @@ void Documento::AplicarPasos(std::vector<Pendiente>& pasos) {
     }
     std::vector<bool> aplica(pasos.size());
     for (size_t i = 0; i < pasos.size(); ++i)
-        aplica[i] = ComoLoDejo(pasos[i], lista_->PosicionDe(pasos[i].entrada.nombre));
+        aplica[i] = ComoLoDejo(pasos[i], lista_->EntradaDe(pasos[i].entrada.nombre));
     std::vector<Entrada> quedan;
     quedan.reserve(static_cast<size_t>(lista_->Cuenta()) + pasos.size());
     for (int pos = 0; pos < lista_->Cuenta(); ++pos) {
@@ -400,9 +393,9 @@ void Documento::VaciarLista() {
 
 void Documento::RecargarLista() {
     cambiosBarrido_.clear(); // its results are dropped
-    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
-                                     [](const Pendiente& p) { return p.delBarrido; }),
-                      pendientes_.end());
+    pendientes_.erase(
+        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
+        pendientes_.end());
     lista_->Vaciar();
     CargarDatos();
 }

@@ -129,8 +129,9 @@ private:
         bool sinEntrada = false; // Paso: it takes the entry out
     };
     static Pendiente PendienteDe(const CambioEntrada& cambio);
-    bool ComoLoDejo(const Pendiente& p, int pos) const; // Paso: the entry at `pos` (-1: none) is as the step left it
-    void AplicarPasos(std::vector<Pendiente>& pasos);   // keeps those that applied
+    // Paso: `ahora`, the entry of its name (none: nullopt), is as the step left it.
+    static bool ComoLoDejo(const Pendiente& p, const std::optional<Entrada>& ahora);
+    void AplicarPasos(std::vector<Pendiente>& pasos); // keeps those that applied
     std::optional<Entrada> EntradaDe(const QByteArray& nombre) const;
     void Registrar(PasoHistorial::Clase clase, std::vector<CambioEntrada> cambios);
     PasoHecho Hacer(const PasoHistorial& paso, bool deshaciendo);
