@@ -101,6 +101,8 @@ void Documento::AnadirVarias(std::vector<Entrada> entradas) {
     // Per name, what it had before the first of its entries and the last of them.
     std::vector<CambioEntrada> cambios;
     QHash<QByteArray, size_t> donde;
+    cambios.reserve(entradas.size());
+    donde.reserve(static_cast<qsizetype>(entradas.size()));
     for (const Entrada& e : entradas) {
         const auto it = donde.constFind(e.nombre);
         if (it != donde.constEnd()) {
