@@ -175,6 +175,12 @@ void PruebaDeshacer::suprQuitaComoElMenu() {
     QTest::keyClick(f.ListView, Qt::Key_Delete);
     QCOMPARE(f.Lista().Cuenta(), 3);
     // Ctrl+Z from anywhere in the window but a text field, which keeps its own undo.
+    const QByteArray sinBeta = LeerBytes(NombreFicheroDatos);
+    f.editNombreServidor->setFocus();
+    QTest::keyClicks(f.editNombreServidor, QStringLiteral("abc"));
+    QTest::keyClick(f.editNombreServidor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.editNombreServidor->text(), QString());
+    QCOMPARE(LeerBytes(NombreFicheroDatos), sinBeta);
     QTest::keyClick(f.btnBuscar, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
     QCOMPARE(v.Seleccionado(), QStringLiteral("beta")); // what came back
