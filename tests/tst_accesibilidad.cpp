@@ -211,8 +211,9 @@ void PruebaAccesibilidad::ningunControlSinNombre() {
     for (int c = 0; c < menu->childCount(); ++c)
         if (menu->child(c)->role() == QAccessible::MenuItem)
             elementos << menu->child(c)->text(QAccessible::Name);
-    QCOMPARE(elementos, (QStringList{"Explorar", "Quitar de la lista", "Copiar IP", "Copiar Nombre", "Comprobar Este",
-                                     "Comprobar Todos", "Importar lista...", "Exportar lista..."}));
+    QCOMPARE(elementos,
+             (QStringList{"Explorar", "Quitar de la lista", "Copiar IP", "Copiar Nombre", "Comprobar Este",
+                          "Comprobar Todos", "Importar lista...", "Exportar lista...", "Deshacer", "Rehacer"}));
 }
 
 // As each lookup of a sweep of three starts, the gauge reads 1, 2 and 3 of 3 (33 %, 66 %, 100 %) and

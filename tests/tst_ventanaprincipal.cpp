@@ -310,22 +310,38 @@ void PruebaVentanaPrincipal::menuContextual() {
     TForm1& f = Abrir();
     const QList<QAction*> acciones = f.PopupMenuListView->actions();
     const QStringList nombres = {
-        "Explorar",      "N3",           "Eliminar", "N2",      "CopiarIP", "CopiarNombre",
-        "N1",            "ComprobarEste", "ComprobarTodos", "N4", "Importar", "Exportar"};
-    const QStringList textos = {
-        "&Explorar",       "", "&Quitar de la lista", "", "Copiar &IP", "Copiar &Nombre", "", "&Comprobar Este",
-        "Comprobar &Todos", "", "I&mportar lista...", "E&xportar lista..."};
+        "Explorar",       "N3", "Eliminar", "N2",       "CopiarIP", "CopiarNombre", "N1",     "ComprobarEste",
+        "ComprobarTodos", "N4", "Importar", "Exportar", "N5",       "Deshacer",     "Rehacer"};
+    const QStringList textos = {"&Explorar",
+                                "",
+                                "&Quitar de la lista",
+                                "",
+                                "Copiar &IP",
+                                "Copiar &Nombre",
+                                "",
+                                "&Comprobar Este",
+                                "Comprobar &Todos",
+                                "",
+                                "I&mportar lista...",
+                                "E&xportar lista...",
+                                "",
+                                "&Deshacer",
+                                "&Rehacer"};
     QCOMPARE(acciones.size(), nombres.size());
     for (int i = 0; i < acciones.size(); ++i) {
         QCOMPARE(acciones[i]->objectName(), nombres[i]);
         QCOMPARE(acciones[i]->isSeparator(), nombres[i].startsWith('N') && nombres[i].size() == 2);
         if (!acciones[i]->isSeparator())
             QCOMPARE(acciones[i]->text(), textos[i]);
-        QVERIFY(acciones[i]->isEnabled());
-        QVERIFY(acciones[i]->shortcut().isEmpty());
+        // Undo and redo have nothing to do yet, and keys of their own.
+        const bool historial = acciones[i] == f.Deshacer || acciones[i] == f.Rehacer;
+        QCOMPARE(acciones[i]->isEnabled(), !historial);
+        QCOMPARE(acciones[i]->shortcut().isEmpty(), !historial);
     }
-    const QList<QAction*> conPuntero = {f.Explorar,      f.Eliminar,       f.CopiarIP, f.CopiarNombre,
-                                        f.ComprobarEste, f.ComprobarTodos, f.Importar, f.Exportar};
+    QCOMPARE(f.Deshacer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(f.Rehacer->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    const QList<QAction*> conPuntero = {f.Explorar,       f.Eliminar, f.CopiarIP, f.CopiarNombre, f.ComprobarEste,
+                                        f.ComprobarTodos, f.Importar, f.Exportar, f.Deshacer,     f.Rehacer};
     for (QAction* a : conPuntero)
         QCOMPARE(f.findChild<QAction*>(a->objectName()), a);
     QCOMPARE(f.PopupMenuListView->font(), f.font());
@@ -612,7 +628,8 @@ void PruebaVentanaPrincipal::controlQCierra() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(3));
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
-    QCOMPARE(f.findChildren<QShortcut*>().size(), qsizetype(1));
+    QCOMPARE(f.findChildren<QShortcut*>().size(), qsizetype(2)); // and Delete on the list
+    QVERIFY(f.findChild<QShortcut*>(QStringLiteral("Salir")));
     auto* destino = f.findChild<QWidget*>(foco);
     QVERIFY(destino);
     destino->setFocus();

@@ -258,6 +258,14 @@ void TForm1::CrearMenu() {
     separador("N4");
     Importar = elemento("Importar", QStringLiteral("I&mportar lista..."));
     Exportar = elemento("Exportar", QStringLiteral("E&xportar lista..."));
+    separador("N5");
+    Deshacer = elemento("Deshacer", QStringLiteral("&Deshacer"));
+    Rehacer = elemento("Rehacer", QStringLiteral("&Rehacer"));
+    // Their keys work anywhere in the window, the menu closed; a text field keeps its own undo.
+    Deshacer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Rehacer->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    addAction(Deshacer);
+    addAction(Rehacer);
 }
 
 void TForm1::Conectar() {
@@ -287,6 +295,15 @@ void TForm1::Conectar() {
     Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
     connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
     connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
+    connect(Deshacer, &QAction::triggered, this, protegido(&TForm1::DeshacerClick));
+    connect(Rehacer, &QAction::triggered, this, protegido(&TForm1::RehacerClick));
+    connect(&Doc().Historia(), &Historial::Cambiado, this, &TForm1::ActualizarComandos);
+    connect(PopupMenuListView, &QMenu::aboutToShow, this, &TForm1::ActualizarComandos);
+    ActualizarComandos();
+    // Now that a removal can be undone, the Delete key removes as the menu's item does.
+    auto* suprimir = new QShortcut(QKeySequence(Qt::Key_Delete), ListView, ListView, protegido(&TForm1::EliminarClick),
+                                   Qt::WidgetShortcut);
+    suprimir->setObjectName(QStringLiteral("Suprimir"));
     // As the desktop's programs close: the same path as the window manager's close.
     auto* salir = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, this, &QWidget::close);
     salir->setObjectName(QStringLiteral("Salir"));
@@ -375,7 +392,8 @@ void TForm1::Resolver() {
 //    by header, check all, import): the data file holds the whole list until the sweep's own save;
 //  - while this window's lookup waits, the commands that would start another lookup or save the
 //    list under it (add, re-check, check all, import) do nothing, and are shown so;
-//  - the items that act on an entry follow whether one was selected at the last press in the list.
+//  - the items that act on an entry follow whether one was selected at the last press in the list;
+//  - undo and redo need a step, and neither a sweep nor this window's lookup under way.
 void TForm1::ActualizarComandos() {
     const bool libre = !BarridoEnCurso();
     const bool sinConsulta = libre && !consultando_;
@@ -388,6 +406,8 @@ void TForm1::ActualizarComandos() {
     ComprobarEste->setEnabled(entrada && sinConsulta);
     ComprobarTodos->setEnabled(sinConsulta);
     Importar->setEnabled(sinConsulta);
+    Deshacer->setEnabled(sinConsulta && Doc().Historia().PuedeDeshacer());
+    Rehacer->setEnabled(sinConsulta && Doc().Historia().PuedeRehacer());
     ListView->horizontalHeader()->setSectionsClickable(libre);
 }
 

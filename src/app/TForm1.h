@@ -67,6 +67,8 @@ public:
     QAction* ComprobarTodos = nullptr;
     QAction* Importar = nullptr;
     QAction* Exportar = nullptr;
+    QAction* Deshacer = nullptr;             // also Ctrl+Z on the window
+    QAction* Rehacer = nullptr;              // also Ctrl+Shift+Z
     ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
     CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
 
@@ -115,6 +117,8 @@ public:
     void EditBuscarKeyPress(int tecla);
     void btnSiguienteClick();
     void ComprobarTodosClick();
+    void DeshacerClick();
+    void RehacerClick();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -141,6 +145,8 @@ private:
     // A close held while a handler ran (an import) takes effect once the last one has ended.
     void CerrarSiPendiente();
     void RecargarSiCambiado();
+    bool HistorialLibre() const;
+    void TrasPaso(const PasoHecho& hecho, bool deshecho);
 
     // A child of the window, made before the views that show its lists.
     Documento* documento_ = nullptr;

@@ -53,7 +53,7 @@ void TForm1::ComprobarTodosClick() {
 }
 
 void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-    Doc().EntradaComprobada(nombre, ahora);
+    Doc().EntradaComprobada(nombre, antes, ahora);
     Destacados->Destacar(nombre, antes, ahora);
 }
 

@@ -12,13 +12,14 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
+#include <QHash>
 #include <QTimer>
-
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -48,7 +49,8 @@ struct Documento::Recarga {
 
 Documento::Documento(QString ruta, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
-      vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_) {
+      vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_),
+      historial_(new Historial(this)) {
     reintento_->setSingleShot(true);
     connect(vigilancia_, &VigilanciaDatos::Cambiado, this, &Documento::CambioDeFuera);
     connect(reintento_, &QTimer::timeout, this, &Documento::CambioDeFuera);
@@ -89,12 +91,28 @@ void Documento::GuardarDatos() {
 
 void Documento::Anadir(const Entrada& entrada) {
     const Pendiente p{Efecto::Poner, entrada, {}};
+    Registrar(PasoHistorial::Clase::Anadir, {{entrada.nombre, EntradaDe(entrada.nombre), entrada}});
     Aplicar(p);
     pendientes_.push_back(p);
     GuardarDatos();
 }
 
 void Documento::AnadirVarias(std::vector<Entrada> entradas) {
+    // Per name, what it had before the first of its entries and the last of them.
+    std::vector<CambioEntrada> cambios;
+    QHash<QByteArray, size_t> donde;
+    cambios.reserve(entradas.size());
+    donde.reserve(static_cast<qsizetype>(entradas.size()));
+    for (const Entrada& e : entradas) {
+        const auto it = donde.constFind(e.nombre);
+        if (it != donde.constEnd()) {
+            cambios[*it].despues = e;
+            continue;
+        }
+        donde.insert(e.nombre, cambios.size());
+        cambios.push_back({e.nombre, EntradaDe(e.nombre), e});
+    }
+    Registrar(PasoHistorial::Clase::Importar, std::move(cambios));
     for (const Entrada& e : entradas)
         pendientes_.push_back({Efecto::Poner, e, {}});
     lista_->InsertarVarias(std::move(entradas));
@@ -103,6 +121,7 @@ void Documento::AnadirVarias(std::vector<Entrada> entradas) {
 
 void Documento::Quitar(const QByteArray& nombre) {
     const Pendiente p{Efecto::Quitar, {nombre, {}, {}}, {}};
+    Registrar(PasoHistorial::Clase::Quitar, {{nombre, EntradaDe(nombre), std::nullopt}});
     Aplicar(p);
     pendientes_.push_back(p);
     GuardarDatos();
@@ -111,15 +130,23 @@ void Documento::Quitar(const QByteArray& nombre) {
 void Documento::Reordenar(Orden modo) {
     if (modo == lista_->ModoOrden())
         return;
+    const Orden antes = lista_->ModoOrden();
     GuardarDatos();
     // The entries just written, under the new order's keys.
     lista_->Reordenar(modo);
+    PasoHistorial paso;
+    paso.clase = PasoHistorial::Clase::Reordenar;
+    paso.ordenAntes = antes;
+    paso.ordenDespues = modo;
+    historial_->Registrar(std::move(paso));
 }
 
 void Documento::Recomprobada(const QByteArray& nombre, const QByteArray& ip) {
     const Pendiente p{Efecto::Direccion, {nombre, ip, {}}, {}};
+    const std::optional<Entrada> antes = EntradaDe(nombre);
     if (!Aplicar(p))
         return;
+    Registrar(PasoHistorial::Clase::Recomprobar, {{nombre, antes, EntradaDe(nombre)}});
     pendientes_.push_back(p);
     GuardarDatos();
 }
@@ -131,6 +158,7 @@ void Documento::RecomprobacionFallida(const QByteArray& nombre) {
         return;
     const Entrada base = lista_->EntradaEn(pos);
     const Pendiente p{Efecto::Marcador, {nombre, SinResolver, base.tipo}, base};
+    Registrar(PasoHistorial::Clase::Recomprobar, {{nombre, base, p.entrada}});
     Aplicar(p);
     pendientes_.push_back(p);
 }
@@ -165,8 +193,113 @@ bool Documento::Aplicar(const Pendiente& p) {
         lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
         return true;
     }
+    case Efecto::Paso: {
+        // Only onto the entry as the step left it: what another program made of it since stands.
+        if (!ComoLoDejo(p, pos >= 0 ? std::optional<Entrada>(lista_->EntradaEn(pos)) : std::nullopt))
+            return false;
+        if (p.sinEntrada)
+            lista_->Eliminar(pos);
+        else
+            lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
+        return true;
+    }
     }
     return false;
+}
+
+std::optional<Entrada> Documento::EntradaDe(const QByteArray& nombre) const {
+    return lista_->EntradaDe(nombre);
+}
+
+// Changes that leave an entry as it was are no part of a step; a step of none is not recorded.
+void Documento::Registrar(PasoHistorial::Clase clase, std::vector<CambioEntrada> cambios) {
+    PasoHistorial paso;
+    paso.clase = clase;
+    paso.cambios = std::move(cambios);
+    paso.cambios.erase(std::remove_if(paso.cambios.begin(), paso.cambios.end(),
+                                      [](const CambioEntrada& c) { return c.antes == c.despues; }),
+                       paso.cambios.end());
+    historial_->Registrar(std::move(paso));
+}
+
+// The change from the step's `antes` to its `despues`, applied only where `antes` still stands.
+Documento::Pendiente Documento::PendienteDe(const CambioEntrada& cambio) {
+    Pendiente p{Efecto::Paso, cambio.despues.value_or(Entrada{cambio.nombre, {}, {}}),
+                cambio.antes.value_or(Entrada{cambio.nombre, {}, {}})};
+    p.sinBase = !cambio.antes;
+    p.sinEntrada = !cambio.despues;
+    return p;
+}
+
+// Not while a sweep refills the list: its last save would store the half-filled list.
+PasoHecho Documento::Deshacer() {
+    if (barrido_ || !historial_->PuedeDeshacer())
+        return {};
+    return Hacer(historial_->TomarDeshacer(), true);
+}
+
+PasoHecho Documento::Rehacer() {
+    if (barrido_ || !historial_->PuedeRehacer())
+        return {};
+    return Hacer(historial_->TomarRehacer(), false);
+}
+
+// The step's changes are effects like a command's: applied to the list, pending, applied again onto
+// what others wrote when the transaction takes it in, dropped where their entry is no longer as the
+// step left it. What was done is counted from the list the transaction leaves, and only that goes
+// to the other side of the history, even when the save fails (it stays pending, as a command does).
+// An entry others left just as the undo would leave it (removed, say) counts as done.
+PasoHecho Documento::Hacer(const PasoHistorial& paso, bool deshaciendo) {
+    const PasoHistorial camino = deshaciendo ? paso.Inverso() : paso;
+    std::exception_ptr fallo;
+    try {
+        // Judged against what others wrote: their change is seen before anything is applied.
+        RecargarSiCambiado();
+        if (paso.clase == PasoHistorial::Clase::Reordenar) {
+            // Undone, the list goes back to its order and is saved so, as the file was before the
+            // re-sort; redone, it is the re-sort again (saved under the order it leaves).
+            if (deshaciendo) {
+                lista_->Reordenar(camino.ordenDespues);
+                GuardarDatos();
+            } else if (lista_->ModoOrden() != camino.ordenDespues) {
+                GuardarDatos();
+                lista_->Reordenar(camino.ordenDespues);
+            }
+        } else {
+            std::vector<Pendiente> pasos;
+            pasos.reserve(camino.cambios.size());
+            for (const CambioEntrada& c : camino.cambios)
+                pasos.push_back(PendienteDe(c));
+            AplicarPasos(pasos);
+            const bool alguno = !pasos.empty();
+            std::move(pasos.begin(), pasos.end(), std::back_inserter(pendientes_));
+            if (alguno)
+                GuardarDatos();
+        }
+    } catch (...) {
+        fallo = std::current_exception();
+    }
+    PasoHecho r;
+    PasoHistorial& hecho = r.paso;
+    hecho.clase = paso.clase;
+    hecho.ordenAntes = paso.ordenAntes;
+    hecho.ordenDespues = paso.ordenDespues;
+    for (const CambioEntrada& c : camino.cambios) {
+        if (!(EntradaDe(c.nombre) == c.despues)) {
+            ++r.cambiadas;
+            continue;
+        }
+        hecho.cambios.push_back(deshaciendo ? CambioEntrada{c.nombre, c.despues, c.antes} : c);
+    }
+    if (paso.clase != PasoHistorial::Clase::Reordenar || lista_->ModoOrden() == camino.ordenDespues) {
+        if (deshaciendo)
+            historial_->Deshecho(hecho);
+        else
+            historial_->Rehecho(hecho);
+    }
+    if (fallo)
+        std::rethrow_exception(fallo);
+    return r;
 }
 
 void Documento::Reaplicar() {
@@ -183,11 +316,69 @@ void Documento::Reaplicar() {
             lista_->InsertarVarias(std::move(tanda));
             continue;
         }
+        // And a run of an undo's or a redo's changes as one.
+        if (pendientes_[i].efecto == Efecto::Paso) {
+            std::vector<Pendiente> tanda;
+            for (; i < pendientes_.size() && pendientes_[i].efecto == Efecto::Paso; ++i)
+                tanda.push_back(std::move(pendientes_[i]));
+            AplicarPasos(tanda);
+            std::move(tanda.begin(), tanda.end(), std::back_inserter(quedan));
+            continue;
+        }
         if (Aplicar(pendientes_[i]))
             quedan.push_back(std::move(pendientes_[i]));
         ++i;
     }
     pendientes_ = std::move(quedan);
+}
+
+bool Documento::ComoLoDejo(const Pendiente& p, const std::optional<Entrada>& ahora) {
+    if (!ahora)
+        return p.sinBase;
+    return !p.sinBase && ahora->ip == p.base.ip && ahora->tipo == p.base.tipo;
+}
+
+// A few one by one; many (a big import, a sweep) in one bulk insertion of the list they leave, as
+// removing or replacing rows one at a time moves the rows after each.
+void Documento::AplicarPasos(std::vector<Pendiente>& pasos) {
+    constexpr size_t PasosUnoAUno = 256;
+    QHash<QByteArray, size_t> cual;
+    bool repetidos = false;
+    if (pasos.size() > PasosUnoAUno) {
+        cual.reserve(static_cast<qsizetype>(pasos.size()));
+        for (size_t i = 0; i < pasos.size() && !repetidos; ++i) {
+            repetidos = cual.contains(pasos[i].entrada.nombre);
+            cual.insert(pasos[i].entrada.nombre, i);
+        }
+    }
+    if (pasos.size() <= PasosUnoAUno || repetidos) {
+        pasos.erase(std::remove_if(pasos.begin(), pasos.end(), [this](const Pendiente& p) { return !Aplicar(p); }),
+                    pasos.end());
+        return;
+    }
+    std::vector<bool> aplica(pasos.size());
+    for (size_t i = 0; i < pasos.size(); ++i)
+        aplica[i] = ComoLoDejo(pasos[i], lista_->EntradaDe(pasos[i].entrada.nombre));
+    std::vector<Entrada> quedan;
+    quedan.reserve(static_cast<size_t>(lista_->Cuenta()) + pasos.size());
+    for (int pos = 0; pos < lista_->Cuenta(); ++pos) {
+        Entrada e = lista_->EntradaEn(pos);
+        const auto it = cual.constFind(e.nombre);
+        if (it == cual.constEnd() || !aplica[*it])
+            quedan.push_back(std::move(e));
+    }
+    std::vector<Pendiente> hechos;
+    hechos.reserve(pasos.size());
+    for (size_t i = 0; i < pasos.size(); ++i) {
+        if (!aplica[i])
+            continue;
+        if (!pasos[i].sinEntrada)
+            quedan.push_back(pasos[i].entrada);
+        hechos.push_back(std::move(pasos[i]));
+    }
+    lista_->Vaciar();
+    lista_->InsertarVarias(std::move(quedan));
+    pasos = std::move(hechos);
 }
 
 void Documento::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
@@ -203,9 +394,10 @@ void Documento::VaciarLista() {
 }
 
 void Documento::RecargarLista() {
-    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
-                                     [](const Pendiente& p) { return p.delBarrido; }),
-                      pendientes_.end());
+    cambiosBarrido_.clear(); // its results are dropped
+    pendientes_.erase(
+        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
+        pendientes_.end());
     lista_->Vaciar();
     CargarDatos();
 }
@@ -216,14 +408,31 @@ bool Documento::EmpezarBarrido() {
     if (!bloqueo_.TomarBarrido())
         return false;
     barrido_ = true;
+    cambiosBarrido_.clear();
     return true;
 }
 
-void Documento::EntradaComprobada(const QByteArray& nombre, const QByteArray& ip) {
+void Documento::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ip) {
     pendientes_.push_back({Efecto::Direccion, {nombre, ip, {}}, {}, true});
+    if (antes != ip)
+        cambiosBarrido_.push_back({nombre, Entrada{nombre, antes, {}}, Entrada{nombre, ip, {}}});
 }
 
+// Each entry as the last save left it: its type may be another program's, taken in then. One that
+// another program removed or gave another address meanwhile is no part of the step.
 void Documento::TerminarBarrido() {
+    std::vector<CambioEntrada> cambios;
+    cambios.reserve(cambiosBarrido_.size());
+    for (CambioEntrada& c : cambiosBarrido_) {
+        const std::optional<Entrada> ahora = EntradaDe(c.nombre);
+        if (!ahora || ahora->ip != c.despues->ip)
+            continue;
+        c.antes->tipo = ahora->tipo;
+        c.despues = ahora;
+        cambios.push_back(std::move(c));
+    }
+    cambiosBarrido_ = {};
+    Registrar(PasoHistorial::Clase::Barrido, std::move(cambios));
     barrido_ = false;
     bloqueo_.SoltarBarrido();
 }

@@ -7,12 +7,14 @@
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FirmaFichero.h"
+#include "hostlist/Historial.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ListaEntradas;
@@ -26,6 +28,10 @@ class VigilanciaDatos;
 // program last read or wrote, takes an outside change in (the effects not yet saved applied again
 // onto it), and writes the list by replace. An effect whose save failed stays pending until a save
 // succeeds, through every reload; a file that could not be read is never written over.
+//
+// Each command is also a step of the history, which an undo or a redo walks back or forth in a
+// transaction of its own: its changes are effects like a command's, applied only to entries still
+// as the step left them.
 //
 // What has a caller throws EInOutError to it; what the document does by itself (taking in a change
 // the watch saw) tells of its failure through FalloAlCargar.
@@ -46,7 +52,7 @@ public:
     // The list as it stands, written in one transaction; the type list is rebuilt from it.
     void GuardarDatos();
 
-    // The commands: each applies its effect to the list and saves it.
+    // The commands: each applies its effect to the list and saves it, and is one step of the history.
     void Anadir(const Entrada& entrada); // added, or replacing the entry of its name
     void AnadirVarias(std::vector<Entrada> entradas);
     void Quitar(const QByteArray& nombre);
@@ -62,6 +68,15 @@ public:
     // wait; `alEmpezar` when it is gone.
     QByteArray TipoDeLaComprobada(const QByteArray& nombre, const QByteArray& alEmpezar) const;
 
+    // The steps the commands recorded, while the document lives.
+    Historial& Historia() const { return *historial_; }
+    // The last step undone, or the last undone redone, as one transaction: what others wrote is
+    // taken in first, and an entry they changed or removed since the step stays as they left it.
+    // A step all of whose entries others changed changes nothing and is not saved. Nothing while a
+    // sweep runs.
+    PasoHecho Deshacer();
+    PasoHecho Rehacer();
+
     // The list alone, for a sweep refilling it: nothing is saved.
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo);
     void InsertarVarias(std::vector<Entrada> entradas);
@@ -72,9 +87,10 @@ public:
     // One sweep per folder: false when another program's sweep runs on it.
     bool EmpezarBarrido();
     bool BarridoEnCurso() const { return barrido_; }
-    // The sweep looked `nombre` up and put it back with `ip`: what its last save sets onto the
-    // entries of a file others changed meanwhile.
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& ip);
+    // The sweep looked `nombre` up and put it back with `ip` (`antes` when it began): what its last
+    // save sets onto the entries of a file others changed meanwhile.
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ip);
+    // After its last save: the addresses it changed are one step of the history.
     void TerminarBarrido();
 
     // Takes in a change others made to the file, when there is one and it has held still. A big
@@ -103,13 +119,22 @@ signals:
     void FalloAlCargar(const EInOutError& error);  // of RecargarSiCambiado only
 
 private:
-    enum class Efecto { Poner, Quitar, Direccion, Marcador };
+    enum class Efecto { Poner, Quitar, Direccion, Marcador, Paso };
     struct Pendiente {
         Efecto efecto;
         Entrada entrada;
-        Entrada base; // Marcador: the entry as it was when its lookup failed
+        Entrada base; // Marcador: the entry as it was when its lookup failed; Paso: as the step left it
         bool delBarrido = false;
+        bool sinBase = false;    // Paso: the step left no entry of the name
+        bool sinEntrada = false; // Paso: it takes the entry out
     };
+    static Pendiente PendienteDe(const CambioEntrada& cambio);
+    // Paso: `ahora`, the entry of its name (none: nullopt), is as the step left it.
+    static bool ComoLoDejo(const Pendiente& p, const std::optional<Entrada>& ahora);
+    void AplicarPasos(std::vector<Pendiente>& pasos); // keeps those that applied
+    std::optional<Entrada> EntradaDe(const QByteArray& nombre) const;
+    void Registrar(PasoHistorial::Clase clase, std::vector<CambioEntrada> cambios);
+    PasoHecho Hacer(const PasoHistorial& paso, bool deshaciendo);
     bool Aplicar(const Pendiente& p); // false when it no longer applies, and is dropped
     void Reaplicar();
     void Anotar(const VersionFichero& version);
@@ -133,6 +158,8 @@ private:
     FirmaFichero fallida_; // a state of the file that could not be read, told of once
     std::vector<Pendiente> pendientes_;
     bool barrido_ = false;
+    std::vector<CambioEntrada> cambiosBarrido_; // the running sweep's changed addresses, types not yet known
+    Historial* historial_ = nullptr;
     std::unique_ptr<Recarga> recarga_; // a big file's reload, on a worker
     quint64 recargas_ = 0;             // reloads begun, counted
     quint64 cambiosLista_ = 0;         // every change to the list, counted

@@ -978,6 +978,13 @@ int ListaEntradas::PosicionDe(const QByteArray& nombre) const {
     return f == nullptr ? -1 : PosicionDeFila(*f);
 }
 
+std::optional<Entrada> ListaEntradas::EntradaDe(const QByteArray& nombre) const {
+    const Fila* f = porNombre_->Buscar(nombre, HashDe(nombre));
+    if (f == nullptr)
+        return std::nullopt;
+    return Entrada{f->Nombre().toByteArray(), f->Ip().toByteArray(), *f->tipo};
+}
+
 void ListaEntradas::Eliminar(int pos) {
     if (pos < 0 || pos >= Cuenta())
         return;

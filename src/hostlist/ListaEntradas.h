@@ -16,6 +16,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Encargo;
@@ -80,6 +81,8 @@ public:
     // The text of column ColIP, ColServidor or ColTipo; empty for another.
     QByteArrayView TextoEn(int pos, int columna) const;
     int PosicionDe(const QByteArray& nombre) const; // -1 when no entry has that name
+    // A copy of the entry of that name, its row not looked for; nothing when none has it.
+    std::optional<Entrada> EntradaDe(const QByteArray& nombre) const;
     void Eliminar(int pos);
     void Vaciar();
 

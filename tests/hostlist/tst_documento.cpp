@@ -484,7 +484,7 @@ private slots:
         for (int i = 1; i <= 4; ++i) { // srv5 not reached: the sweep was stopped
             const QByteArray nombre = "srv" + QByteArray::number(i);
             d->InsertarEntrada(nombre, "10.0.0." + QByteArray::number(i), "Web");
-            d->EntradaComprobada(nombre, "10.0.0." + QByteArray::number(i));
+            d->EntradaComprobada(nombre, "<Host not found>", "10.0.0." + QByteArray::number(i));
         }
         d->InsertarVarias({entradas[4]});
 
