@@ -4,6 +4,7 @@
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/Registros.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QtTest>
