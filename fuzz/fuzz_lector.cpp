@@ -2,9 +2,9 @@
 // Any bytes as a data file: reading lines must end, stay inside the buffer and keep the line rules;
 // folding and address keys must hold up on every line.
 #include "hostlist/Claves.h"
-#include "hostlist/DatosFichero.h"
 #include "hostlist/DireccionIPv6.h"
 #include "hostlist/FicheroTexto.h"
+#include "hostlist/Registros.h"
 
 #include <QByteArray>
 

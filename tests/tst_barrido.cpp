@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TForm1.h"
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/LectorFicheroTemp.h"
 #include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/DatosFichero.h"
-#include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
-#include "hostlist/ListaEntradas.h"
-#include "hostlist/ListaTipos.h"
 #include "platform/TGauge.h"
 #include "platform/TNMEcho.h"
+#include "support/AnfitrionDePrueba.h"
 #include "support/ApoyoPruebas.h"
 #include "support/EntornoDePrueba.h"
 #include "support/LectorQueFalla.h"
@@ -34,7 +31,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,26 +38,10 @@
 
 namespace {
 
-// The main window's side of a sweep, over a real list and the real data file.
-class AnfitrionDePrueba : public AnfitrionBarrido {
+// The main window's side of a sweep, and what the sweep says.
+class AnfitrionConAvisos : public AnfitrionDePrueba {
 public:
-    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
-        insertadas.push_back({nombre, ip, tipo});
-        lista.InsertarEntrada(nombre, ip, tipo);
-        ordenTrasInsertar.push_back(Nombres());
-    }
-    void GuardarDatos() override {
-        if (++guardados == fallarGuardado)
-            throw EInOutError(ENOSPC);
-        ::GuardarDatos(lista, tipos);
-    }
-    void VaciarLista() override { lista.Vaciar(); }
-    void RecargarLista() override {
-        ++recargas;
-        lista.Vaciar();
-        ::CargarDatos(lista);
-    }
-    // What the sweep says, connected by Empezar.
+    // Connected by Empezar.
     void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
         comprobadas.push_back({nombre, antes, ahora});
         if (alComprobar)
@@ -72,26 +52,6 @@ public:
         resultado = r;
     }
 
-    std::vector<QByteArray> Nombres() const {
-        std::vector<QByteArray> r;
-        for (int i = 0; i < lista.Cuenta(); ++i)
-            r.push_back(lista.EntradaEn(i).nombre);
-        return r;
-    }
-    std::vector<Entrada> Entradas() const {
-        std::vector<Entrada> r;
-        for (int i = 0; i < lista.Cuenta(); ++i)
-            r.push_back(lista.EntradaEn(i));
-        return r;
-    }
-
-    ListaTipos tipos;
-    ListaEntradas lista{tipos};
-    std::vector<Entrada> insertadas;
-    std::vector<std::vector<QByteArray>> ordenTrasInsertar;
-    int guardados = 0;
-    int fallarGuardado = 0; // the number of the save that fails; 0: none
-    int recargas = 0;
     int terminados = 0;
     std::vector<Entrada> comprobadas; // name, address before, address now
     std::function<void(const QByteArray&)> alComprobar;
@@ -130,7 +90,7 @@ private slots:
     void barridoParadoConCambioDeFuera();
 
 private:
-    QPointer<TfrmComprobarTodos> Empezar(AnfitrionDePrueba& anfitrion);
+    QPointer<TfrmComprobarTodos> Empezar(AnfitrionConAvisos& anfitrion);
     bool Terminado(const QPointer<TfrmComprobarTodos>& ventana, int ms = 10000);
     // Opens the main window over DatosIniciales; checking every entry again gives DatosComprobados,
     // unless `cambian` is false. Its own lookups go to e_->resolvedor, as the sweep's do.
@@ -159,7 +119,7 @@ void PruebaBarrido::cleanup() {
 }
 
 // What ComprobarTodosClick does on the main window's side.
-QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionDePrueba& anfitrion) {
+QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionConAvisos& anfitrion) {
     anfitrion.GuardarDatos();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
     QObject::connect(&ventana->Motor(), &MotorBarrido::EntradaComprobada,
@@ -178,7 +138,7 @@ bool PruebaBarrido::Terminado(const QPointer<TfrmComprobarTodos>& ventana, int m
 }
 
 void PruebaBarrido::ventanaDispuesta() {
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     TfrmComprobarTodos v(dueno_.get(), a);
     QVERIFY(v.isWindow());
     QVERIFY(v.windowFlags().testFlag(Qt::FramelessWindowHint));
@@ -243,7 +203,7 @@ void PruebaBarrido::arrastre() {
     QFETCH(bool, izquierdoYaPulsado);
     QFETCH(bool, mueve);
 
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     TfrmComprobarTodos v(dueno_.get(), a);
     const std::map<QString, QWidget*> nombres = {{"EditComprobando", v.EditComprobando},
                                                  {"Panel1", v.Panel1},
@@ -272,7 +232,7 @@ void PruebaBarrido::arrastre() {
 }
 
 void PruebaBarrido::barridoCompleto() {
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     a.lista.SetModoOrden(Orden::PorIP); // so the file's order is not the names' order
     a.lista.InsertarEntrada("gamma", "10.0.0.1", "Web");
     a.lista.InsertarEntrada("alfa", "10.0.0.3", "Correo");
@@ -337,7 +297,7 @@ void PruebaBarrido::barridoCompleto() {
 
 void PruebaBarrido::fallosRegistradosYFicheroConservado() {
     EscribirBytes(NombreFicheroTemp, LineasCRLF({"viejo", "de otro barrido", "x", "y"}));
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     a.lista.InsertarEntrada("a", "10.0.0.1", "TA");
     a.lista.InsertarEntrada("ab", NoEncontrado, "TAB");
     a.lista.InsertarEntrada("b", "10.0.0.2", "TB");
@@ -363,7 +323,7 @@ void PruebaBarrido::fallosRegistradosYFicheroConservado() {
 
 // A long name still shows "Comprobando:", the start of the text.
 void PruebaBarrido::nombreLargo() {
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     const QByteArray largo = "servidor-con-un-nombre-bastante-largo-para-el-campo-de-texto.ejemplo.es";
     a.lista.InsertarEntrada(largo, "10.0.0.1", "Web");
     e_->resolvedor->Contestar(largo, "10.0.0.2");
@@ -376,7 +336,7 @@ void PruebaBarrido::nombreLargo() {
 }
 
 void PruebaBarrido::listaVacia() {
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     QPointer<TfrmComprobarTodos> v = Empezar(a);
     QVERIFY(v);
     QVERIFY(!v->EnCurso());
@@ -392,7 +352,7 @@ void PruebaBarrido::listaVacia() {
 }
 
 void PruebaBarrido::nombreNumerico() {
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     a.lista.InsertarEntrada("127.1", "1.2.3.4", "Local");
     a.lista.InsertarEntrada("zeta", "10.0.0.1", "Web");
     e_->resolvedor->Contestar("zeta", "10.0.0.2");
@@ -441,7 +401,7 @@ void PruebaBarrido::erroresDeFichero_data() {
 void PruebaBarrido::erroresDeFichero() {
     QFETCH(Fallo, fallo);
     std::optional<LectorFicheroTemp::AbridorTemporal> falla;
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     const std::vector<Entrada> antes = {{"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", "10.0.0.3", "T3"}};
     for (const Entrada& e : antes)
         a.lista.InsertarEntrada(e.nombre, e.ip, e.tipo);
@@ -516,7 +476,7 @@ void PruebaBarrido::erroresDeFichero() {
 
 void PruebaBarrido::resolvedorDelSistema() {
     const TNMEcho::ResolvedorTemporal delSistema(nullptr);
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     a.lista.InsertarEntrada("localhost", "10.9.9.9", "Propio");
     a.lista.InsertarEntrada("nohay.invalid", "10.8.8.8", "Ninguno");
     QVERIFY(Terminado(Empezar(a), 30000));
@@ -542,7 +502,7 @@ void PruebaBarrido::detener_data() {
 void PruebaBarrido::detener() {
     QFETCH(Parada, parada);
     QFETCH(bool, enConsulta);
-    AnfitrionDePrueba a;
+    AnfitrionConAvisos a;
     const std::vector<Entrada> antes = {
         {"a", "10.0.0.1", "T1"}, {"b", "10.0.0.2", "T2"}, {"c", NoEncontrado, "T3"}, {"d", "10.0.0.4", "T4"}};
     for (const Entrada& e : antes)

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/LectorFicheroTemp.h"
 #include "checkall/MotorBarrido.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/Entrada.h"
-#include "hostlist/ListaEntradas.h"
-#include "hostlist/ListaTipos.h"
 #include "platform/TNMEcho.h"
+#include "support/AnfitrionDePrueba.h"
 #include "support/ApoyoPruebas.h"
 #include "support/EntornoDePrueba.h"
 #include "support/LectorQueFalla.h"
@@ -18,7 +16,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -26,30 +23,6 @@
 using Estado = MotorBarrido::Estado;
 
 namespace {
-
-// The list a sweep refills, with no window: a real list and the real data file.
-class AnfitrionFalso : public AnfitrionBarrido {
-public:
-    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
-        lista.InsertarEntrada(nombre, ip, tipo);
-    }
-    void GuardarDatos() override {
-        if (alGuardar)
-            alGuardar();
-        ::GuardarDatos(lista, tipos);
-    }
-    void VaciarLista() override { lista.Vaciar(); }
-    void RecargarLista() override {
-        ++recargas;
-        lista.Vaciar();
-        ::CargarDatos(lista);
-    }
-
-    ListaTipos tipos;
-    ListaEntradas lista{tipos};
-    int recargas = 0;
-    std::function<void()> alGuardar;
-};
 
 QString NombreDe(Estado e) {
     switch (e) {
@@ -95,7 +68,7 @@ private:
     }
 
     std::unique_ptr<EntornoDePrueba> e_; // every lookup goes to e_->resolvedor
-    std::unique_ptr<AnfitrionFalso> anfitrion_;
+    std::unique_ptr<AnfitrionDePrueba> anfitrion_;
     std::unique_ptr<MotorBarrido> motor_;
     std::vector<ResultadoBarrido> finales_;
 };
@@ -106,7 +79,7 @@ void PruebaMotorBarrido::init() {
     e_->resolvedor->Contestar("a", "10.0.0.11");
     e_->resolvedor->Contestar("b", "10.0.0.12");
     e_->resolvedor->Contestar("c", "10.0.0.13");
-    anfitrion_ = std::make_unique<AnfitrionFalso>();
+    anfitrion_ = std::make_unique<AnfitrionDePrueba>();
     motor_ = std::make_unique<MotorBarrido>(*anfitrion_, nullptr);
     finales_.clear();
     connect(motor_.get(), &MotorBarrido::Terminado, this, [this](const ResultadoBarrido& r) { finales_.push_back(r); });

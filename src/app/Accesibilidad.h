@@ -9,4 +9,4 @@ void PrepararLectores();
 // The names a screen reader says for the main window's controls. Buttons, group boxes and menu
 // items are named by their own texts; the fields by the label beside them or by a name here. The
 // window is a frame named by its caption; the list a table of the three columns shown.
-void NombrarParaLectores(TForm1& ventana);
+void NombrarParaLectores(TForm1& f);

@@ -66,13 +66,13 @@ QString EditUnaLinea::Limpiar(const QString& anterior, const QString& texto, int
     while (inicio < cursor && inicio < finCabeza && texto[inicio] == anterior[inicio])
         ++inicio;
     QString insertado = texto.mid(inicio, cursor - inicio);
-    const auto salto = std::find_if(insertado.begin(), insertado.end(),
+    auto* const salto = std::find_if(insertado.begin(), insertado.end(),
                                     [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
     insertado.truncate(salto - insertado.begin());
     insertado.removeIf(EsControl);
     if (insertado.size() == cursor - inicio)
         return texto;
-    const QString limpio = texto.left(inicio) + insertado + texto.mid(cursor);
+    QString limpio = texto.left(inicio) + insertado + texto.mid(cursor);
     cursor = inicio + static_cast<int>(insertado.size());
     return limpio;
 }

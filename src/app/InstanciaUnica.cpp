@@ -75,7 +75,7 @@ QString InstanciaUnica::RuntimeDeReserva() {
     const passwd* usuario = ::getpwuid(::getuid());
     if (!usuario)
         return {};
-    const QString ruta = QDir::tempPath() + QStringLiteral("/runtime-") + QFile::decodeName(usuario->pw_name);
+    QString ruta = QDir::tempPath() + QStringLiteral("/runtime-") + QFile::decodeName(usuario->pw_name);
     const QByteArray bytes = QFile::encodeName(ruta);
     ::mkdir(bytes.constData(), 0700);
     struct stat st {};

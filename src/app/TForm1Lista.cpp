@@ -46,7 +46,7 @@ QUrl UrlDeExplorar(const QByteArray& ip) {
         url.setPath(QStringLiteral("/"));
         return url;
     }
-    const QUrl tolerante(QStringLiteral("http://") + direccion, QUrl::TolerantMode);
+    QUrl tolerante(QStringLiteral("http://") + direccion, QUrl::TolerantMode);
     if (tolerante.isValid() && tolerante.scheme() == QLatin1String("http") && !tolerante.host().isEmpty())
         return tolerante;
     QUrl url;

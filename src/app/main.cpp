@@ -66,5 +66,5 @@ int main(int argc, char* argv[]) {
     QObject::connect(&senales, &SenalesDeCierre::CierrePedido, &Form1, [&Form1](int) { Form1.close(); });
     Form1.show();
     QTimer::singleShot(0, &Form1, [&Form1] { AvisoDeCarpeta::AvisarSiNoSePuedeEscribir(&Form1); });
-    return aplicacion.exec();
+    return QApplication::exec();
 }

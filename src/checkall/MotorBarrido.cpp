@@ -7,6 +7,7 @@
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FicheroTexto.h"
+#include "hostlist/Registros.h"
 #include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
 

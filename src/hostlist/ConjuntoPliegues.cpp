@@ -59,7 +59,7 @@ std::vector<const QByteArray*> ConjuntoPliegues::AnadirVarios(const std::vector<
         for (size_t t = primera; t < ultima; ++t) {
             tablas_[t].Reservar(desde[t + 1] - desde[t]);
             for (size_t k = desde[t]; k < desde[t + 1]; ++k)
-                nuevo[porTabla[k]] = tablas_[t].Anadir(*textos[porTabla[k]], hashes[porTabla[k]]);
+                nuevo[porTabla[k]] = static_cast<char>(tablas_[t].Anadir(*textos[porTabla[k]], hashes[porTabla[k]]));
         }
     });
     std::vector<const QByteArray*> nuevos;

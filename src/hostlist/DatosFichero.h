@@ -6,22 +6,12 @@
 
 #include <QString>
 
-#include <vector>
-
 class LectorTexto;
 class ListaEntradas;
 class ListaTipos;
 
 // The data file: three lines per entry (name, address, type), CR LF after each.
 inline const QString NombreFicheroDatos = QStringLiteral("IP_Data.dat");
-
-// One record: the name, address and type lines; lines past the end read empty.
-Entrada LeerRegistro(LectorTexto& lector);
-// Every record left, as LeerRegistro until the end would read them. Big texts are cut at line ends
-// into parts of at least `minimoPorHilo` bytes read on several threads.
-std::vector<Entrada> LeerRegistros(LectorTexto& lector, size_t minimoPorHilo = size_t{1} << 20);
-// The same records as views into the reader's bytes (LectorTexto::Bytes), which nothing copies.
-std::vector<RegistroVista> LeerVistas(LectorTexto& lector, size_t minimoPorHilo = size_t{1} << 20);
 
 // One version of the file, as this program read or wrote it: the file itself and its bytes' hash.
 struct VersionFichero {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "hostlist/DatosFichero.h"
+#include "hostlist/Registros.h"
+
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/Paralelo.h"
 #include "hostlist/RegistrosDeTexto.h"

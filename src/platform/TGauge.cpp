@@ -73,7 +73,8 @@ double Luminancia(const QColor& c) {
 }
 
 double Contraste(const QColor& a, const QColor& b) {
-    const double la = Luminancia(a), lb = Luminancia(b);
+    const double la = Luminancia(a);
+    const double lb = Luminancia(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 

@@ -5,6 +5,7 @@
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/Registros.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QAbstractItemModelTester>

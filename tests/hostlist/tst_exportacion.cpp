@@ -8,6 +8,7 @@
 #include "hostlist/LectorCsv.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/Registros.h"
 #include "hostlist/TextoDireccion.h"
 #include "support/ApoyoPruebas.h"
 

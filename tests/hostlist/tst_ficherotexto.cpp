@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
+#include "hostlist/Registros.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "hostlist/DatosFichero.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/Importacion.h"
+#include "hostlist/Registros.h"
 #include "hostlist/TextoDireccion.h"
 #include "support/ApoyoPruebas.h"
 

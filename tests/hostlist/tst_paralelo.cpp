@@ -4,8 +4,11 @@
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/Registros.h"
 #include "support/ApoyoPruebas.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QtTest>
 
 #include <pthread.h>
@@ -105,15 +108,32 @@ void Cubre(size_t n, size_t minimo, std::vector<std::thread::id> hilosPermitidos
     QVERIFY(!ajeno);
 }
 
+// The workers, once started, are kept for the process: a check that needs none started runs in a
+// process of its own, this program again with that one function.
+void EnProcesoNuevo(const QString& funcion) {
+    QProcess hijo;
+    hijo.setProcessChannelMode(QProcess::MergedChannels);
+    hijo.start(QCoreApplication::applicationFilePath(), {funcion});
+    QVERIFY(hijo.waitForFinished(60000));
+    QVERIFY2(hijo.exitStatus() == QProcess::NormalExit && hijo.exitCode() == 0, hijo.readAll().constData());
+}
+
 } // namespace
 
-// The order of these matters: the workers, once started, are kept, so the checks that none was
-// started come first.
 class PruebaParalelo : public QObject {
     Q_OBJECT
 private slots:
+    // What the caller alone makes of a big list, before any worker has started.
+    void initTestCase() {
+        QCOMPARE(TrabajadoresEnMarcha(), size_t{0});
+        const SinHilos sinHilos;
+        sinHilos_ = CargarGuardarRecargar();
+        QCOMPARE(TrabajadoresEnMarcha(), size_t{0});
+    }
+
     // Small inputs take no thread at all: each phase runs on the caller.
     void pocoTrabajoSinHilos() {
+        const size_t antes = TrabajadoresEnMarcha();
         Cubre(100, 8192, {std::this_thread::get_id()});
         LectorTexto lector = LectorTexto::DesdeBytes(LineasCRLF({"a", "1.1.1.1", "x", "b", "2.2.2.2", "y"}));
         QCOMPARE(LeerRegistros(lector, 1).size(), size_t{2});
@@ -125,11 +145,13 @@ private slots:
         lista.Vaciar();
         CargarDatos(lista);
         QCOMPARE(Nombres(lista), (QList<QByteArray>{"a", "b"}));
-        QCOMPARE(TrabajadoresEnMarcha(), size_t{0});
+        QCOMPARE(TrabajadoresEnMarcha(), antes);
     }
 
     // A thread the system refuses costs time, never the work: the caller does every part itself.
     void hilosRechazados() {
+        if (TrabajadoresEnMarcha() > 0)
+            return EnProcesoNuevo(QStringLiteral("hilosRechazados"));
         const SinHilos sinHilos;
         QVERIFY(HiloRechazado());
         Cubre(100000, 1000, {std::this_thread::get_id()});
@@ -137,7 +159,7 @@ private slots:
         Encargo encargo([&hecho] { hecho = true; });
         QVERIFY(hecho); // run at once, here
         encargo.Esperar();
-        sinHilos_ = CargarGuardarRecargar();
+        QCOMPARE(CargarGuardarRecargar().guardado, sinHilos_.guardado);
         QCOMPARE(TrabajadoresEnMarcha(), size_t{0});
     }
 

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "checkall/AnfitrionBarrido.h"
+#include "hostlist/Entrada.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <vector>
+
+// The list a sweep refills, with no window: a real list and the real data file, and what the sweep
+// did to them.
+class AnfitrionDePrueba : public AnfitrionBarrido {
+public:
+    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
+    void GuardarDatos() override; // fallarGuardado, then alGuardar, then the real save
+    void VaciarLista() override;
+    void RecargarLista() override;
+
+    std::vector<QByteArray> Nombres() const;
+    std::vector<Entrada> Entradas() const;
+
+    ListaTipos tipos;
+    ListaEntradas lista{tipos};
+    std::vector<Entrada> insertadas;
+    std::vector<std::vector<QByteArray>> ordenTrasInsertar; // the names after each insertion
+    int guardados = 0;
+    int fallarGuardado = 0; // the number of the save that fails with ENOSPC; 0: none
+    std::function<void()> alGuardar;
+    int recargas = 0;
+};
