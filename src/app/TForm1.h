@@ -148,7 +148,8 @@ private:
     bool hayCoincidencia_ = false;
     bool modoComprobar_ = false;
     bool cierrePendiente_ = false;
-    QPointer<QWidget> frmComprobarTodos_; // a TfrmComprobarTodos
+    std::optional<QString> tituloAntesDeEsperar_; // while another program holds the list
+    QPointer<QWidget> frmComprobarTodos_;         // a TfrmComprobarTodos
     int enManejador_ = 0;
 };
 

@@ -26,12 +26,16 @@ void TForm1::ComprobarTodosClick() {
     if (BarridoEnCurso() || Echo->Consultando())
         return;
     if (!Doc().EmpezarBarrido()) {
-        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."), QStringLiteral("Tolvena"),
-                             Dialogos::Icono::Informacion);
+        Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."),
+                             QStringLiteral("Tolvena"), Dialogos::Icono::Informacion);
         return;
     }
+    // A save cancelled while another program held the list: no sweep starts.
     try {
-        GuardarDatos();
+        if (!Doc().GuardarDatos()) {
+            Doc().TerminarBarrido();
+            return;
+        }
     } catch (...) {
         Doc().TerminarBarrido();
         throw;

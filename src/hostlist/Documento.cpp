@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Documento.h"
 
+#include "hostlist/ClaseCarpeta.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
@@ -12,12 +13,13 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
-
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -48,7 +50,8 @@ struct Documento::Recarga {
 
 Documento::Documento(QString ruta, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
-      vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_) {
+      vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_),
+      firmaFiable_(ClaseCarpeta::De(QFileInfo(ruta_).path()).firmaFiable) {
     reintento_->setSingleShot(true);
     connect(vigilancia_, &VigilanciaDatos::Cambiado, this, &Documento::CambioDeFuera);
     connect(reintento_, &QTimer::timeout, this, &Documento::CambioDeFuera);
@@ -83,8 +86,13 @@ void Documento::CargarDatos() {
     Reaplicar();
 }
 
-void Documento::GuardarDatos() {
-    Transaccion();
+bool Documento::GuardarDatos() {
+    return Transaccion();
+}
+
+bool Documento::PorGuardar() const {
+    return std::any_of(pendientes_.begin(), pendientes_.end(),
+                       [](const Pendiente& p) { return p.efecto != Efecto::Marcador; });
 }
 
 void Documento::Anadir(const Entrada& entrada) {
@@ -111,7 +119,8 @@ void Documento::Quitar(const QByteArray& nombre) {
 void Documento::Reordenar(Orden modo) {
     if (modo == lista_->ModoOrden())
         return;
-    GuardarDatos();
+    if (!GuardarDatos())
+        return;
     // The entries just written, under the new order's keys.
     lista_->Reordenar(modo);
 }
@@ -203,9 +212,9 @@ void Documento::VaciarLista() {
 }
 
 void Documento::RecargarLista() {
-    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
-                                     [](const Pendiente& p) { return p.delBarrido; }),
-                      pendientes_.end());
+    pendientes_.erase(
+        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
+        pendientes_.end());
     lista_->Vaciar();
     CargarDatos();
 }
@@ -264,6 +273,13 @@ qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs)
     return 0;
 }
 
+void Documento::Esperar(qint64 ms) {
+    esperoEnTransaccion_ = enTransaccion_;
+    QEventLoop espera;
+    QTimer::singleShot(static_cast<int>(ms), &espera, &QEventLoop::quit);
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void Documento::EsperarQuieto() {
     QElapsedTimer reloj;
     reloj.start();
@@ -271,22 +287,50 @@ void Documento::EsperarQuieto() {
         const qint64 falta = QuietoDentroDeMs(FirmaFichero::DeRuta(ruta_), reloj.elapsed());
         if (falta == 0)
             return;
-        // The event loop runs meanwhile, the user's input held back for after the command.
-        QEventLoop espera;
-        QTimer::singleShot(static_cast<int>(std::min<qint64>(falta, 50)), &espera, &QEventLoop::quit);
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        Esperar(std::min<qint64>(falta, 50));
+    }
+}
+
+bool Documento::EsperarBloqueo(BloqueoCarpeta::Cambio& cambio) {
+    if (cambio.Intentar())
+        return true;
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 pregunta = EsperaPreguntaMs;
+    struct Aviso {
+        bool& b;
+        ~Aviso() { b = false; }
+    } aviso{esperandoAOtro_};
+    for (;;) {
+        Esperar(25);
+        if (cambio.Intentar())
+            return true;
+        if (!esperandoAOtro_ && reloj.elapsed() >= AvisoEsperaMs) {
+            esperandoAOtro_ = true;
+            emit EsperaEmpezada();
+        }
+        if (SeguirEsperando && reloj.elapsed() >= pregunta) {
+            if (!SeguirEsperando())
+                return false;
+            if (cambio.Intentar())
+                return true;
+            pregunta = reloj.elapsed() + EsperaPreguntaMs;
+        }
     }
 }
 
 bool Documento::TomarDeFuera() {
     const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
-    // Gone: the write puts it back.
-    if (!ahora.existe || (conocida_ && ahora == version_.firma))
+    // Gone: the write puts it back. Where the system's word on the file may come from a client's
+    // cache, only its bytes tell.
+    if (firmaFiable_ && (!ahora.existe || (conocida_ && ahora == version_.firma)))
         return false;
     std::optional<LectorTexto> lector;
     try {
         lector.emplace(ruta_);
-    } catch (const EInOutError&) {
+    } catch (const EInOutError& e) {
+        if (!firmaFiable_ && e.Codigo() == ENOENT)
+            return false;
         fallida_ = ahora;
         vigilancia_->Anotar(ahora);
         throw;
@@ -311,7 +355,21 @@ bool Documento::TomarDeFuera() {
 // The effects are in the list already, and pending: taken in, an outside version gets them again.
 // The lock is let go before anything is said: a slot that opens a box must not keep other programs
 // waiting on it.
-void Documento::Transaccion() {
+//
+// While it waits, the event loop runs: what starts another transaction meanwhile (a lookup's answer,
+// a sweep's save) leaves its effect pending for this one to write.
+bool Documento::Transaccion() {
+    if (enTransaccion_)
+        return false;
+    enTransaccion_ = true;
+    struct Fin {
+        Documento& d;
+        ~Fin() {
+            d.enTransaccion_ = false;
+            if (std::exchange(d.esperoEnTransaccion_, false))
+                emit d.EsperaTerminada();
+        }
+    } fin{*this};
     // A reload under way is of no use now: the transaction takes the file in itself.
     if (recarga_) {
         recarga_->tarea.Esperar();
@@ -319,9 +377,14 @@ void Documento::Transaccion() {
     }
     EsperarQuieto();
     try {
-        const BloqueoCarpeta::Cambio cambio(bloqueo_);
+        BloqueoCarpeta::Cambio cambio(bloqueo_);
+        if (!EsperarBloqueo(cambio)) {
+            ++canceladas_;
+            return false;
+        }
         const VigilanciaDatos::Pausa pausa(*vigilancia_);
         TomarDeFuera();
+        QuitarRestosDeGuardado(ruta_);
         Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
         pendientes_.clear();
     } catch (const EInOutError& e) {
@@ -329,6 +392,7 @@ void Documento::Transaccion() {
         throw;
     }
     emit Guardada();
+    return true;
 }
 
 void Documento::RecargarSiCambiado() {
