@@ -114,8 +114,11 @@ QByteArray CerrojoFichero::Contenido() const {
 CerrojoFichero::Resultado CerrojoFichero::Intentar() {
     if (descriptor_ >= 0)
         return Resultado::Tomado;
-    // Twice at most: once more when the file went away or was taken over meanwhile.
-    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+    // A few times at most: again when the file went away or was taken over meanwhile. sshfs says
+    // EPERM, not EEXIST, for a file that is there (SFTP has no code for it), so any refusal is
+    // looked at; only a file that is not there and still cannot be made means no lock here.
+    bool visto = false;
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
         const int d = Crear(ruta_);
         if (d >= 0) {
             descriptor_ = d;
@@ -127,12 +130,15 @@ CerrojoFichero::Resultado CerrojoFichero::Intentar() {
             latido_ = std::thread([this] { Latir(); });
             return Resultado::Tomado;
         }
-        if (errno != EEXIST)
-            return Resultado::SinCerrojo;
+        const int codigo = errno;
         bool existe = false;
         const QByteArray hallado = Leer(ruta_, existe);
-        if (!existe)
+        if (!existe) {
+            if (codigo == EEXIST)
+                visto = true;
             continue;
+        }
+        visto = true;
         if (!DuenoIdo(hallado) && !cerrojo_.Caducado(hallado))
             return Resultado::Ocupado;
 
@@ -155,7 +161,7 @@ CerrojoFichero::Resultado CerrojoFichero::Intentar() {
         if (!quitado && sigue)
             return Resultado::Ocupado;
     }
-    return Resultado::Ocupado;
+    return visto ? Resultado::Ocupado : Resultado::SinCerrojo;
 }
 
 void CerrojoFichero::Latir() {

@@ -325,6 +325,8 @@ bool Documento::TomarDeFuera() {
     // cache, only its bytes tell.
     if (firmaFiable_ && (!ahora.existe || (conocida_ && ahora == version_.firma)))
         return false;
+    if (!firmaFiable_)
+        RenovarNombres(ruta_);
     std::optional<LectorTexto> lector;
     try {
         lector.emplace(ruta_);
@@ -429,8 +431,10 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     r->colacion = lista_->ColacionDeOrden().Clonar();
     r->colacionTipos = lista_->ColacionDeTipos().Clonar();
     const bool conocida = conocida_;
-    r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_] {
+    r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_, renovar = !firmaFiable_] {
         try {
+            if (renovar)
+                RenovarNombres(ruta);
             LectorTexto lector(ruta);
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.

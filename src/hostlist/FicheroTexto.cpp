@@ -315,3 +315,12 @@ void QuitarRestosDeGuardado(const QString& ruta, qint64 edadMinimaMs) {
     }
     ::closedir(dir);
 }
+
+void RenovarNombres(const QString& ruta) {
+    DIR* dir = ::opendir(QFile::encodeName(QFileInfo(ruta).path()).constData());
+    if (!dir)
+        return;
+    while (::readdir(dir)) {
+    }
+    ::closedir(dir);
+}

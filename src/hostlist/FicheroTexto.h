@@ -77,3 +77,8 @@ private:
 // Removes what interrupted saves of `ruta` left beside it: files named as EscritorTexto names its new
 // files, and not written for `edadMinimaMs`. Nothing else, whatever its name looks like.
 void QuitarRestosDeGuardado(const QString& ruta, qint64 edadMinimaMs = 60000);
+
+// Lists the folder of `ruta` to its end. A network client may keep a name bound to the file it
+// named before another machine replaced it, and read that one; a fresh listing binds the names to
+// the files the server has now (FUSE's readdirplus does so for GlusterFS).
+void RenovarNombres(const QString& ruta);

@@ -5,7 +5,8 @@
 # PID or unmounted when the script ends, also on failure. Where it cannot start, the test is skipped
 # (77) with the reason.
 #
-# After montar_sshfs or montar_gluster: $mnt1 and $mnt2, the two mounts of one folder.
+# After montar_sshfs or montar_gluster: $mnt1 and $mnt2, the two mounts of one folder, and
+# $servidor, the folder on the server's side, which holds the truth.
 
 red_work=$(mktemp -d)
 red_pids=()
@@ -98,6 +99,7 @@ CONF
     done
     mnt1=$red_work/m1
     mnt2=$red_work/m2
+    servidor=$red_work/share
 }
 
 montar_gluster() {
@@ -127,4 +129,5 @@ montar_gluster() {
     for p in $(pgrep -f "$red_gluster"); do red_pids+=("$p"); done
     mnt1=$red_work/m1
     mnt2=$red_work/m2
+    servidor=$red_work/brick
 }
