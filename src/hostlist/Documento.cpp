@@ -296,7 +296,7 @@ bool Documento::EsperarBloqueo(BloqueoCarpeta::Cambio& cambio) {
         return true;
     QElapsedTimer reloj;
     reloj.start();
-    qint64 pregunta = EsperaPreguntaMs;
+    qint64 pregunta = esperaPreguntaMs_;
     struct Aviso {
         bool& b;
         ~Aviso() { b = false; }
@@ -314,7 +314,7 @@ bool Documento::EsperarBloqueo(BloqueoCarpeta::Cambio& cambio) {
                 return false;
             if (cambio.Intentar())
                 return true;
-            pregunta = reloj.elapsed() + EsperaPreguntaMs;
+            pregunta = reloj.elapsed() + esperaPreguntaMs_;
         }
     }
 }

@@ -102,6 +102,8 @@ public:
     quint64 Canceladas() const { return canceladas_; }
     static constexpr int AvisoEsperaMs = 500;
     static constexpr int EsperaPreguntaMs = 10000;
+    // Tests: asked after this instead.
+    void FijarEsperaPregunta(int ms) { esperaPreguntaMs_ = ms; }
 
     // How long a file rewritten in place must have held still before it is taken in, and the
     // longest a command waits for that; and the longest it waits for a line a writer still at work
@@ -153,6 +155,7 @@ private:
     bool esperandoAOtro_ = false;
     bool esperoEnTransaccion_ = false; // the event loop ran during this transaction
     quint64 canceladas_ = 0;
+    int esperaPreguntaMs_ = EsperaPreguntaMs;
     VersionFichero version_; // the version last read or written
     bool conocida_ = false;
     FirmaFichero fallida_; // a state of the file that could not be read, told of once
