@@ -3,13 +3,15 @@
 # Two real programs on two displays, each in its own mount of one network folder (sshfs or
 # GlusterFS, $1), as two machines sharing a list: both press Enter at the same moment; adds seconds
 # apart; an add against a removal; a sweep on one while the other adds. Nothing may be lost.
-# Usage: red.sh sshfs|gluster TOLVENA [same-moment trials] [seconds apart]
+# Usage: red.sh sshfs|gluster TOLVENA [same-moment trials] [seconds apart] [trials apart] [add-against-removal trials]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fs=$1
 exe=$2
 barreras=${3:-3}
 aparte=${4:-2}
+separadas=${5:-2}
+quitadas=${6:-1}
 source "$here/carpeta_red.sh"
 app_pids=()
 x_pids=()
@@ -102,7 +104,7 @@ done
 echo "$fs: both entries kept in $barreras of $barreras same-moment trials"
 
 # A adds, B adds a few seconds later.
-for i in 1 2; do
+for i in $(seq "$separadas"); do
     a="10.2.$i.1" b="10.2.$i.2"
     escribir uno "$a"
     enter uno
@@ -114,28 +116,30 @@ for i in 1 2; do
     total=$((total + 2))
     tiene "$a" && tiene "$b" && [ "$(cuenta)" -eq "$total" ] || fail "adds ${aparte} s apart, trial $i: an entry lost"
 done
-echo "$fs: adds $aparte s apart kept both in 2 of 2"
+echo "$fs: adds $aparte s apart kept both in $separadas of $separadas"
 
 # B removes its first entry while A adds.
-antes=$(registros | cut -f1 | sort)
-a="10.3.0.1"
-escribir uno "$a"
-# The list's first row, then its pop-up menu, "Quitar de la lista"; the window is centred on a
-# display without a window manager.
-eval "$(x dos getwindowgeometry --shell "$w_dos")"
-x dos mousemove $((X + 100)) $((Y + 105)) click 1
-x dos mousemove $((X + 100)) $((Y + 105)) click 3
-sleep 0.3
-enter uno &
-e1=$!
-x dos key q &
-wait "$e1" "$!"
-hecho both_idle
-despues=$(registros | cut -f1 | sort)
-quitados=$(comm -23 <(echo "$antes") <(echo "$despues") | wc -l)
-tiene "$a" && [ "$quitados" -eq 1 ] && [ "$(cuenta)" -eq "$total" ] ||
-    fail "add against removal: added entry $(tiene "$a" && echo kept || echo lost), $quitados removed, $(cuenta) of $total"
-echo "$fs: an add against a removal kept the add and removed one"
+for i in $(seq "$quitadas"); do
+    antes=$(registros | cut -f1 | sort)
+    a="10.3.$i.1"
+    escribir uno "$a"
+    # The list's first row, then its pop-up menu, "Quitar de la lista"; the window is centred on a
+    # display without a window manager.
+    eval "$(x dos getwindowgeometry --shell "$w_dos")"
+    x dos mousemove $((X + 100)) $((Y + 105)) click 1
+    x dos mousemove $((X + 100)) $((Y + 105)) click 3
+    sleep 0.3
+    enter uno &
+    e1=$!
+    x dos key q &
+    wait "$e1" "$!"
+    hecho both_idle
+    despues=$(registros | cut -f1 | sort)
+    quitados=$(comm -23 <(echo "$antes") <(echo "$despues") | wc -l)
+    tiene "$a" && [ "$quitados" -eq 1 ] && [ "$(cuenta)" -eq "$total" ] ||
+        fail "add against removal, trial $i: added entry $(tiene "$a" && echo kept || echo lost), $quitados removed, $(cuenta) of $total"
+done
+echo "$fs: an add against a removal kept the add and removed one in $quitadas of $quitadas"
 
 # A sweeps the list while B adds: the sweep's save keeps B's entries.
 eval "$(x uno getwindowgeometry --shell "$w_uno")"
