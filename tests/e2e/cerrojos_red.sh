@@ -3,7 +3,7 @@
 # The folder's locks across two mounts of one network folder (sshfs or GlusterFS, $1), with the tool
 # in $2: held through one mount, each kind is tried through the other. The byte-range lock crosses
 # on GlusterFS and not on sshfs, which is why the lock file is there; the lock file, and so what a
-# change takes, crosses on both. A holder killed on this host leaves a lock file that the next one
+# change and what a sweep take, crosses on both. A holder killed on this host leaves a lock file that the next one
 # takes over at once.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,7 +40,7 @@ other() {
 
 expected_byte=ocupado
 [ "$fs" = sshfs ] && expected_byte=tomado
-for kind in byte fichero carpeta; do
+for kind in byte fichero carpeta barrido; do
     hold "$kind" 4000
     got=$(other "$kind")
     want=ocupado
@@ -59,5 +59,6 @@ ls -A "$mnt2" | grep -q '^\.IP_Data\.dat\.lock-red$' || fail "a killed holder le
 got=$(other fichero)
 [ "$got" = tomado ] || fail "the lock file of a killed holder was not taken over: $got"
 echo "$fs: a killed holder's lock file is taken over through the other mount"
-[ -z "$(ls -A "$mnt1" | grep '^\.IP_Data\.dat\.lock-red')" ] || fail "lock files left: $(ls -A "$mnt1")"
+# Let go as it ends; the killed sweep holder's stays until a sweep takes it over.
+[ -z "$(ls -A "$mnt1" | grep -x -e '\.IP_Data\.dat\.lock-red' -e '.*\.toma')" ] || fail "lock files left: $(ls -A "$mnt1")"
 echo "PASS ($fs)"

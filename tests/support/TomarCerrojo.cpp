@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Takes one kind of the folder's lock once, without waiting, and says whether it got it; holds it for
 // the given milliseconds if so. For the tests that run it on two mounts of one network folder.
-//   tomar_cerrojo byte|fichero|carpeta FOLDER MS
+//   tomar_cerrojo byte|fichero|carpeta|barrido FOLDER MS
 // byte: the byte-range lock on the lock file alone; fichero: the exclusive lock file alone;
-// carpeta: what a change takes (both, where the byte-range lock stays on the client).
+// carpeta: what a change takes (both, where the byte-range lock stays on the client); barrido: what
+// a sweep takes.
 #include "hostlist/BloqueoCarpeta.h"
 #include "hostlist/CerrojoFichero.h"
 
@@ -35,7 +36,7 @@ bool TomarByte(const QString& carpeta) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s byte|fichero|carpeta FOLDER MS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s byte|fichero|carpeta|barrido FOLDER MS\n", argv[0]);
         return 2;
     }
     const QString carpeta = QFile::decodeName(argv[2]);
@@ -51,8 +52,12 @@ int main(int argc, char** argv) {
         tomado = fichero->Intentar() == CerrojoFichero::Resultado::Tomado;
     } else {
         bloqueo = std::make_unique<BloqueoCarpeta>(carpeta + QStringLiteral("/IP_Data.dat"));
-        cambio = std::make_unique<BloqueoCarpeta::Cambio>(*bloqueo);
-        tomado = cambio->Intentar();
+        if (std::strcmp(argv[1], "barrido") == 0) {
+            tomado = bloqueo->TomarBarrido();
+        } else {
+            cambio = std::make_unique<BloqueoCarpeta::Cambio>(*bloqueo);
+            tomado = cambio->Intentar();
+        }
     }
     std::printf("%s\n", tomado ? "tomado" : "ocupado");
     std::fflush(stdout);
