@@ -56,9 +56,6 @@ public:
     bool TomarBarrido();
     void SoltarBarrido();
 
-    // Whether the lock files for other machines are taken here.
-    bool ConCerrojoDeRed() const { return cambioRed_ != nullptr; }
-
 private:
     int Abrir() const; // a descriptor to lock, or -1 when nothing can be locked
 

@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -325,11 +326,9 @@ bool Documento::TomarDeFuera() {
     // cache, only its bytes tell.
     if (firmaFiable_ && (!ahora.existe || (conocida_ && ahora == version_.firma)))
         return false;
-    if (!firmaFiable_)
-        RenovarNombres(ruta_);
     std::optional<LectorTexto> lector;
     try {
-        lector.emplace(ruta_);
+        Leer(lector);
     } catch (const EInOutError& e) {
         if (!firmaFiable_ && e.Codigo() == ENOENT)
             return false;
@@ -352,6 +351,21 @@ bool Documento::TomarDeFuera() {
     Reaplicar();
     emit Recargada();
     return true;
+}
+
+// Where a client may have cached which file the name stands for, the file opened must be the one
+// the folder's listing names: one another machine has just replaced is read again shortly, until the
+// client has let the old binding go (GlusterFS keeps it up to a second), for EsperaMaximaMs at most.
+void Documento::Leer(std::optional<LectorTexto>& lector) const {
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        const quint64 listado = firmaFiable_ ? 0 : InodoListado(ruta_);
+        lector.emplace(ruta_);
+        if (listado == 0 || static_cast<quint64>(lector->Firma().nodo) == listado || reloj.elapsed() >= EsperaMaximaMs)
+            return;
+        QThread::msleep(50);
+    }
 }
 
 // The effects are in the list already, and pending: taken in, an outside version gets them again.
@@ -434,7 +448,7 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_, renovar = !firmaFiable_] {
         try {
             if (renovar)
-                RenovarNombres(ruta);
+                InodoListado(ruta);
             LectorTexto lector(ruta);
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.

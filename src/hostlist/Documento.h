@@ -6,6 +6,7 @@
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
+#include "hostlist/FicheroTexto.h"
 #include "hostlist/FirmaFichero.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ListaEntradas;
@@ -138,6 +140,7 @@ private:
     bool EsperarBloqueo(BloqueoCarpeta::Cambio& cambio); // false: cancelled
     void Esperar(qint64 ms);                             // the event loop runs, the user's input held back
     bool TomarDeFuera();                                 // throws EInOutError; true when the list was replaced
+    void Leer(std::optional<LectorTexto>& lector) const; // throws EInOutError; the file the folder names
     struct Recarga;
     void EmpezarRecarga(const FirmaFichero& ahora);
     void TerminarRecarga();

@@ -316,11 +316,17 @@ void QuitarRestosDeGuardado(const QString& ruta, qint64 edadMinimaMs) {
     ::closedir(dir);
 }
 
-void RenovarNombres(const QString& ruta) {
-    DIR* dir = ::opendir(QFile::encodeName(QFileInfo(ruta).path()).constData());
+quint64 InodoListado(const QString& ruta) {
+    const QFileInfo info(ruta);
+    DIR* dir = ::opendir(QFile::encodeName(info.path()).constData());
     if (!dir)
-        return;
-    while (::readdir(dir)) {
-    }
+        return 0;
+    const QByteArray nombre = QFile::encodeName(info.fileName());
+    quint64 inodo = 0;
+    while (const dirent* e = ::readdir(dir))
+        if (nombre == e->d_name)
+            inodo = e->d_ino;
     ::closedir(dir);
+    // FUSE's word for an inode number its filesystem does not give.
+    return inodo == 0xFFFFFFFFULL ? 0 : inodo;
 }

@@ -78,7 +78,8 @@ private:
 // files, and not written for `edadMinimaMs`. Nothing else, whatever its name looks like.
 void QuitarRestosDeGuardado(const QString& ruta, qint64 edadMinimaMs = 60000);
 
-// Lists the folder of `ruta` to its end. A network client may keep a name bound to the file it
-// named before another machine replaced it, and read that one; a fresh listing binds the names to
-// the files the server has now (FUSE's readdirplus does so for GlusterFS).
-void RenovarNombres(const QString& ruta);
+// The inode number the folder's listing gives the file at `ruta`, 0 when it gives none (not there,
+// or a filesystem that leaves it unknown). A network client may keep a name bound to the file it
+// named before another machine replaced it, and open that one; its listing comes from the server,
+// and binds the name afresh where the client can (FUSE's readdirplus).
+quint64 InodoListado(const QString& ruta);
