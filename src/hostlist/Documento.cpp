@@ -213,9 +213,9 @@ void Documento::VaciarLista() {
 }
 
 void Documento::RecargarLista() {
-    pendientes_.erase(
-        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
-        pendientes_.end());
+    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
+                                     [](const Pendiente& p) { return p.delBarrido; }),
+                      pendientes_.end());
     lista_->Vaciar();
     CargarDatos();
 }
@@ -447,6 +447,7 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     const bool conocida = conocida_;
     r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_, renovar = !firmaFiable_] {
         try {
+            // The listing binds the name afresh where a client can; the transaction checks it.
             if (renovar)
                 InodoListado(ruta);
             LectorTexto lector(ruta);
