@@ -3,14 +3,15 @@
 # Another program holds the list for S seconds (15 unless told) while the real program, under a
 # private X server, adds an entry: when the caption says it waits, when the box comes, a screenshot
 # of the window mid-wait, and whether "Reintentar" (Enter on the box) writes the entry once the list
-# is free. Usage: bench/lista_ocupada.sh [S] [folder]; run from a build with the tests
-# (build/tests/tomar_cerrojo). The folder may be a network mount.
+# is free. Usage: bench/lista_ocupada.sh [S] [folder] [holder's folder]; run from a build with the
+# tests (build/tests/tomar_cerrojo). The folders may be two mounts of one network folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 s=${1:-15}
 build=${BUILD:-$root/build}
 work=$(mktemp -d)
 dir=${2:-$work/lista}
+otro=${3:-$dir}
 mkdir -p "$dir" "$work/rt"
 chmod 700 "$work/rt"
 pids=()
@@ -32,7 +33,7 @@ for _ in $(seq 200); do
     [ -n "$w" ] && break
     sleep 0.05
 done
-"$build/tests/tomar_cerrojo" carpeta "$dir" $((s * 1000)) >"$work/holder" &
+"$build/tests/tomar_cerrojo" carpeta "$otro" $((s * 1000)) >"$work/holder" &
 pids+=($!)
 for _ in $(seq 100); do grep -q tomado "$work/holder" && break; sleep 0.05; done
 xdotool type --window "$w" 10.7.7.7
