@@ -19,6 +19,9 @@
 #include <map>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const std::vector<Entrada> Cuatro = {
@@ -178,8 +181,11 @@ private slots:
         VentanaDePrueba v(Cuatro);
         QVERIFY(v.activa);
         v.ResolverTodoConElDePrueba();
-        const std::map<QByteArray, QByteArray> nuevas = {
-            {"alfa", "10.2.0.4"}, {"beta", "10.2.0.3"}, {"delta", "10.2.0.2"}, {"gamma", "10.2.0.1"}, {"ajeno", "10.2.0.9"}};
+        const std::map<QByteArray, QByteArray> nuevas = {{"alfa", "10.2.0.4"},
+                                                         {"beta", "10.2.0.3"},
+                                                         {"delta", "10.2.0.2"},
+                                                         {"gamma", "10.2.0.1"},
+                                                         {"ajeno", "10.2.0.9"}};
         // The file is in name order: alfa is looked up first, gamma last.
         const QByteArray lenta = momento == Momento::EnLaUltima ? "gamma" : "alfa";
         for (const auto& [nombre, ip] : nuevas)
@@ -307,6 +313,55 @@ private slots:
         QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, QByteArray("10.0.0.3"));
         QVERIFY(!v.f->Destacados->Antes("beta"));
         QCOMPARE(v.f->Doc().Pendientes(), 0);
+    }
+
+    // Another program holds the list: the add waits with the event loop running and the caption
+    // saying so, then asks; Cancelar keeps the entry pending, and closing waits the same way, where
+    // Cancelar keeps the window open. Once the list is free, Reintentar writes it and the window closes.
+    void esperaAOtroPrograma() {
+        VentanaDePrueba v(Cuatro);
+        v->Doc().FijarEsperaPregunta(1000);
+        const int otro = ::open(".IP_Data.dat.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        QVERIFY(otro >= 0);
+        flock l{};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        l.l_len = 1;
+        QVERIFY(::fcntl(otro, F_OFD_SETLK, &l) == 0);
+        int vueltas = 0;
+        QTimer latido;
+        QObject::connect(&latido, &QTimer::timeout, [&] { ++vueltas; });
+        latido.start(20);
+        std::vector<QString> titulosAlPreguntar;
+        v.mensajes.aceptar = false;
+        v.mensajes.alPreguntar = [&](const Dialogos::Mensaje& m) {
+            QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
+            QCOMPARE(m.texto, QStringLiteral("Otro programa tiene la lista ocupada."));
+            titulosAlPreguntar.push_back(v->windowTitle());
+            if (v.mensajes.aceptar)
+                ::close(otro); // free now: Reintentar gets it
+        };
+        const QByteArray nombre = "10.5.5.5";
+        v.Anadir(QString::fromLatin1(nombre));
+        QCOMPARE(titulosAlPreguntar.size(), size_t{1});
+        QCOMPARE(titulosAlPreguntar[0], QStringLiteral("Tolvena v1.1  (Esperando a otro programa ...)"));
+        QVERIFY(vueltas > 20); // the event loop ran all along
+        QCOMPARE(v->windowTitle(), QStringLiteral("Tolvena v1.1"));
+        QVERIFY(v->Lista().PosicionDe(nombre) >= 0);
+        QVERIFY(DelFichero().count(nombre) == 0);
+        QVERIFY(v->Doc().PorGuardar());
+
+        v->close();
+        QCOMPARE(titulosAlPreguntar.size(), size_t{2});
+        QVERIFY(v->isVisible());
+        QVERIFY(DelFichero().count(nombre) == 0);
+
+        v.mensajes.aceptar = true;
+        v->close();
+        QCOMPARE(titulosAlPreguntar.size(), size_t{3});
+        QVERIFY(!v->isVisible());
+        QCOMPARE(DelFichero().count(nombre), size_t{1});
+        QCOMPARE(DelFichero().size(), Cuatro.size() + 1);
     }
 };
 

@@ -352,6 +352,23 @@ void TForm1::ConectarDocumento() {
     });
     connect(documento_, &Documento::FalloAlCargar, this,
             [this](const EInOutError& e) { Dialogos::ShowException(this, e); });
+    // Another program holds the list: the caption says so, and after a while the user is asked.
+    connect(documento_, &Documento::EsperaEmpezada, this, [this] {
+        tituloAntesDeEsperar_ = windowTitle();
+        TituloEstado(QStringLiteral("Esperando a otro programa ..."));
+    });
+    connect(documento_, &Documento::EsperaTerminada, this, [this] {
+        if (tituloAntesDeEsperar_)
+            setWindowTitle(*std::exchange(tituloAntesDeEsperar_, std::nullopt));
+        if (cierrePendiente_ && TNMEcho::EsperasActivas() == 0) {
+            cierrePendiente_ = false;
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        }
+    });
+    documento_->SeguirEsperando = [this] {
+        return Dialogos::Preguntar(this, QStringLiteral("Otro programa tiene la lista ocupada."),
+                                   QStringLiteral("Tolvena"), QStringLiteral("Reintentar"));
+    };
 }
 
 bool TForm1::Atareada() const {
@@ -454,9 +471,25 @@ bool TForm1::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TForm1::closeEvent(QCloseEvent* evento) {
+    // A lookup, or a change waiting for another program, has this window's handlers on the stack:
+    // close once every wait is over.
+    if (documento_->EnTransaccion()) {
+        evento->ignore();
+        cierrePendiente_ = true;
+        return;
+    }
+    const quint64 canceladas = documento_->Canceladas();
     DetenerBarridoAntesDeCerrar();
     const bool importando = Importacion->RetenerCierre();
     if (!importando && TNMEcho::EsperasActivas() == 0) {
+        // A command whose save waited for another program and was cancelled: written now, unless
+        // this wait is cancelled too, which keeps the window open.
+        if (documento_->Canceladas() == canceladas && documento_->PorGuardar())
+            Dialogos::Protegido(this, [this] { documento_->GuardarDatos(); });
+        if (documento_->Canceladas() != canceladas) {
+            evento->ignore();
+            return;
+        }
         QWidget::closeEvent(evento);
         return;
     }

@@ -156,9 +156,10 @@ private:
     bool hayCoincidencia_ = false;
     bool modoComprobar_ = false;
     bool cierrePendiente_ = false;
-    bool consultando_ = false;            // this window's lookup waits
-    bool haySeleccionAlPulsar_ = true;    // an entry was selected at the last press in the list
-    QPointer<QWidget> frmComprobarTodos_; // a TfrmComprobarTodos
+    bool consultando_ = false;                    // this window's lookup waits
+    bool haySeleccionAlPulsar_ = true;            // an entry was selected at the last press in the list
+    std::optional<QString> tituloAntesDeEsperar_; // while another program holds the list
+    QPointer<QWidget> frmComprobarTodos_;         // a TfrmComprobarTodos
     int enManejador_ = 0;
 };
 

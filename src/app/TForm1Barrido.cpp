@@ -30,8 +30,12 @@ void TForm1::ComprobarTodosClick() {
                              QStringLiteral("Tolvena"), Dialogos::Icono::Informacion);
         return;
     }
+    // A save cancelled while another program held the list: no sweep starts.
     try {
-        GuardarDatos();
+        if (!Doc().GuardarDatos()) {
+            Doc().TerminarBarrido();
+            return;
+        }
     } catch (...) {
         Doc().TerminarBarrido();
         throw;

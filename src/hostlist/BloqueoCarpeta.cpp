@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/BloqueoCarpeta.h"
 
+#include "hostlist/ClaseCarpeta.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,18 +24,27 @@ flock Rango(short clase, off_t byte) {
     return l;
 }
 
-#ifdef F_OFD_SETLKW
-constexpr int Esperar = F_OFD_SETLKW;
+#ifdef F_OFD_SETLK
 constexpr int SinEsperar = F_OFD_SETLK;
 #else
-constexpr int Esperar = F_SETLKW;
 constexpr int SinEsperar = F_SETLK;
 #endif
+
+// Another holds the byte; any other failure (no locks on this filesystem) leaves it unlocked.
+bool Ocupado(int codigo) {
+    return codigo == EAGAIN || codigo == EACCES;
+}
 
 } // namespace
 
 BloqueoCarpeta::BloqueoCarpeta(const QString& rutaDatos)
-    : rutaBloqueo_(QFileInfo(rutaDatos).path() + QLatin1Char('/') + NombreFichero), rutaDatos_(rutaDatos) {}
+    : rutaBloqueo_(QFileInfo(rutaDatos).path() + QLatin1Char('/') + NombreFichero), rutaDatos_(rutaDatos) {
+    const QString carpeta = QFileInfo(rutaDatos).path();
+    if (!ClaseCarpeta::De(carpeta).cerrojosCruzan) {
+        cambioRed_ = std::make_unique<CerrojoFichero>(carpeta + QLatin1Char('/') + NombreCambioRed);
+        barridoRed_ = std::make_unique<CerrojoFichero>(carpeta + QLatin1Char('/') + NombreBarridoRed);
+    }
+}
 
 BloqueoCarpeta::~BloqueoCarpeta() {
     SoltarBarrido();
@@ -47,16 +58,27 @@ int BloqueoCarpeta::Abrir() const {
     return d;
 }
 
-BloqueoCarpeta::Cambio::Cambio(const BloqueoCarpeta& bloqueo) : descriptor_(bloqueo.Abrir()) {
-    if (descriptor_ < 0)
-        return;
-    flock l = Rango(F_WRLCK, ByteCambio);
-    // Anything but an interruption (no locks on this filesystem) leaves the change unlocked.
-    while (::fcntl(descriptor_, Esperar, &l) != 0 && errno == EINTR) {
+BloqueoCarpeta::Cambio::Cambio(BloqueoCarpeta& bloqueo) : bloqueo_(bloqueo), descriptor_(bloqueo.Abrir()) {}
+
+bool BloqueoCarpeta::Cambio::Intentar() {
+    if (!byteTomado_) {
+        if (descriptor_ >= 0) {
+            flock l = Rango(F_WRLCK, ByteCambio);
+            int r = 0;
+            while ((r = ::fcntl(descriptor_, SinEsperar, &l)) != 0 && errno == EINTR) {
+            }
+            if (r != 0 && Ocupado(errno))
+                return false;
+        }
+        byteTomado_ = true;
     }
+    // The byte first, always: programs on this machine then wait on it, not on the file.
+    return !bloqueo_.cambioRed_ || bloqueo_.cambioRed_->Intentar() != CerrojoFichero::Resultado::Ocupado;
 }
 
 BloqueoCarpeta::Cambio::~Cambio() {
+    if (bloqueo_.cambioRed_)
+        bloqueo_.cambioRed_->Soltar();
     if (descriptor_ >= 0)
         ::close(descriptor_); // releases the lock
 }
@@ -65,19 +87,29 @@ bool BloqueoCarpeta::TomarBarrido() {
     if (barrido_ >= 0)
         return true;
     const int d = Abrir();
-    if (d < 0)
-        return true;
-    flock l = Rango(F_WRLCK, ByteBarrido);
-    if (::fcntl(d, SinEsperar, &l) == 0) {
-        barrido_ = d;
-        return true;
+    if (d >= 0) {
+        flock l = Rango(F_WRLCK, ByteBarrido);
+        if (::fcntl(d, SinEsperar, &l) != 0) {
+            const int codigo = errno;
+            ::close(d);
+            if (Ocupado(codigo))
+                return false;
+        } else {
+            barrido_ = d;
+        }
     }
-    const int codigo = errno;
-    ::close(d);
-    return codigo != EAGAIN && codigo != EACCES;
+    if (barridoRed_ && barridoRed_->Intentar() == CerrojoFichero::Resultado::Ocupado) {
+        if (barrido_ >= 0)
+            ::close(barrido_);
+        barrido_ = -1;
+        return false;
+    }
+    return true;
 }
 
 void BloqueoCarpeta::SoltarBarrido() {
+    if (barridoRed_)
+        barridoRed_->Soltar();
     if (barrido_ >= 0)
         ::close(barrido_);
     barrido_ = -1;

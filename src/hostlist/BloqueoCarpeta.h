@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostlist/CerrojoFichero.h"
+
 #include <QString>
+
+#include <memory>
 
 // The lock every program on one folder takes around each change of the list, so a check of the
 // file, the change and the write are one step among them all. It lives in a hidden file beside the
@@ -11,6 +15,10 @@
 // program that dies releases its locks with its descriptors. Byte 0 guards one change at a time;
 // byte 1 is held by a sweep for its whole run, so a folder has one sweep at a time.
 //
+// Where those locks stay on each client (sshfs, and any filesystem not known to hand them to its
+// server) an exclusive lock file of its own (CerrojoFichero) is taken as well, for changes and for
+// the sweep, so programs on other machines are excluded too.
+//
 // Where the lock file cannot be made (a folder that may not be written) the data file itself is
 // locked: nobody can replace it by rename there, so every program locks the same file. Where the
 // filesystem has no locks at all, the changes go unlocked: each one still checks the file against
@@ -18,22 +26,30 @@
 class BloqueoCarpeta {
 public:
     static inline const QString NombreFichero = QStringLiteral(".IP_Data.dat.lock");
+    // The lock files for other machines, beside it; each with ".toma" added while one is taken over.
+    static inline const QString NombreCambioRed = QStringLiteral(".IP_Data.dat.lock-red");
+    static inline const QString NombreBarridoRed = QStringLiteral(".IP_Data.dat.lock-red-barrido");
 
     explicit BloqueoCarpeta(const QString& rutaDatos);
     ~BloqueoCarpeta();
     BloqueoCarpeta(const BloqueoCarpeta&) = delete;
     BloqueoCarpeta& operator=(const BloqueoCarpeta&) = delete;
 
-    // Held while it lives; waits for the other programs' changes to end.
+    // Held once Intentar has said so, until it goes. Never waits: the caller decides how.
     class Cambio {
     public:
-        explicit Cambio(const BloqueoCarpeta& bloqueo);
+        explicit Cambio(BloqueoCarpeta& bloqueo);
         ~Cambio();
         Cambio(const Cambio&) = delete;
         Cambio& operator=(const Cambio&) = delete;
 
+        // True once held (or where there is nothing to take); false while another program holds it.
+        bool Intentar();
+
     private:
+        BloqueoCarpeta& bloqueo_;
         int descriptor_ = -1;
+        bool byteTomado_ = false;
     };
 
     // False when another sweep holds the folder; true also where there are no locks to take.
@@ -46,4 +62,6 @@ private:
     QString rutaBloqueo_;
     QString rutaDatos_;
     int barrido_ = -1;
+    std::unique_ptr<CerrojoFichero> cambioRed_;
+    std::unique_ptr<CerrojoFichero> barridoRed_;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Documento.h"
 
+#include "hostlist/ClaseCarpeta.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
@@ -14,10 +15,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <iterator>
 #include <optional>
@@ -50,7 +54,7 @@ struct Documento::Recarga {
 Documento::Documento(QString ruta, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
       vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_),
-      historial_(new Historial(this)) {
+      firmaFiable_(ClaseCarpeta::De(QFileInfo(ruta_).path()).firmaFiable), historial_(new Historial(this)) {
     reintento_->setSingleShot(true);
     connect(vigilancia_, &VigilanciaDatos::Cambiado, this, &Documento::CambioDeFuera);
     connect(reintento_, &QTimer::timeout, this, &Documento::CambioDeFuera);
@@ -85,8 +89,13 @@ void Documento::CargarDatos() {
     Reaplicar();
 }
 
-void Documento::GuardarDatos() {
-    Transaccion();
+bool Documento::GuardarDatos() {
+    return Transaccion();
+}
+
+bool Documento::PorGuardar() const {
+    return std::any_of(pendientes_.begin(), pendientes_.end(),
+                       [](const Pendiente& p) { return p.efecto != Efecto::Marcador; });
 }
 
 void Documento::Anadir(const Entrada& entrada) {
@@ -131,7 +140,8 @@ void Documento::Reordenar(Orden modo) {
     if (modo == lista_->ModoOrden())
         return;
     const Orden antes = lista_->ModoOrden();
-    GuardarDatos();
+    if (!GuardarDatos())
+        return;
     // The entries just written, under the new order's keys.
     lista_->Reordenar(modo);
     PasoHistorial paso;
@@ -473,6 +483,13 @@ qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs)
     return 0;
 }
 
+void Documento::Esperar(qint64 ms) {
+    esperoEnTransaccion_ = enTransaccion_;
+    QEventLoop espera;
+    QTimer::singleShot(static_cast<int>(ms), &espera, &QEventLoop::quit);
+    espera.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 void Documento::EsperarQuieto() {
     QElapsedTimer reloj;
     reloj.start();
@@ -480,22 +497,50 @@ void Documento::EsperarQuieto() {
         const qint64 falta = QuietoDentroDeMs(FirmaFichero::DeRuta(ruta_), reloj.elapsed());
         if (falta == 0)
             return;
-        // The event loop runs meanwhile, the user's input held back for after the command.
-        QEventLoop espera;
-        QTimer::singleShot(static_cast<int>(std::min<qint64>(falta, 50)), &espera, &QEventLoop::quit);
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
+        Esperar(std::min<qint64>(falta, 50));
+    }
+}
+
+bool Documento::EsperarBloqueo(BloqueoCarpeta::Cambio& cambio) {
+    if (cambio.Intentar())
+        return true;
+    QElapsedTimer reloj;
+    reloj.start();
+    qint64 pregunta = esperaPreguntaMs_;
+    struct Aviso {
+        bool& b;
+        ~Aviso() { b = false; }
+    } aviso{esperandoAOtro_};
+    for (;;) {
+        Esperar(25);
+        if (cambio.Intentar())
+            return true;
+        if (!esperandoAOtro_ && reloj.elapsed() >= AvisoEsperaMs) {
+            esperandoAOtro_ = true;
+            emit EsperaEmpezada();
+        }
+        if (SeguirEsperando && reloj.elapsed() >= pregunta) {
+            if (!SeguirEsperando())
+                return false;
+            if (cambio.Intentar())
+                return true;
+            pregunta = reloj.elapsed() + esperaPreguntaMs_;
+        }
     }
 }
 
 bool Documento::TomarDeFuera() {
     const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
-    // Gone: the write puts it back.
-    if (!ahora.existe || (conocida_ && ahora == version_.firma))
+    // Gone: the write puts it back. Where the system's word on the file may come from a client's
+    // cache, only its bytes tell.
+    if (firmaFiable_ && (!ahora.existe || (conocida_ && ahora == version_.firma)))
         return false;
     std::optional<LectorTexto> lector;
     try {
-        lector.emplace(ruta_);
-    } catch (const EInOutError&) {
+        Leer(lector);
+    } catch (const EInOutError& e) {
+        if (!firmaFiable_ && e.Codigo() == ENOENT)
+            return false;
         fallida_ = ahora;
         vigilancia_->Anotar(ahora);
         throw;
@@ -517,10 +562,39 @@ bool Documento::TomarDeFuera() {
     return true;
 }
 
+// Where a client may have cached which file the name stands for, the file opened must be the one
+// the folder's listing names: one another machine has just replaced is read again shortly, until the
+// client has let the old binding go (GlusterFS keeps it up to a second), for EsperaMaximaMs at most.
+void Documento::Leer(std::optional<LectorTexto>& lector) const {
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
+        const quint64 listado = firmaFiable_ ? 0 : InodoListado(ruta_);
+        lector.emplace(ruta_);
+        if (listado == 0 || static_cast<quint64>(lector->Firma().nodo) == listado || reloj.elapsed() >= EsperaMaximaMs)
+            return;
+        QThread::msleep(50);
+    }
+}
+
 // The effects are in the list already, and pending: taken in, an outside version gets them again.
 // The lock is let go before anything is said: a slot that opens a box must not keep other programs
 // waiting on it.
-void Documento::Transaccion() {
+//
+// While it waits, the event loop runs: what starts another transaction meanwhile (a lookup's answer,
+// a sweep's save) leaves its effect pending for this one to write.
+bool Documento::Transaccion() {
+    if (enTransaccion_)
+        return false;
+    enTransaccion_ = true;
+    struct Fin {
+        Documento& d;
+        ~Fin() {
+            d.enTransaccion_ = false;
+            if (std::exchange(d.esperoEnTransaccion_, false))
+                emit d.EsperaTerminada();
+        }
+    } fin{*this};
     // A reload under way is of no use now: the transaction takes the file in itself.
     if (recarga_) {
         recarga_->tarea.Esperar();
@@ -528,9 +602,14 @@ void Documento::Transaccion() {
     }
     EsperarQuieto();
     try {
-        const BloqueoCarpeta::Cambio cambio(bloqueo_);
+        BloqueoCarpeta::Cambio cambio(bloqueo_);
+        if (!EsperarBloqueo(cambio)) {
+            ++canceladas_;
+            return false;
+        }
         const VigilanciaDatos::Pausa pausa(*vigilancia_);
         TomarDeFuera();
+        QuitarRestosDeGuardado(ruta_);
         Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
         pendientes_.clear();
     } catch (const EInOutError& e) {
@@ -538,6 +617,7 @@ void Documento::Transaccion() {
         throw;
     }
     emit Guardada();
+    return true;
 }
 
 void Documento::RecargarSiCambiado() {
@@ -574,8 +654,11 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     r->colacion = lista_->ColacionDeOrden().Clonar();
     r->colacionTipos = lista_->ColacionDeTipos().Clonar();
     const bool conocida = conocida_;
-    r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_] {
+    r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_, renovar = !firmaFiable_] {
         try {
+            // The listing binds the name afresh where a client can; the transaction checks it.
+            if (renovar)
+                InodoListado(ruta);
             LectorTexto lector(ruta);
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.

@@ -6,6 +6,7 @@
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
+#include "hostlist/FicheroTexto.h"
 #include "hostlist/FirmaFichero.h"
 #include "hostlist/Historial.h"
 
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,8 +51,10 @@ public:
     // The file as at start, read into the list (which is not emptied first); a missing file is
     // created empty.
     void CargarDatos();
-    // The list as it stands, written in one transaction; the type list is rebuilt from it.
-    void GuardarDatos();
+    // The list as it stands, written in one transaction; the type list is rebuilt from it. False
+    // when it was not written now: the wait for another program was cancelled, or it was asked for
+    // from inside another transaction's wait, which writes it. The effects stay pending meanwhile.
+    bool GuardarDatos();
 
     // The commands: each applies its effect to the list and saves it, and is one step of the history.
     void Anadir(const Entrada& entrada); // added, or replacing the entry of its name
@@ -102,6 +106,21 @@ public:
     bool RecargaEnCurso() const { return recarga_ != nullptr; }
     // Effects applied to the list that the file does not hold yet.
     int Pendientes() const { return static_cast<int>(pendientes_.size()); }
+    // Some of them are a command's, not a failed re-check's placeholder: the next save must write them.
+    bool PorGuardar() const;
+
+    // While another program holds the list, a transaction waits with the event loop running (the
+    // user's input held back). Asked every EsperaPreguntaMs whether to go on waiting: false cancels
+    // the transaction, its effects kept pending. Not set: it waits as long as it takes.
+    std::function<bool()> SeguirEsperando;
+    // A transaction is under way: its wait runs the event loop, so a close must wait for it.
+    bool EnTransaccion() const { return enTransaccion_; }
+    // Transactions cancelled so far, counted.
+    quint64 Canceladas() const { return canceladas_; }
+    static constexpr int AvisoEsperaMs = 500;
+    static constexpr int EsperaPreguntaMs = 10000;
+    // Tests: asked after this instead.
+    void FijarEsperaPregunta(int ms) { esperaPreguntaMs_ = ms; }
 
     // How long a file rewritten in place must have held still before it is taken in, and the
     // longest a command waits for that; and the longest it waits for a line a writer still at work
@@ -117,6 +136,8 @@ signals:
     void Guardada();
     void FalloAlGuardar(const EInOutError& error); // also thrown to the caller
     void FalloAlCargar(const EInOutError& error);  // of RecargarSiCambiado only
+    void EsperaEmpezada();                         // another program has held the list for AvisoEsperaMs
+    void EsperaTerminada();                        // a transaction that ran the event loop while it waited has ended
 
 private:
     enum class Efecto { Poner, Quitar, Direccion, Marcador, Paso };
@@ -138,9 +159,12 @@ private:
     bool Aplicar(const Pendiente& p); // false when it no longer applies, and is dropped
     void Reaplicar();
     void Anotar(const VersionFichero& version);
-    void Transaccion();
+    bool Transaccion();
     void EsperarQuieto();
-    bool TomarDeFuera(); // throws EInOutError; true when the list was replaced
+    bool EsperarBloqueo(BloqueoCarpeta::Cambio& cambio); // false: cancelled
+    void Esperar(qint64 ms);                             // the event loop runs, the user's input held back
+    bool TomarDeFuera();                                 // throws EInOutError; true when the list was replaced
+    void Leer(std::optional<LectorTexto>& lector) const; // throws EInOutError; the file the folder names
     struct Recarga;
     void EmpezarRecarga(const FirmaFichero& ahora);
     void TerminarRecarga();
@@ -153,6 +177,12 @@ private:
     VigilanciaDatos* vigilancia_ = nullptr;
     QTimer* reintento_ = nullptr;
     BloqueoCarpeta bloqueo_;
+    bool firmaFiable_ = false; // an unchanged signature spares reading the file
+    bool enTransaccion_ = false;
+    bool esperandoAOtro_ = false;
+    bool esperoEnTransaccion_ = false; // the event loop ran during this transaction
+    quint64 canceladas_ = 0;
+    int esperaPreguntaMs_ = EsperaPreguntaMs;
     VersionFichero version_; // the version last read or written
     bool conocida_ = false;
     FirmaFichero fallida_; // a state of the file that could not be read, told of once

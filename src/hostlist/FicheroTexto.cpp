@@ -3,14 +3,17 @@
 
 #include "hostlist/EInOutError.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +28,27 @@ qsizetype FinDeTexto(const QByteArray& datos) {
     return z < 0 ? datos.size() : z;
 }
 constexpr qsizetype TamBuffer = qsizetype{64} * 1024;
+
+// A new file's name beside the target: a dot, the target's name, a dot, and a random 32-bit number in
+// base 36 (at most seven characters).
+QString PrefijoTemporal(const QFileInfo& objetivo) {
+    return objetivo.path() + QStringLiteral("/.") + objetivo.fileName() + QLatin1Char('.');
+}
+QString NombreTemporal(const QFileInfo& objetivo) {
+    return PrefijoTemporal(objetivo) + QString::number(QRandomGenerator::global()->generate(), 36);
+}
+bool EsSufijoTemporal(const char* s) {
+    const size_t largo = std::strlen(s);
+    if (largo == 0 || largo > 7)
+        return false;
+    for (size_t i = 0; i < largo; ++i)
+        if (!((s[i] >= '0' && s[i] <= '9') || (s[i] >= 'a' && s[i] <= 'z')))
+            return false;
+    // The folder's lock file has a name of that shape, and is no save's.
+    bool ok = false;
+    const quint64 valor = QByteArray(s).toULongLong(&ok, 36);
+    return ok && valor <= 0xFFFFFFFFULL && std::strcmp(s, "lock") != 0;
+}
 
 // The system's error number of a failed call. errno is cleared before each call we test; where the
 // file layer left none (another platform, or a refusal Qt made by itself) Qt's error class is used.
@@ -57,18 +81,34 @@ LectorTexto::LectorTexto(const QString& ruta) {
     // until the file held still from the first byte to the last.
     for (int intento = 0;; ++intento) {
         const FirmaFichero antes = FirmaFichero::DeDescriptor(f.handle());
-        errno = 0;
-        if (!f.seek(0))
-            throw EInOutError(CodigoDeFallo(f, errno), ruta);
-        datos_ = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            throw EInOutError(CodigoDeFallo(f, errno), ruta);
+        LeerHastaElFin(f.handle(), antes.tamano, ruta);
         firma_ = FirmaFichero::DeDescriptor(f.handle());
         if (firma_ == antes || intento == 3)
             break;
     }
     f.close();
     fin_ = FinDeTexto(datos_);
+}
+
+// Until the system says the file ends: a size a network client cached is only a first guess.
+void LectorTexto::LeerHastaElFin(int descriptor, qint64 tamano, const QString& ruta) {
+    if (::lseek(descriptor, 0, SEEK_SET) != 0)
+        throw EInOutError(errno, ruta);
+    datos_.resize(std::max<qint64>(tamano, 0) + 1);
+    qsizetype leidos = 0;
+    for (;;) {
+        if (leidos == datos_.size())
+            datos_.resize(datos_.size() * 2);
+        const ssize_t n = ::read(descriptor, datos_.data() + leidos, static_cast<size_t>(datos_.size() - leidos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EInOutError(errno, ruta);
+        if (n == 0)
+            break;
+        leidos += n;
+    }
+    datos_.resize(leidos);
 }
 
 LectorTexto LectorTexto::DesdeBytes(QByteArray contenido) {
@@ -127,10 +167,9 @@ EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
 
     // Hidden, so nobody takes a save in progress for a file of theirs.
     // Relative as given: a folder whose name is not UTF-8 has no absolute path Qt could spell.
-    const QString prefijo = objetivo.path() + QStringLiteral("/.") + objetivo.fileName() + QLatin1Char('.');
     int codigo = 0;
     for (int intento = 0; intento < 100; ++intento) {
-        temporal_ = prefijo + QString::number(QRandomGenerator::global()->generate(), 36);
+        temporal_ = NombreTemporal(objetivo);
         // 0666: the mode a new file gets, less the umask, as for any file the user makes.
         descriptor_ = ::open(QFile::encodeName(temporal_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         codigo = errno;
@@ -252,4 +291,42 @@ void EscritorTexto::CerrarEnSuSitio() {
     descriptor_ = -1;
     cerrado_ = true;
     buffer_ = QByteArray();
+}
+
+void QuitarRestosDeGuardado(const QString& ruta, qint64 edadMinimaMs) {
+    const QFileInfo objetivo(ruta);
+    const QByteArray carpeta = QFile::encodeName(objetivo.path());
+    const QByteArray inicio = "." + QFile::encodeName(objetivo.fileName()) + ".";
+    DIR* dir = ::opendir(carpeta.constData());
+    if (!dir)
+        return;
+    const qint64 ahoraNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    while (const dirent* e = ::readdir(dir)) {
+        if (std::strncmp(e->d_name, inicio.constData(), static_cast<size_t>(inicio.size())) != 0 ||
+            !EsSufijoTemporal(e->d_name + inicio.size()))
+            continue;
+        const QByteArray camino = carpeta + '/' + e->d_name;
+        struct stat s {};
+        if (::lstat(camino.constData(), &s) != 0 || !S_ISREG(s.st_mode))
+            continue;
+        const qint64 escritoNs = qint64{s.st_mtim.tv_sec} * 1000000000 + s.st_mtim.tv_nsec;
+        if (ahoraNs - escritoNs >= edadMinimaMs * 1000000)
+            (void)::unlink(camino.constData());
+    }
+    ::closedir(dir);
+}
+
+quint64 InodoListado(const QString& ruta) {
+    const QFileInfo info(ruta);
+    DIR* dir = ::opendir(QFile::encodeName(info.path()).constData());
+    if (!dir)
+        return 0;
+    const QByteArray nombre = QFile::encodeName(info.fileName());
+    quint64 inodo = 0;
+    while (const dirent* e = ::readdir(dir))
+        if (nombre == e->d_name)
+            inodo = e->d_ino;
+    ::closedir(dir);
+    // FUSE's word for an inode number its filesystem does not give.
+    return inodo == 0xFFFFFFFFULL ? 0 : inodo;
 }

@@ -33,6 +33,7 @@ public:
 
 private:
     LectorTexto() = default;
+    void LeerHastaElFin(int descriptor, qint64 tamano, const QString& ruta); // throws EInOutError
     QByteArray datos_;
     FirmaFichero firma_;
     qsizetype pos_ = 0;
@@ -59,16 +60,26 @@ public:
     const FirmaFichero& Firma() const { return firma_; }
 
 private:
-    void Volcar();                                        // throws EInOutError
+    void Volcar();                                         // throws EInOutError
     void EscribirTodo(const char* datos, qsizetype largo); // throws EInOutError
     void CerrarEnSuSitio();
     [[noreturn]] void Fallar(int codigo);
 
-    QString destino_;   // the target, symbolic links followed
-    QString temporal_;  // the new file beside it; empty when writing in place
+    QString destino_;  // the target, symbolic links followed
+    QString temporal_; // the new file beside it; empty when writing in place
     int descriptor_ = -1;
     bool enSuSitio_ = false;
     bool cerrado_ = false;
     QByteArray buffer_; // in place, everything until Cerrar
     FirmaFichero firma_;
 };
+
+// Removes what interrupted saves of `ruta` left beside it: files named as EscritorTexto names its new
+// files, and not written for `edadMinimaMs`. Nothing else, whatever its name looks like.
+void QuitarRestosDeGuardado(const QString& ruta, qint64 edadMinimaMs = 60000);
+
+// The inode number the folder's listing gives the file at `ruta`, 0 when it gives none (not there,
+// or a filesystem that leaves it unknown). A network client may keep a name bound to the file it
+// named before another machine replaced it, and open that one; its listing comes from the server,
+// and binds the name afresh where the client can (FUSE's readdirplus).
+quint64 InodoListado(const QString& ruta);

@@ -28,14 +28,14 @@ ObservadorTemporal::ObservadorTemporal(Observador observador)
 RespondedorTemporal::RespondedorTemporal(Respondedor respondedor)
     : SustitucionTemporal(RespondedorActual(), std::move(respondedor)) {}
 
-bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo) {
+bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo, const QString& si) {
     if (ObservadorActual()) {
         const Mensaje m{dueno, texto, titulo, Icono::Pregunta};
         ObservadorActual()(m);
         return !RespondedorActual() || RespondedorActual()(m);
     }
     QMessageBox box(QMessageBox::Question, titulo, texto, QMessageBox::NoButton, dueno);
-    QPushButton* aceptar = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+    QPushButton* aceptar = box.addButton(si, QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     box.setDefaultButton(aceptar);
     box.exec();

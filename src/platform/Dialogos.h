@@ -26,8 +26,9 @@ struct Mensaje {
 // A modal box with an OK button, owned by `dueno`.
 void MessageBox(QWidget* dueno, const QString& texto, const QString& titulo, Icono icono);
 
-// A modal question with the buttons "Aceptar" (the default) and "Cancelar": true for "Aceptar".
-bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo);
+// A modal question with the buttons `si` (the default) and "Cancelar": true for `si`.
+bool Preguntar(QWidget* dueno, const QString& texto, const QString& titulo,
+               const QString& si = QStringLiteral("Aceptar"));
 
 // Tests: while one of these lives, no box is shown; its observer gets each message instead, questions
 // too. The observer before it comes back when it goes, so a fixture inside another leaves the outer one's.
@@ -37,7 +38,8 @@ public:
     explicit ObservadorTemporal(Observador observador);
 };
 
-// Tests: while one of these lives, it answers the questions an observer sees ("Aceptar" when none does).
+// Tests: while one of these lives, it answers the questions an observer sees (the default button when
+// none does).
 using Respondedor = std::function<bool(const Mensaje&)>;
 class RespondedorTemporal : public SustitucionTemporal<Respondedor> {
 public:

@@ -5,6 +5,10 @@
 #include "hostlist/ListaTipos.h"
 #include "support/ApoyoPruebas.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 #include <QtTest>
@@ -14,6 +18,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -101,6 +108,45 @@ private slots:
         }
         QCOMPARE(fallos, 0);
         QCOMPARE(perdidas, 0);
+    }
+
+    // A transaction removes what interrupted saves left beside the list a minute ago or more, and
+    // nothing else, whatever its name looks like.
+    void restosDeGuardado() {
+        DirectorioTemporal dir;
+        EscribirBytes("IP_Data.dat", Fichero({{"srv0", "10.0.0.1", "Web"}}));
+        struct Caso {
+            const char* nombre;
+            int edadS;
+            bool quitado;
+        };
+        const Caso casos[] = {
+            {".IP_Data.dat.1x2y3z", 61, true},    {".IP_Data.dat.0", 3600, true},
+            {".IP_Data.dat.1z141z3", 61, true},   {".IP_Data.dat.1x2y3z4", 30, false}, // still being written, maybe
+            {".IP_Data.dat.1z141z4", 61, false},                                       // past the largest 32-bit number
+            {".IP_Data.dat.12345678", 61, false}, {".IP_Data.dat.ABC123", 61, false},
+            {".IP_Data.dat.lock", 61, false},     {".IP_Data.dat.lock-red", 61, false},
+            {".IP_Data.dat.", 61, false},         {"IP_Data.dat.1x2y3z", 61, false},
+            {".otra.dat.1x2y3z", 61, false},      {".IP_Data.dat.a.b", 61, false},
+        };
+        const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+        for (const Caso& c : casos) {
+            EscribirBytes(c.nombre, "x");
+            QFile f(c.nombre);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::fromSecsSinceEpoch(ahora - c.edadS), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(QDir().mkdir(".IP_Data.dat.d1r"));
+        const QByteArray viejo = QFile::encodeName(".IP_Data.dat.d1r");
+        const timespec tiempos[2] = {{ahora - 3600, 0}, {ahora - 3600, 0}};
+        QVERIFY(utimensat(AT_FDCWD, viejo.constData(), tiempos, 0) == 0);
+
+        Documento d;
+        d.CargarDatos();
+        d.Anadir({"srv1", "10.0.0.2", "Web"});
+        for (const Caso& c : casos)
+            QVERIFY2(QFile::exists(c.nombre) != c.quitado, c.nombre);
+        QVERIFY(QFileInfo(".IP_Data.dat.d1r").isDir());
     }
 };
 
