@@ -151,8 +151,7 @@ void BM_RefOrdenar(benchmark::State& state) {
     for (auto _ : state)
         if (std::system(orden.c_str()) != 0)
             state.SkipWithError("sort failed");
-    state.counters["cpu_sort_s"] =
-        benchmark::Counter(SegundosDeHijos() - antes, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_sort_s"] = benchmark::Counter(SegundosDeHijos() - antes, benchmark::Counter::kAvgIterations);
 }
 
 // The floor of a scan in any order: memmem over the whole file's bytes, the names and all.
@@ -410,6 +409,24 @@ int Rondas(int k, int n, bool variado) {
     return 0;
 }
 
+// The memory of one load of the file in this fresh process, and after three reloads.
+void Memoria(const QString& ruta, const char* como) {
+    const long antes = KilosDe("VmRSS:");
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista, ruta);
+    std::printf("%d entries, %d types (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n",
+                lista.Cuenta(), tipos.Cuenta(), como, static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0,
+                KilosDe("VmRSS:") / 1024.0, KilosDe("VmHWM:") / 1024.0);
+    // As after three outside changes: each empties the list and loads the file again.
+    for (int i = 0; i < 3; ++i) {
+        lista.Vaciar();
+        CargarDatos(lista, ruta);
+        std::printf("after reload %d: process %.0f MB, peak %.0f MB\n", i + 1, KilosDe("VmRSS:") / 1024.0,
+                    KilosDe("VmHWM:") / 1024.0);
+    }
+}
+
 bool grande = false;
 
 void Tamanos(benchmark::internal::Benchmark* b, std::vector<int64_t> resto = {}) {
@@ -454,9 +471,10 @@ void Registrar() {
 
 // `bench_tolvena --generar N FILE` writes a data file of N entries for the start-up measurement;
 // `--generar-ordenado N FILE` the same entries in list order; `--memoria N [ordenado]` prints the
-// memory of one load in this fresh process, and after three reloads; `--grande` adds the 1,000,000
-// column; `--rondas K N [variado]` times each against its reference round by round; `--generar-variado
-// N FILE` writes the varied list.
+// memory of one load in this fresh process, and after three reloads (`--memoria-de FILE` of that file); `--grande` adds
+// the 1,000,000 column; `--rondas K N [variado]` times each against its reference round by round; `--generar-variado N
+// FILE` writes the varied list; `--generar-forma FORM N FILE [ordenado]` one of the shapes of EntradasDeForma (tipos,
+// tipos300, prefijos, realista), as generated or in list order.
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--rondas")
         return Rondas(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "variado");
@@ -465,6 +483,24 @@ int main(int argc, char** argv) {
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(FicheroVariado(std::atoi(argv[2]))) >= 0
                    ? 0
                    : 1;
+    }
+    if (argc >= 5 && std::string(argv[1]) == "--generar-forma") {
+        std::vector<Entrada> entradas = EntradasDeForma(argv[2], std::atoi(argv[3]));
+        if (entradas.empty())
+            return 1;
+        const QString ruta = QString::fromLocal8Bit(argv[4]);
+        if (argc > 5 && std::string(argv[5]) == "ordenado") {
+            ListaTipos tipos;
+            ListaEntradas lista(tipos);
+            lista.InsertarVarias(std::move(entradas));
+            GuardarDatos(lista, tipos, ruta);
+            return 0;
+        }
+        QByteArray bytes;
+        for (const Entrada& e : entradas)
+            bytes += e.nombre + "\r\n" + e.ip + "\r\n" + e.tipo + "\r\n";
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() ? 0 : 1;
     }
     if (argc == 4 && std::string(argv[1]) == "--generar") {
         EscribirFichero(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
@@ -481,26 +517,12 @@ int main(int argc, char** argv) {
         if (std::system(hijo.c_str()) != 0)
             return 1;
         const QString ruta = QStringLiteral("/tmp/tolvena_memoria_%1.dat").arg(getpid());
-        const long antes = KilosDe("VmRSS:");
-        int cuenta = 0;
-        {
-            ListaTipos tipos;
-            ListaEntradas lista(tipos);
-            CargarDatos(lista, ruta);
-            cuenta = lista.Cuenta();
-            std::printf("%d entries (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n", cuenta,
-                        argc > 3 ? "in list order" : "as generated",
-                        static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0, KilosDe("VmRSS:") / 1024.0,
-                        KilosDe("VmHWM:") / 1024.0);
-            // As after three outside changes: each empties the list and loads the file again.
-            for (int i = 0; i < 3; ++i) {
-                lista.Vaciar();
-                CargarDatos(lista, ruta);
-            }
-            std::printf("after three reloads: process %.0f MB, peak %.0f MB\n", KilosDe("VmRSS:") / 1024.0,
-                        KilosDe("VmHWM:") / 1024.0);
-        }
+        Memoria(ruta, argc > 3 ? "in list order" : "as generated");
         QFile::remove(ruta);
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--memoria-de") {
+        Memoria(QString::fromLocal8Bit(argv[2]), argv[2]);
         return 0;
     }
     std::vector<char*> resto;

@@ -11,8 +11,6 @@
 #include "hostlist/MezclaParalela.h"
 #include "hostlist/Paralelo.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -63,8 +61,9 @@ QByteArray Prestado(QByteArrayView v) {
     return QByteArray::fromRawData(v.data(), v.size());
 }
 
-// One copy of each type a part meets, for its rows to point to, with the hash of each copy's bytes,
-// in the order the part met them.
+// Each type a part meets once, for its rows to point to while the load lasts, with the hash of each
+// one's bytes, in the order the part met them. They are views of the records' bytes: the load keeps
+// copies of only those it keeps, after all parts are read.
 class TiposDeParte {
 public:
     TiposDeParte(std::deque<QByteArray>& copias, std::vector<size_t>& hashes) : copias_(copias), hashes_(hashes) {}
@@ -77,7 +76,7 @@ public:
         for (; huecos_[r].second != nullptr; r = (r + 1) & mascara)
             if (huecos_[r].first == hash && *huecos_[r].second == texto)
                 return huecos_[r].second;
-        copias_.push_back(texto.toByteArray());
+        copias_.push_back(QByteArray::fromRawData(texto.data(), texto.size()));
         hashes_.push_back(hash);
         huecos_[r] = {hash, &copias_.back()};
         return &copias_.back();
@@ -102,42 +101,82 @@ private:
     std::vector<std::pair<size_t, const QByteArray*>> huecos_; // a power of two, at most half used
 };
 
+// Where a copy of a type lies: its part, and its place in that part's copies.
+struct SitioTipo {
+    quint32 parte;
+    quint32 pos;
+    bool operator==(const SitioTipo& o) const { return parte == o.parte && pos == o.pos; }
+};
+
 // For each part's copies of its types (in the order the part met them), the copy the whole load
 // keeps of that text: the earliest part's. The texts are shared out by their hashes' top bits
 // among tables filled on several threads, each walking the parts in order, so the copy kept is the
 // one a single pass would keep.
-std::vector<std::vector<const QByteArray*>> UnaCopiaPorTexto(
-    const std::vector<std::unique_ptr<std::deque<QByteArray>>>& tipos, const std::vector<std::vector<size_t>>& hashes) {
+std::vector<std::vector<SitioTipo>> UnaCopiaPorTexto(const std::vector<std::unique_ptr<std::deque<QByteArray>>>& tipos,
+                                                     const std::vector<std::vector<size_t>>& hashes) {
     constexpr size_t NumTablas = 16;
     const auto tablaDe = [](size_t hash) { return hash >> (sizeof(size_t) * 8 - 4); };
-    std::vector<std::vector<const QByteArray*>> unico(tipos.size());
+    std::vector<std::vector<SitioTipo>> unico(tipos.size());
     for (size_t h = 0; h < tipos.size(); ++h)
         unico[h].resize(tipos[h]->size());
     // Each table's copies, part by part and in each part's order.
-    std::array<std::vector<std::pair<quint32, quint32>>, NumTablas> deTabla;
+    std::array<std::vector<SitioTipo>, NumTablas> deTabla;
     for (size_t h = 0; h < tipos.size(); ++h)
         for (size_t k = 0; k < hashes[h].size(); ++k)
-            deTabla[tablaDe(hashes[h][k])].emplace_back(static_cast<quint32>(h), static_cast<quint32>(k));
+            deTabla[tablaDe(hashes[h][k])].push_back({static_cast<quint32>(h), static_cast<quint32>(k)});
     EnParalelo(NumTablas, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t tabla = desde; tabla < hasta; ++tabla) {
             size_t tam = 16;
             while (tam < deTabla[tabla].size() * 2)
                 tam *= 2;
-            std::vector<std::pair<size_t, const QByteArray*>> huecos(tam, {0, nullptr});
-            for (const auto& [h, k] : deTabla[tabla]) {
-                const size_t hash = hashes[h][k];
-                const QByteArray& t = (*tipos[h])[k];
+            // The copy kept, plus one in its part (0: free).
+            std::vector<SitioTipo> huecos(tam, {0, 0});
+            for (const SitioTipo& s : deTabla[tabla]) {
+                const size_t hash = hashes[s.parte][s.pos];
+                const QByteArray& t = (*tipos[s.parte])[s.pos];
                 size_t r = hash & (tam - 1);
-                while (huecos[r].second != nullptr && (huecos[r].first != hash || *huecos[r].second != t))
+                while (huecos[r].pos != 0 && (hashes[huecos[r].parte][huecos[r].pos - 1] != hash ||
+                                              (*tipos[huecos[r].parte])[huecos[r].pos - 1] != t))
                     r = (r + 1) & (tam - 1);
-                if (huecos[r].second == nullptr)
-                    huecos[r] = {hash, &t};
-                unico[h][k] = huecos[r].second;
+                if (huecos[r].pos == 0)
+                    huecos[r] = {s.parte, s.pos + 1};
+                unico[s.parte][s.pos] = {huecos[r].parte, huecos[r].pos - 1};
             }
         }
     });
     return unico;
 }
+
+// A part's copies by their address, and where each text's copy kept by the whole load lies.
+class DestinosDeParte {
+public:
+    explicit DestinosDeParte(size_t copias) {
+        size_t tam = 16;
+        while (tam < copias * 2)
+            tam *= 2;
+        huecos_.assign(tam, {nullptr, nullptr});
+    }
+    void Poner(const QByteArray* copia, const QByteArray* destino) {
+        size_t r = Ranura(copia);
+        while (huecos_[r].first != nullptr)
+            r = (r + 1) & (huecos_.size() - 1);
+        huecos_[r] = {copia, destino};
+    }
+    const QByteArray* Destino(const QByteArray* copia) const {
+        size_t r = Ranura(copia);
+        while (huecos_[r].first != copia)
+            r = (r + 1) & (huecos_.size() - 1);
+        return huecos_[r].second;
+    }
+
+private:
+    size_t Ranura(const QByteArray* p) const {
+        return static_cast<size_t>((static_cast<quint64>(reinterpret_cast<quintptr>(p)) * 0x9E3779B97F4A7C15ull) >>
+                                   32) &
+               (huecos_.size() - 1);
+    }
+    std::vector<std::pair<const QByteArray*, const QByteArray*>> huecos_; // a power of two, at most half used
+};
 
 } // namespace
 
@@ -484,32 +523,55 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
             }
         }
     });
-    // One copy of each type for the whole load, the first part's: the type list knows a type it
-    // holds by its bytes' address. The load's types go to the type list in the order first met.
-    if (tipos.size() > 1) {
-        const std::vector<std::vector<const QByteArray*>> unico = UnaCopiaPorTexto(tipos, hashes);
-        EnParalelo(tipos.size(), 1, [&](size_t, size_t desde, size_t hasta) {
-            for (size_t h = desde; h < hasta; ++h) {
-                QHash<const QByteArray*, const QByteArray*> cambios;
-                for (size_t k = 0; k < unico[h].size(); ++k)
-                    if (unico[h][k] != &(*tipos[h])[k])
-                        cambios.insert(&(*tipos[h])[k], unico[h][k]);
-                if (!cambios.isEmpty())
-                    for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
-                        if (const auto it = cambios.constFind(filas[i].tipo); it != cambios.constEnd())
-                            filas[i].tipo = *it;
-            }
-        });
-        for (size_t h = 0; h < tipos.size(); ++h)
-            for (size_t k = 0; k < unico[h].size(); ++k)
-                if (unico[h][k] == &(*tipos[h])[k])
-                    lista.tiposEnOrden.push_back(unico[h][k]);
+    // One copy of each type for the whole load, the first part's, made into one store in the order
+    // first met. The type list knows a type it holds by its bytes' address, and a type costs its
+    // text once, however many parts met it.
+    std::vector<std::vector<SitioTipo>> unico;
+    if (partes > 1) {
+        unico = UnaCopiaPorTexto(tipos, hashes);
     } else {
-        for (const QByteArray& t : *tipos[0])
-            lista.tiposEnOrden.push_back(&t);
+        unico.resize(1);
+        for (quint32 k = 0; k < tipos[0]->size(); ++k)
+            unico[0].push_back({0, k});
     }
-    for (auto& t : tipos)
-        lista.tipos.push_back(std::move(t));
+    const auto propia = [&unico](size_t h, size_t k) {
+        return unico[h][k] == SitioTipo{static_cast<quint32>(h), static_cast<quint32>(k)};
+    };
+    // Each part's kept types' places in the store.
+    std::vector<std::vector<quint32>> enAlmacen(partes);
+    std::vector<size_t> antes(partes + 1, 0);
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            enAlmacen[h].resize(unico[h].size());
+            quint32 propios = 0;
+            for (size_t k = 0; k < unico[h].size(); ++k)
+                if (propia(h, k))
+                    enAlmacen[h][k] = propios++;
+            antes[h + 1] = propios;
+        }
+    });
+    for (size_t h = 0; h < partes; ++h)
+        antes[h + 1] += antes[h];
+    auto almacen = std::make_unique<std::deque<QByteArray>>(antes[partes]);
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            std::deque<QByteArray>& vistas = *tipos[h];
+            DestinosDeParte destinos(vistas.size());
+            for (size_t k = 0; k < vistas.size(); ++k) {
+                const SitioTipo& s = unico[h][k];
+                QByteArray& destino = (*almacen)[antes[s.parte] + enAlmacen[s.parte][s.pos]];
+                if (propia(h, k))
+                    destino = QByteArray(vistas[k].constData(), vistas[k].size());
+                destinos.Poner(&vistas[k], &destino);
+            }
+            for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
+                filas[i].tipo = destinos.Destino(filas[i].tipo);
+        }
+    });
+    tipos.clear();
+    for (const QByteArray& t : *almacen)
+        lista.tiposEnOrden.push_back(&t);
+    lista.tipos.push_back(std::move(almacen));
     // Shares in order among themselves too need no merge: each one's last row is its greatest. Shares
     // sorted by their words alone are merged so and put in the whole order afterwards, with every
     // row's pair: those of the shares in order are made then.
