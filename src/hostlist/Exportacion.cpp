@@ -2,73 +2,248 @@
 #include "hostlist/Exportacion.h"
 
 #include "hostlist/Ansi.h"
+#include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+#include "hostlist/Paralelo.h"
+#include "hostlist/RegistrosDeTexto.h"
 #include "hostlist/TextoDireccion.h"
 
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-QByteArray Utf8(const QByteArray& ansi) {
-    return AnsiAUnicode(ansi).toUtf8();
-}
+// Output is handed on in pieces of about this size.
+constexpr qsizetype BytesPorSalida = qsizetype{1} << 20;
+// Entries formatted on one thread: a share is worth a worker.
+constexpr size_t EntradasPorHilo = 8192;
+constexpr char CtrlZ = 26;
 
-QByteArray CampoCsv(const QByteArray& ansi) {
-    QByteArray t = Utf8(ansi);
-    const bool comillas = t.contains(',') || t.contains('"') || t.contains('\r') || t.contains('\n') ||
-                          t.startsWith(' ') || t.endsWith(' ') || t.startsWith('\t') || t.endsWith('\t');
-    if (!comillas)
+// Each byte of the code page as UTF-8, from the one conversion the program uses, so the bytes
+// written are the same as text converted through a QString.
+const std::array<std::string, 256>& TablaUtf8() {
+    static const std::array<std::string, 256> tabla = [] {
+        std::array<std::string, 256> t;
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] = AnsiAUnicode(QByteArray(1, static_cast<char>(b))).toUtf8().toStdString();
         return t;
-    t.replace('"', "\"\"");
-    return '"' + t + '"';
+    }();
+    return tabla;
 }
 
-QByteArray Csv(const ListaEntradas& lista) {
-    QByteArray r = QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("Servidor,Dirección IP,Tipo\r\n").toUtf8();
-    for (int i = 0; i < lista.Cuenta(); ++i) {
-        const Entrada& e = lista.EntradaEn(i);
-        r += CampoCsv(e.nombre) + ',' + CampoCsv(e.ip) + ',' + CampoCsv(e.tipo) + "\r\n";
+void AnadirUtf8(QByteArrayView ansi, QByteArray& r) {
+    const std::array<std::string, 256>& tabla = TablaUtf8();
+    // At most three bytes of UTF-8 for each byte of the code page.
+    const qsizetype antes = r.size();
+    r.resize(antes + 3 * ansi.size());
+    char* p = r.data() + antes;
+    for (const char c : ansi) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            *p++ = c;
+        } else {
+            const std::string& u = tabla[static_cast<unsigned char>(c)];
+            std::memcpy(p, u.data(), u.size());
+            p += u.size();
+        }
     }
-    return r;
+    r.truncate(p - r.constData());
+}
+
+void AnadirCampoCsv(QByteArrayView ansi, QByteArray& r) {
+    // The quote's tests hold for the UTF-8 text as for the bytes: none of these characters is above 0x7F.
+    const bool comillas = ansi.contains(',') || ansi.contains('"') || ansi.contains('\r') || ansi.contains('\n') ||
+                          ansi.startsWith(' ') || ansi.endsWith(' ') || ansi.startsWith('\t') || ansi.endsWith('\t');
+    if (!comillas) {
+        AnadirUtf8(ansi, r);
+        return;
+    }
+    r.append('"');
+    for (qsizetype i = 0; i < ansi.size(); ++i) {
+        if (ansi[i] == '"')
+            r.append('"');
+        AnadirUtf8(ansi.sliced(i, 1), r);
+    }
+    r.append('"');
 }
 
 // The name as a hosts file takes it: ASCII, international names in their IDNA form; nothing when it
 // cannot stand there (empty, a blank or a comment sign inside, no ASCII form).
-std::optional<QByteArray> NombreHosts(const QByteArray& ansi) {
+std::optional<QByteArray> NombreHosts(QByteArrayView ansi) {
     if (ansi.isEmpty())
         return std::nullopt;
     for (const char c : ansi)
         if (static_cast<unsigned char>(c) <= ' ' || c == '#' || c == 127)
             return std::nullopt;
-    return NombreAscii(ansi);
+    return NombreAscii(ansi.toByteArray());
 }
 
-QByteArray Hosts(const ListaEntradas& lista) {
-    QByteArray r;
-    for (int i = 0; i < lista.Cuenta(); ++i) {
-        const Entrada& e = lista.EntradaEn(i);
-        const std::optional<QByteArray> nombre = NombreHosts(e.nombre);
-        QByteArray linea;
-        if (nombre && EsDireccionIP(e.ip))
-            linea = e.ip + '\t' + *nombre;
-        else
-            linea = "# " + Utf8(e.ip) + '\t' + Utf8(e.nombre);
-        if (!e.tipo.isEmpty())
-            linea += "\t# " + Utf8(e.tipo);
-        r += linea + '\n';
-    }
-    return r;
+QByteArray Cabecera(FormatoExportacion formato) {
+    if (formato == FormatoExportacion::Csv)
+        return QByteArrayLiteral("\xEF\xBB\xBF") + QStringLiteral("Servidor,Dirección IP,Tipo\r\n").toUtf8();
+    return {};
 }
 
-QByteArray Tolvena(const ListaEntradas& lista) {
-    QByteArray r;
-    for (int i = 0; i < lista.Cuenta(); ++i) {
-        const Entrada& e = lista.EntradaEn(i);
-        r += e.nombre + "\r\n" + e.ip + "\r\n" + e.tipo + "\r\n";
+// One entry's lines.
+void AnadirEntrada(FormatoExportacion formato, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                   QByteArray& r) {
+    switch (formato) {
+    case FormatoExportacion::Csv:
+        AnadirCampoCsv(nombre, r);
+        r.append(',');
+        AnadirCampoCsv(ip, r);
+        r.append(',');
+        AnadirCampoCsv(tipo, r);
+        r.append("\r\n");
+        return;
+    case FormatoExportacion::Hosts: {
+        const std::optional<QByteArray> ascii = NombreHosts(nombre);
+        if (ascii && EsDireccionIP(ip.toByteArray())) {
+            r.append(ip);
+            r.append('\t');
+            r.append(*ascii);
+        } else {
+            r.append("# ");
+            AnadirUtf8(ip, r);
+            r.append('\t');
+            AnadirUtf8(nombre, r);
+        }
+        if (!tipo.isEmpty()) {
+            r.append("\t# ");
+            AnadirUtf8(tipo, r);
+        }
+        r.append('\n');
+        return;
     }
-    return r;
+    case FormatoExportacion::Tolvena:
+        r.append(nombre);
+        r.append("\r\n");
+        r.append(ip);
+        r.append("\r\n");
+        r.append(tipo);
+        r.append("\r\n");
+        return;
+    }
+}
+
+// The text of a file in pieces that each end where a record ends, the last where the text ends
+// (its physical end or the first Ctrl-Z), read a piece at a time.
+class LectorPorPiezas {
+public:
+    LectorPorPiezas(const QString& ruta, qsizetype bytesPorPieza) : ruta_(ruta), bytesPorPieza_(bytesPorPieza) {
+        fd_ = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            throw EInOutError(errno, ruta_);
+    }
+    ~LectorPorPiezas() { ::close(fd_); }
+    LectorPorPiezas(const LectorPorPiezas&) = delete;
+    LectorPorPiezas& operator=(const LectorPorPiezas&) = delete;
+
+    // From the start again.
+    void Rebobinar() {
+        pos_ = 0;
+        fin_ = false;
+        resto_.clear();
+    }
+
+    // False at the end of the text.
+    bool Siguiente(QByteArray& pieza) {
+        QByteArray buf = std::move(resto_);
+        resto_ = QByteArray();
+        for (;;) {
+            if (!fin_)
+                Leer(buf);
+            const qsizetype corte = FinDelUltimoRegistro(buf);
+            if (fin_) {
+                pieza = std::move(buf);
+                return !pieza.isEmpty();
+            }
+            if (corte > 0) {
+                resto_ = buf.sliced(corte);
+                buf.truncate(corte);
+                pieza = std::move(buf);
+                return true;
+            }
+        }
+    }
+
+private:
+    void Leer(QByteArray& buf) {
+        const qsizetype antes = buf.size();
+        buf.resize(antes + bytesPorPieza_);
+        ssize_t n;
+        do
+            n = ::pread(fd_, buf.data() + antes, static_cast<size_t>(bytesPorPieza_), pos_);
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            throw EInOutError(errno, ruta_);
+        buf.resize(antes + n);
+        pos_ += n;
+        if (n == 0)
+            fin_ = true;
+        if (const void* z = std::memchr(buf.constData() + antes, CtrlZ, static_cast<size_t>(n))) {
+            buf.truncate(static_cast<const char*>(z) - buf.constData());
+            fin_ = true;
+        }
+    }
+
+    // Where the last record whose three line ends are all known ends; 0: none.
+    qsizetype FinDelUltimoRegistro(const QByteArray& buf) const {
+        const char* const p = buf.constData();
+        const char* const e = p + buf.size();
+        qsizetype corte = 0;
+        int lineas = 0;
+        for (const char* q = p;;) {
+            const auto* cr = static_cast<const char*>(std::memchr(q, '\r', static_cast<size_t>(e - q)));
+            if (cr == nullptr)
+                break;
+            const char* siguiente = cr + 1;
+            // A CR at the end of what was read: the LF that may follow belongs to it.
+            if (siguiente == e && !fin_)
+                break;
+            if (siguiente < e && *siguiente == '\n')
+                ++siguiente;
+            if (++lineas % 3 == 0)
+                corte = siguiente - p;
+            q = siguiente;
+        }
+        return corte;
+    }
+
+    QString ruta_;
+    qsizetype bytesPorPieza_;
+    int fd_ = -1;
+    off_t pos_ = 0;
+    bool fin_ = false;
+    QByteArray resto_;
+};
+
+// The records' lines, formatted on several threads, each part's in its own buffer, handed on in order.
+void EscribirRegistros(const RegistrosDeTexto& registros, FormatoExportacion formato, const EscribirPieza& escribir) {
+    const size_t partes = registros.Partes();
+    std::vector<QByteArray> salida(partes);
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            salida[h].reserve(static_cast<qsizetype>((registros.PrimeroDe(h + 1) - registros.PrimeroDe(h)) * 64));
+            auto recorrido = registros.Recorrer(h);
+            RegistroVista r;
+            while (recorrido.Siguiente(r))
+                AnadirEntrada(formato, r.nombre, r.ip, r.tipo, salida[h]);
+        }
+    });
+    for (const QByteArray& s : salida)
+        if (!s.isEmpty())
+            escribir(s);
 }
 
 } // namespace
@@ -83,20 +258,82 @@ std::optional<FormatoExportacion> FormatoDeNombre(QStringView nombre) {
     return std::nullopt;
 }
 
-QByteArray Exportar(const ListaEntradas& lista, FormatoExportacion formato) {
-    switch (formato) {
-    case FormatoExportacion::Csv:
-        return Csv(lista);
-    case FormatoExportacion::Hosts:
-        return Hosts(lista);
-    case FormatoExportacion::Tolvena:
-        break;
+void ExportarPorPiezas(const ListaEntradas& lista, FormatoExportacion formato, const EscribirPieza& escribir) {
+    if (const QByteArray cabecera = Cabecera(formato); !cabecera.isEmpty())
+        escribir(cabecera);
+    const auto n = static_cast<size_t>(lista.Cuenta());
+    // A few pieces at a time, each formatted on a thread of its own.
+    constexpr size_t Tanda = MaxPartes * EntradasPorHilo;
+    for (size_t desde = 0; desde < n; desde += Tanda) {
+        const size_t hasta = std::min(n, desde + Tanda);
+        std::vector<QByteArray> salida(PartesParalelas(hasta - desde, EntradasPorHilo));
+        EnParalelo(hasta - desde, EntradasPorHilo, [&](size_t h, size_t primero, size_t ultimo) {
+            for (size_t i = desde + primero; i < desde + ultimo; ++i) {
+                const int pos = static_cast<int>(i);
+                AnadirEntrada(formato, lista.NombreEn(pos), lista.IpEn(pos), lista.TipoEn(pos), salida[h]);
+            }
+        });
+        for (const QByteArray& s : salida)
+            if (!s.isEmpty())
+                escribir(s);
     }
-    return Tolvena(lista);
+}
+
+QByteArray Exportar(const ListaEntradas& lista, FormatoExportacion formato) {
+    QByteArray r;
+    ExportarPorPiezas(lista, formato, [&r](QByteArrayView pieza) { r.append(pieza); });
+    return r;
 }
 
 void ExportarAFichero(const ListaEntradas& lista, FormatoExportacion formato, const QString& ruta) {
     EscritorTexto escritor(ruta);
-    escritor.EscribirBytes(Exportar(lista, formato));
+    // Small pieces gathered, so the file is written in a few big writes.
+    QByteArray junto;
+    ExportarPorPiezas(lista, formato, [&](QByteArrayView pieza) {
+        junto.append(pieza);
+        if (junto.size() >= BytesPorSalida) {
+            escritor.EscribirBytes(junto);
+            junto.clear();
+        }
+    });
+    escritor.EscribirBytes(junto);
     escritor.Cerrar();
+}
+
+void ExportarFichero(const QString& ruta, FormatoExportacion formato, const EscribirPieza& escribir,
+                     qsizetype bytesPorPieza) {
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    if (!QFileInfo::exists(ruta)) {
+        ExportarPorPiezas(lista, formato, escribir);
+        return;
+    }
+    // A directory opens, and fails as the data file's reader fails.
+    if (QFileInfo(ruta).isDir())
+        throw EInOutError(EISDIR, ruta);
+    LectorPorPiezas lector(ruta, bytesPorPieza);
+    bool enOrden = true;
+    {
+        // The last record of the piece before lies in that piece's bytes, kept until the next is checked.
+        QByteArray pieza;
+        QByteArray anterior;
+        std::optional<RegistroVista> ultimo;
+        while (enOrden && lector.Siguiente(pieza)) {
+            const RegistrosDeTexto registros(pieza, QByteArrayView(pieza));
+            enOrden = lista.EnOrdenEstricto(registros, ultimo, lista.ColacionDeOrden());
+            anterior = std::move(pieza);
+        }
+    }
+    if (!enOrden) {
+        LectorTexto entero(ruta);
+        lista.InsertarVarias(RegistrosDeTexto(entero));
+        ExportarPorPiezas(lista, formato, escribir);
+        return;
+    }
+    if (const QByteArray cabecera = Cabecera(formato); !cabecera.isEmpty())
+        escribir(cabecera);
+    lector.Rebobinar();
+    QByteArray pieza;
+    while (lector.Siguiente(pieza))
+        EscribirRegistros(RegistrosDeTexto(pieza, QByteArrayView(pieza)), formato, escribir);
 }

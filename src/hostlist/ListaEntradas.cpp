@@ -958,6 +958,77 @@ void ListaEntradas::Reordenar(Orden modo) {
     Sustituir(std::move(nueva));
 }
 
+bool ListaEntradas::EnOrdenEstricto(const RegistrosDeTexto& registros, std::optional<RegistroVista>& ultimo,
+                                    const Colacion& colacion) const {
+    const size_t partes = registros.Partes();
+    std::vector<std::unique_ptr<Colacion>> copias(partes);
+    for (size_t h = 1; h < partes; ++h)
+        copias[h] = colacion.Clonar();
+    // Each part's first and last record, their rows and the types these point to.
+    struct Extremo {
+        QByteArray tipo;
+        Fila fila;
+        Par par;
+    };
+    const auto llenar = [this](Extremo& e, const RegistroVista& r, const Colacion& c) {
+        e.tipo = QByteArray::fromRawData(r.tipo.data(), r.tipo.size());
+        LlenarFila(e.fila, modoOrden_, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip, &e.tipo, c,
+                   e.par.siguientes.data());
+        e.par.prefijo = e.fila.prefijo;
+        e.par.fila = &e.fila;
+    };
+    const auto menor = [](const Extremo& a, const Extremo& b, const Colacion& c) {
+        if (!MismasPalabras(a.par, b.par))
+            return PorPalabras(a.par, b.par);
+        return Desempate(a.fila, b.fila, c);
+    };
+    std::vector<std::unique_ptr<Extremo[]>> extremos(partes);
+    std::vector<RegistroVista> ultimos(partes);
+    std::vector<char> enOrden(partes, 1);
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            const Colacion& c = h == 0 ? colacion : *copias[h];
+            // The part's first and last, and two rows read in turn (they point into themselves: never moved).
+            extremos[h] = std::make_unique<Extremo[]>(4);
+            Extremo* anterior = &extremos[h][2];
+            Extremo* actual = &extremos[h][3];
+            auto recorrido = registros.Recorrer(h);
+            RegistroVista r;
+            for (bool primero = true; recorrido.Siguiente(r); primero = false) {
+                llenar(*actual, r, c);
+                if (primero) {
+                    llenar(extremos[h][0], r, c);
+                } else if (!menor(*anterior, *actual, c)) {
+                    enOrden[h] = 0;
+                    return;
+                }
+                std::swap(anterior, actual);
+                ultimos[h] = r;
+            }
+            if (registros.PrimeroDe(h) < registros.PrimeroDe(h + 1))
+                llenar(extremos[h][1], ultimos[h], c);
+        }
+    });
+    if (std::find(enOrden.begin(), enOrden.end(), 0) != enOrden.end())
+        return false;
+    // Across the parts, and from the record before them.
+    std::optional<Extremo> antes;
+    if (ultimo) {
+        antes.emplace();
+        llenar(*antes, *ultimo, colacion);
+    }
+    const Extremo* previo = antes ? &*antes : nullptr;
+    for (size_t h = 0; h < partes; ++h) {
+        if (registros.PrimeroDe(h) == registros.PrimeroDe(h + 1))
+            continue;
+        if (previo != nullptr && !menor(*previo, extremos[h][0], colacion))
+            return false;
+        previo = &extremos[h][1];
+        ultimo = ultimos[h];
+    }
+    return true;
+}
+
 void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
     Vaciar();
     if (!nueva->porRegistro.empty())

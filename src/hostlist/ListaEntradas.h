@@ -16,6 +16,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Encargo;
@@ -67,6 +68,12 @@ public:
                                              const Colacion& colacion, const Colacion& colacionTipos) const;
     std::unique_ptr<ListaPreparada> Preparar(RegistrosDeTexto registros, const Colacion& colacion,
                                              const Colacion& colacionTipos) const;
+    // Whether the text's records, after `ultimo` when it holds one, stand in strictly ascending order
+    // under the list's sort mode: inserted into an empty list, each would be listed as it stands and
+    // in turn, none replacing another. `ultimo` is then the last of them (views into the records'
+    // bytes). On several threads, each with a copy of `colacion`, ColacionDeOrden()'s or a copy of it.
+    bool EnOrdenEstricto(const RegistrosDeTexto& registros, std::optional<RegistroVista>& ultimo,
+                         const Colacion& colacion) const;
     // Vaciar, then the prepared rows as InsertarVarias would have put them.
     void Sustituir(std::unique_ptr<ListaPreparada> nueva);
     const Colacion& ColacionDeOrden() const { return colacion_; }
@@ -126,6 +133,7 @@ private:
     std::vector<QByteArray> textos_;               // files' bytes, copies of inserted texts
     std::vector<std::unique_ptr<Fila[]>> bloques_; // rows
     size_t libresEnBloque_ = 0;                    // rows left in the last block, for one insertion after another
-    std::vector<std::unique_ptr<std::deque<QByteArray>>> tiposGuardados_; // one copy of each type per part of a load, one for each entry inserted alone
-    std::array<QHash<int, QVariant>, NumColumnas> cabeceras_;             // by role
+    std::vector<std::unique_ptr<std::deque<QByteArray>>>
+        tiposGuardados_; // one copy of each type per part of a load, one for each entry inserted alone
+    std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
 };
