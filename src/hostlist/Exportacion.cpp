@@ -197,27 +197,24 @@ private:
         }
     }
 
-    // Where the last record whose three line ends are all known ends; 0: none.
+    // Where the last record whose three line ends are all known ends; 0: none. Every CR ends a line:
+    // they are counted, and the last record's end is found back from the end.
     qsizetype FinDelUltimoRegistro(const QByteArray& buf) const {
         const char* const p = buf.constData();
-        const char* const e = p + buf.size();
-        qsizetype corte = 0;
-        int lineas = 0;
-        for (const char* q = p;;) {
-            const auto* cr = static_cast<const char*>(std::memchr(q, '\r', static_cast<size_t>(e - q)));
-            if (cr == nullptr)
-                break;
-            const char* siguiente = cr + 1;
-            // A CR at the end of what was read: the LF that may follow belongs to it.
-            if (siguiente == e && !fin_)
-                break;
-            if (siguiente < e && *siguiente == '\n')
-                ++siguiente;
-            if (++lineas % 3 == 0)
-                corte = siguiente - p;
-            q = siguiente;
-        }
-        return corte;
+        qsizetype largo = buf.size();
+        // A CR at the end of what was read: the LF that may follow belongs to it.
+        if (!fin_ && largo > 0 && p[largo - 1] == '\r')
+            --largo;
+        const auto lineas = static_cast<qsizetype>(std::count(p, p + largo, '\r'));
+        if (lineas < 3)
+            return 0;
+        const char* cr = p + largo;
+        for (qsizetype saltar = lineas % 3; saltar >= 0; --saltar)
+            cr = static_cast<const char*>(memrchr(p, '\r', static_cast<size_t>(cr - p)));
+        const char* siguiente = cr + 1;
+        if (siguiente < p + buf.size() && *siguiente == '\n')
+            ++siguiente;
+        return siguiente - p;
     }
 
     QString ruta_;

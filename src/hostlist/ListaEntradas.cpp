@@ -964,40 +964,40 @@ bool ListaEntradas::EnOrdenEstricto(const RegistrosDeTexto& registros, std::opti
     std::vector<std::unique_ptr<Colacion>> copias(partes);
     for (size_t h = 1; h < partes; ++h)
         copias[h] = colacion.Clonar();
-    // Each part's first and last record, their rows and the types these point to.
-    struct Extremo {
+    // A record as a row, with the type it points to; it points into itself, so it is never moved.
+    // Only neighbours are compared, by the whole comparison: the collator stops at their first
+    // difference, and no sort key is built.
+    struct Registro {
         QByteArray tipo;
         Fila fila;
-        Par par;
     };
-    const auto llenar = [this](Extremo& e, const RegistroVista& r, const Colacion& c) {
+    const auto llenar = [this](Registro& e, const RegistroVista& r) {
         e.tipo = QByteArray::fromRawData(r.tipo.data(), r.tipo.size());
-        LlenarFila(e.fila, modoOrden_, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip, &e.tipo, c,
-                   e.par.siguientes.data());
-        e.par.prefijo = e.fila.prefijo;
-        e.par.fila = &e.fila;
+        e.fila.nombre = r.nombre.data();
+        e.fila.largoNombre = static_cast<quint32>(r.nombre.size());
+        e.fila.salto = static_cast<quint8>(SaltoHastaIp(r));
+        e.fila.largoIp = static_cast<quint32>(r.ip.size());
+        e.fila.tipo = &e.tipo;
+        e.fila.modo = modoOrden_;
     };
-    const auto menor = [](const Extremo& a, const Extremo& b, const Colacion& c) {
-        if (!MismasPalabras(a.par, b.par))
-            return PorPalabras(a.par, b.par);
+    const auto menor = [](const Registro& a, const Registro& b, const Colacion& c) {
         return Desempate(a.fila, b.fila, c);
     };
-    std::vector<std::unique_ptr<Extremo[]>> extremos(partes);
+    std::vector<RegistroVista> primeros(partes);
     std::vector<RegistroVista> ultimos(partes);
     std::vector<char> enOrden(partes, 1);
     EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
             const Colacion& c = h == 0 ? colacion : *copias[h];
-            // The part's first and last, and two rows read in turn (they point into themselves: never moved).
-            extremos[h] = std::make_unique<Extremo[]>(4);
-            Extremo* anterior = &extremos[h][2];
-            Extremo* actual = &extremos[h][3];
+            Registro dos[2];
+            Registro* anterior = &dos[0];
+            Registro* actual = &dos[1];
             auto recorrido = registros.Recorrer(h);
             RegistroVista r;
             for (bool primero = true; recorrido.Siguiente(r); primero = false) {
-                llenar(*actual, r, c);
+                llenar(*actual, r);
                 if (primero) {
-                    llenar(extremos[h][0], r, c);
+                    primeros[h] = r;
                 } else if (!menor(*anterior, *actual, c)) {
                     enOrden[h] = 0;
                     return;
@@ -1005,25 +1005,24 @@ bool ListaEntradas::EnOrdenEstricto(const RegistrosDeTexto& registros, std::opti
                 std::swap(anterior, actual);
                 ultimos[h] = r;
             }
-            if (registros.PrimeroDe(h) < registros.PrimeroDe(h + 1))
-                llenar(extremos[h][1], ultimos[h], c);
         }
     });
     if (std::find(enOrden.begin(), enOrden.end(), 0) != enOrden.end())
         return false;
     // Across the parts, and from the record before them.
-    std::optional<Extremo> antes;
-    if (ultimo) {
-        antes.emplace();
-        llenar(*antes, *ultimo, colacion);
-    }
-    const Extremo* previo = antes ? &*antes : nullptr;
+    Registro previo;
+    Registro siguiente;
+    bool hayPrevio = ultimo.has_value();
+    if (hayPrevio)
+        llenar(previo, *ultimo);
     for (size_t h = 0; h < partes; ++h) {
         if (registros.PrimeroDe(h) == registros.PrimeroDe(h + 1))
             continue;
-        if (previo != nullptr && !menor(*previo, extremos[h][0], colacion))
+        llenar(siguiente, primeros[h]);
+        if (hayPrevio && !menor(previo, siguiente, colacion))
             return false;
-        previo = &extremos[h][1];
+        llenar(previo, ultimos[h]);
+        hayPrevio = true;
         ultimo = ultimos[h];
     }
     return true;
