@@ -12,10 +12,9 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
-
 
 #include <algorithm>
 #include <exception>
@@ -42,7 +41,8 @@ struct Documento::Recarga {
     VersionFichero leida;
     bool mismosBytes = false;
     std::unique_ptr<ListaPreparada> lista;
-    std::exception_ptr fallo; // the EInOutError of reading
+    std::optional<Orden> modo; // a re-sort: the file, holding the list as it stands, under this mode
+    std::exception_ptr fallo;  // the EInOutError of reading
     Encargo tarea;
 };
 
@@ -66,6 +66,7 @@ Documento::~Documento() {
 
 void Documento::Anotar(const VersionFichero& version) {
     version_ = version;
+    cambiosAlAnotar_ = cambiosLista_;
     conocida_ = true;
     fallida_ = {};
     vigilancia_->Anotar(version.firma);
@@ -109,9 +110,20 @@ void Documento::Quitar(const QByteArray& nombre) {
 }
 
 void Documento::Reordenar(Orden modo) {
+    if (modo == lista_->ModoOrden() && !recarga_)
+        return;
+    // A big list whose file holds it as it stands, nothing pending: the file is read again under the
+    // new order on a worker, as an outside change is, and the rows put in place when that is done.
+    if (!recarga_ && conocida_ && pendientes_.empty() && cambiosAlAnotar_ == cambiosLista_) {
+        const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
+        if (ahora.existe && ahora == version_.firma && ahora.tamano >= BytesParaRecargarAparte) {
+            EmpezarRecarga(ahora, modo);
+            return;
+        }
+    }
+    GuardarDatos();
     if (modo == lista_->ModoOrden())
         return;
-    GuardarDatos();
     // The entries just written, under the new order's keys.
     lista_->Reordenar(modo);
 }
@@ -203,9 +215,9 @@ void Documento::VaciarLista() {
 }
 
 void Documento::RecargarLista() {
-    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
-                                     [](const Pendiente& p) { return p.delBarrido; }),
-                      pendientes_.end());
+    pendientes_.erase(
+        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
+        pendientes_.end());
     lista_->Vaciar();
     CargarDatos();
 }
@@ -312,9 +324,12 @@ bool Documento::TomarDeFuera() {
 // The lock is let go before anything is said: a slot that opens a box must not keep other programs
 // waiting on it.
 void Documento::Transaccion() {
-    // A reload under way is of no use now: the transaction takes the file in itself.
+    // A reload under way is of no use now: the transaction takes the file in itself. A re-sort is
+    // put in place first.
     if (recarga_) {
         recarga_->tarea.Esperar();
+        if (recarga_->modo)
+            TerminarRecarga();
         recarga_.reset();
     }
     EsperarQuieto();
@@ -345,7 +360,7 @@ void Documento::RecargarSiCambiado() {
         return;
     }
     if (ahora.tamano >= BytesParaRecargarAparte) {
-        EmpezarRecarga(ahora);
+        EmpezarRecarga(ahora, std::nullopt);
         return;
     }
     try {
@@ -355,10 +370,11 @@ void Documento::RecargarSiCambiado() {
     }
 }
 
-void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
+void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> modo) {
     recarga_ = std::make_unique<Recarga>();
     Recarga* const r = recarga_.get();
     r->numero = ++recargas_;
+    r->modo = modo;
     r->ahora = ahora;
     r->conocida = version_;
     r->cambios = cambiosLista_;
@@ -371,8 +387,8 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
-            if (!r->mismosBytes)
-                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, *r->colacionTipos);
+            if (!r->mismosBytes || r->modo)
+                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, *r->colacionTipos, r->modo);
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }
@@ -392,6 +408,20 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
 void Documento::TerminarRecarga() {
     const std::unique_ptr<Recarga> r = std::move(recarga_);
     r->tarea.Esperar();
+    if (r->modo) {
+        if (r->otraVez)
+            QMetaObject::invokeMethod(this, &Documento::CambioDeFuera, Qt::QueuedConnection);
+        // The file read is the list as it stands, nothing changed here meanwhile: its rows go in
+        // whole. Otherwise the list is re-sorted here, and a change of the file seen afterwards.
+        if (!r->fallo && r->mismosBytes && r->cambios == cambiosLista_ && r->conocida.hash == version_.hash &&
+            r->conocida.firma == version_.firma) {
+            lista_->Sustituir(std::move(r->lista));
+            cambiosAlAnotar_ = cambiosLista_;
+        } else if (lista_->ModoOrden() != *r->modo) {
+            lista_->Reordenar(*r->modo);
+        }
+        return;
+    }
     // Changed here meanwhile (a command, a sweep, a save): what the worker made may be out of date,
     // and the file is looked at again.
     if (r->cambios != cambiosLista_ || r->conocida.hash != version_.hash || r->conocida.firma != version_.firma) {

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ListaEntradas;
@@ -117,7 +118,8 @@ private:
     void EsperarQuieto();
     bool TomarDeFuera(); // throws EInOutError; true when the list was replaced
     struct Recarga;
-    void EmpezarRecarga(const FirmaFichero& ahora);
+    // A reload; with `modo`, a re-sort: the file read again under that mode.
+    void EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> modo);
     void TerminarRecarga();
     // How much longer to wait before taking the file in, a command having waited `esperadoMs`; 0: go on.
     qint64 QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs) const;
@@ -136,4 +138,5 @@ private:
     std::unique_ptr<Recarga> recarga_; // a big file's reload, on a worker
     quint64 recargas_ = 0;             // reloads begun, counted
     quint64 cambiosLista_ = 0;         // every change to the list, counted
+    quint64 cambiosAlAnotar_ = 0;      // cambiosLista_ when the file last held the list
 };

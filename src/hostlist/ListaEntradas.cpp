@@ -852,9 +852,10 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::v
 }
 
 std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(RegistrosDeTexto registros, const Colacion& colacion,
-                                                        const Colacion& colacionTipos) const {
+                                                        const Colacion& colacionTipos,
+                                                        std::optional<Orden> modo) const {
     auto lista = std::make_unique<ListaPreparada>();
-    lista->modo = modoOrden_;
+    lista->modo = modo.value_or(modoOrden_);
     if (registros.Cuenta() == 0)
         return lista;
     NuevasFilas(registros, colacion, *lista);
@@ -1030,6 +1031,7 @@ bool ListaEntradas::EnOrdenEstricto(const RegistrosDeTexto& registros, std::opti
 
 void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
     Vaciar();
+    modoOrden_ = nueva->modo;
     if (!nueva->porRegistro.empty())
         Incorporar(std::move(nueva));
 }

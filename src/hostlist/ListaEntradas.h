@@ -66,15 +66,19 @@ public:
     // ColacionDeTipos(). Nothing of the list is used but its sort mode.
     std::unique_ptr<ListaPreparada> Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
                                              const Colacion& colacion, const Colacion& colacionTipos) const;
+    // The same for a text's records; under `modo` when given, as the list would hold them after
+    // SetModoOrden(modo).
     std::unique_ptr<ListaPreparada> Preparar(RegistrosDeTexto registros, const Colacion& colacion,
-                                             const Colacion& colacionTipos) const;
+                                             const Colacion& colacionTipos,
+                                             std::optional<Orden> modo = std::nullopt) const;
     // Whether the text's records, after `ultimo` when it holds one, stand in strictly ascending order
     // under the list's sort mode: inserted into an empty list, each would be listed as it stands and
     // in turn, none replacing another. `ultimo` is then the last of them (views into the records'
     // bytes). On several threads, each with a copy of `colacion`, ColacionDeOrden()'s or a copy of it.
     bool EnOrdenEstricto(const RegistrosDeTexto& registros, std::optional<RegistroVista>& ultimo,
                          const Colacion& colacion) const;
-    // Vaciar, then the prepared rows as InsertarVarias would have put them.
+    // Vaciar, then the prepared rows as InsertarVarias would have put them, under the sort mode they
+    // were prepared under.
     void Sustituir(std::unique_ptr<ListaPreparada> nueva);
     const Colacion& ColacionDeOrden() const { return colacion_; }
     const Colacion& ColacionDeTipos() const;
