@@ -13,6 +13,7 @@
 #include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/Documento.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/Importacion.h"
 #include "hostlist/ListaEntradas.h"
@@ -20,9 +21,14 @@
 #include "hostlist/ListaTipos.h"
 #include "hostlist/RegistrosDeTexto.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +39,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -427,6 +434,82 @@ void Memoria(const QString& ruta, const char* como) {
     }
 }
 
+// What the window meets with the file's list, the document's own way, a timer ticking on this
+// thread as the window's event loop would: for each header re-sort and each of three outside
+// changes, the longest gap between two ticks (the window held), the time until done, and memory.
+int Documentado(const QString& fichero) {
+    int argc = 1;
+    char nombre[] = "bench_tolvena";
+    char* argv[] = {nombre, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("IP_Data.dat");
+    if (!QFile::copy(fichero, ruta))
+        return 1;
+    QElapsedTimer reloj;
+    reloj.start();
+    Documento d(ruta);
+    d.CargarDatos();
+    const long base = KilosDe("VmRSS:");
+    std::printf("%d entries, %d types: loaded in %lld ms, %.0f MB resident, peak %.0f MB\n", d.Lista().Cuenta(),
+                d.Tipos().Cuenta(), static_cast<long long>(reloj.elapsed()), base / 1024.0, KilosDe("VmHWM:") / 1024.0);
+    // The longest gap between ticks, until `hecho`.
+    const auto medir = [&](const std::function<void()>& empezar, const std::function<bool()>& hecho) {
+        qint64 hueco = 0;
+        qint64 anterior = 0;
+        QTimer tic;
+        tic.setInterval(1);
+        QElapsedTimer t;
+        QObject::connect(&tic, &QTimer::timeout, [&] {
+            hueco = std::max(hueco, t.elapsed() - anterior);
+            anterior = t.elapsed();
+        });
+        tic.start();
+        t.start();
+        empezar();
+        hueco = std::max(hueco, t.elapsed() - anterior);
+        anterior = t.elapsed();
+        while (!hecho())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        hueco = std::max(hueco, t.elapsed() - anterior);
+        const qint64 total = t.elapsed();
+        // The list replaced is let go on a worker meanwhile: memory is read once that is done.
+        QTimer::singleShot(500, &app, [] {});
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 600);
+        QThread::msleep(300);
+        return std::make_pair(hueco, total);
+    };
+    for (const Orden modo : {Orden::PorIP, Orden::PorTipo, Orden::PorNombre}) {
+        const auto [hueco, total] = medir([&] { d.Reordenar(modo); }, [&] { return !d.RecargaEnCurso(); });
+        std::printf("re-sort by %s: window held %lld ms at most, done in %lld ms; %.0f MB resident, peak %.0f MB\n",
+                    modo == Orden::PorIP     ? "address"
+                    : modo == Orden::PorTipo ? "type"
+                                             : "name",
+                    static_cast<long long>(hueco), static_cast<long long>(total), KilosDe("VmRSS:") / 1024.0,
+                    KilosDe("VmHWM:") / 1024.0);
+    }
+    for (int r = 1; r <= 3; ++r) {
+        QFile::remove(ruta + ".nuevo");
+        QFile::copy(ruta, ruta + ".nuevo");
+        {
+            QFile f(ruta + ".nuevo");
+            f.open(QIODevice::Append);
+            f.write("zz-recarga-" + QByteArray::number(r) + ".ejemplo.es\r\n10.0.0." + QByteArray::number(r) +
+                    "\r\nWeb\r\n");
+        }
+        std::rename(QFile::encodeName(ruta + ".nuevo").constData(), QFile::encodeName(ruta).constData());
+        const int antes = d.Lista().Cuenta();
+        const auto [hueco, total] =
+            medir([&] { d.RecargarSiCambiado(); }, [&] { return !d.RecargaEnCurso() && d.Lista().Cuenta() != antes; });
+        std::printf("outside change %d: window held %lld ms at most, done in %lld ms; %.0f MB resident (%+.0f %%), "
+                    "peak %.0f MB\n",
+                    r, static_cast<long long>(hueco), static_cast<long long>(total), KilosDe("VmRSS:") / 1024.0,
+                    100.0 * static_cast<double>(KilosDe("VmRSS:") - base) / static_cast<double>(base),
+                    KilosDe("VmHWM:") / 1024.0);
+    }
+    return 0;
+}
+
 bool grande = false;
 
 void Tamanos(benchmark::internal::Benchmark* b, std::vector<int64_t> resto = {}) {
@@ -474,7 +557,8 @@ void Registrar() {
 // memory of one load in this fresh process, and after three reloads (`--memoria-de FILE` of that file); `--grande` adds
 // the 1,000,000 column; `--rondas K N [variado]` times each against its reference round by round; `--generar-variado N
 // FILE` writes the varied list; `--generar-forma FORM N FILE [ordenado]` one of the shapes of EntradasDeForma (tipos,
-// tipos300, prefijos, realista), as generated or in list order.
+// tipos300, prefijos, realista), as generated or in list order; `--documento FILE` what the window meets with
+// that file: re-sorts and outside changes, the window's longest hold and memory.
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--rondas")
         return Rondas(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "variado");
@@ -521,6 +605,8 @@ int main(int argc, char** argv) {
         QFile::remove(ruta);
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--documento")
+        return Documentado(QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && std::string(argv[1]) == "--memoria-de") {
         Memoria(QString::fromLocal8Bit(argv[2]), argv[2]);
         return 0;

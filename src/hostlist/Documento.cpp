@@ -21,6 +21,10 @@
 #include <optional>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // A file this big takes tens of milliseconds to read, parse and order: an outside change to it is
@@ -404,6 +408,19 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
     });
 }
 
+// A big list's blocks and a million small texts take milliseconds to free: a worker does it.
+void Documento::Soltar(std::unique_ptr<ListaPreparada> vieja) {
+    const auto suelta = std::make_shared<std::unique_ptr<ListaPreparada>>(std::move(vieja));
+    soltando_ = Encargo([suelta] {
+        suelta->reset();
+#ifdef __GLIBC__
+        // The small texts of a list of many types, freed among those still held, leave pages that
+        // glibc keeps unless asked: each reload would then add to the resident memory.
+        malloc_trim(0);
+#endif
+    });
+}
+
 // On the owner's thread, once the worker is done.
 void Documento::TerminarRecarga() {
     const std::unique_ptr<Recarga> r = std::move(recarga_);
@@ -415,7 +432,7 @@ void Documento::TerminarRecarga() {
         // whole. Otherwise the list is re-sorted here, and a change of the file seen afterwards.
         if (!r->fallo && r->mismosBytes && r->cambios == cambiosLista_ && r->conocida.hash == version_.hash &&
             r->conocida.firma == version_.firma) {
-            lista_->Sustituir(std::move(r->lista));
+            Soltar(lista_->Sustituir(std::move(r->lista)));
             cambiosAlAnotar_ = cambiosLista_;
         } else if (lista_->ModoOrden() != *r->modo) {
             lista_->Reordenar(*r->modo);
@@ -445,7 +462,7 @@ void Documento::TerminarRecarga() {
         return;
     }
     emit Recargando();
-    lista_->Sustituir(std::move(r->lista));
+    Soltar(lista_->Sustituir(std::move(r->lista)));
     Anotar(r->leida);
     Reaplicar();
     emit Recargada();

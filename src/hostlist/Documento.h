@@ -7,6 +7,7 @@
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FirmaFichero.h"
+#include "hostlist/Paralelo.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -18,6 +19,7 @@
 
 class ListaEntradas;
 class ListaTipos;
+struct ListaPreparada;
 class QTimer;
 class VigilanciaDatos;
 
@@ -121,6 +123,8 @@ private:
     // A reload; with `modo`, a re-sort: the file read again under that mode.
     void EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> modo);
     void TerminarRecarga();
+    // Lets what a list held go on a worker.
+    void Soltar(std::unique_ptr<ListaPreparada> vieja);
     // How much longer to wait before taking the file in, a command having waited `esperadoMs`; 0: go on.
     qint64 QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs) const;
 
@@ -136,6 +140,7 @@ private:
     std::vector<Pendiente> pendientes_;
     bool barrido_ = false;
     std::unique_ptr<Recarga> recarga_; // a big file's reload, on a worker
+    Encargo soltando_;                 // the list a reload replaced, being let go
     quint64 recargas_ = 0;             // reloads begun, counted
     quint64 cambiosLista_ = 0;         // every change to the list, counted
     quint64 cambiosAlAnotar_ = 0;      // cambiosLista_ when the file last held the list

@@ -1029,11 +1029,24 @@ bool ListaEntradas::EnOrdenEstricto(const RegistrosDeTexto& registros, std::opti
     return true;
 }
 
-void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
-    Vaciar();
+std::unique_ptr<ListaPreparada> ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
+    const bool hayFilas = !nueva->porRegistro.empty();
+    beginResetModel();
+    // The list's rows and blocks and the new ones change places.
+    filas_.swap(nueva->filas);
+    std::swap(*porNombre_, nueva->indice);
+    textos_.swap(nueva->textos);
+    bloques_.swap(nueva->bloques);
+    tiposGuardados_.swap(nueva->tipos);
+    libresEnBloque_ = 0;
     modoOrden_ = nueva->modo;
-    if (!nueva->porRegistro.empty())
-        Incorporar(std::move(nueva));
+    endResetModel();
+    if (hayFilas) {
+        emit EntradaInsertada(Cuenta());
+        // Every record offers its type, the replaced ones too.
+        tipos_.AnadirPreparados(nueva->tiposOrdenados);
+    }
+    return nueva;
 }
 
 void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
@@ -1073,7 +1086,7 @@ void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
 
     emit EntradaInsertada(Cuenta());
     // Every record offers its type, the replaced ones too.
-    tipos_.AnadirPreparados(std::move(nueva->tiposOrdenados));
+    tipos_.AnadirPreparados(nueva->tiposOrdenados);
 }
 
 Entrada ListaEntradas::EntradaEn(int pos) const {

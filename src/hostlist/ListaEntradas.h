@@ -78,8 +78,9 @@ public:
     bool EnOrdenEstricto(const RegistrosDeTexto& registros, std::optional<RegistroVista>& ultimo,
                          const Colacion& colacion) const;
     // Vaciar, then the prepared rows as InsertarVarias would have put them, under the sort mode they
-    // were prepared under.
-    void Sustituir(std::unique_ptr<ListaPreparada> nueva);
+    // were prepared under, in one reset. Gives back what the list held before and what of `nueva`
+    // it did not take, for the caller to let go where it likes (a big list's freeing takes time).
+    std::unique_ptr<ListaPreparada> Sustituir(std::unique_ptr<ListaPreparada> nueva);
     const Colacion& ColacionDeOrden() const { return colacion_; }
     const Colacion& ColacionDeTipos() const;
 
