@@ -426,7 +426,8 @@ void Documento::TerminarRecarga() {
     const std::unique_ptr<Recarga> r = std::move(recarga_);
     r->tarea.Esperar();
     if (r->modo) {
-        if (r->otraVez)
+        // The file read was not the one last read or written: it is looked at again as a change.
+        if (r->otraVez || r->fallo || !r->mismosBytes)
             QMetaObject::invokeMethod(this, &Documento::CambioDeFuera, Qt::QueuedConnection);
         // The file read is the list as it stands, nothing changed here meanwhile: its rows go in
         // whole. Otherwise the list is re-sorted here, and a change of the file seen afterwards.
