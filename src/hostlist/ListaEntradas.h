@@ -139,6 +139,6 @@ private:
     std::vector<std::unique_ptr<Fila[]>> bloques_; // rows
     size_t libresEnBloque_ = 0;                    // rows left in the last block, for one insertion after another
     std::vector<std::unique_ptr<std::deque<QByteArray>>>
-        tiposGuardados_; // one copy of each type per part of a load, one for each entry inserted alone
+        tiposGuardados_; // one copy of each type per load, one for each entry inserted alone
     std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
 };
