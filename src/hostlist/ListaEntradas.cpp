@@ -63,42 +63,49 @@ QByteArray Prestado(QByteArrayView v) {
 
 // Each type a part meets once, for its rows to point to while the load lasts, with the hash of each
 // one's bytes, in the order the part met them. They are views of the records' bytes: the load keeps
-// copies of only those it keeps, after all parts are read.
+// copies of only those it keeps, after all parts are read. Their room is reserved for every record
+// of the part, so they never move (only the pages used are ever touched) and a row's type tells its
+// place among them.
 class TiposDeParte {
 public:
-    TiposDeParte(std::deque<QByteArray>& copias, std::vector<size_t>& hashes) : copias_(copias), hashes_(hashes) {}
+    TiposDeParte(std::vector<QByteArray>& vistas, std::vector<size_t>& hashes, size_t registros)
+        : vistas_(vistas), hashes_(hashes) {
+        vistas_.reserve(registros);
+    }
     const QByteArray* Tipo(QByteArrayView texto) {
         const size_t hash = qHash(texto, size_t{0});
-        if ((copias_.size() + 1) * 2 > huecos_.size())
+        if ((vistas_.size() + 1) * 2 > huecos_.size())
             Crecer();
         const size_t mascara = huecos_.size() - 1;
         size_t r = hash & mascara;
-        for (; huecos_[r].second != nullptr; r = (r + 1) & mascara)
-            if (huecos_[r].first == hash && *huecos_[r].second == texto)
-                return huecos_[r].second;
-        copias_.push_back(QByteArray::fromRawData(texto.data(), texto.size()));
+        for (; huecos_[r].second != 0; r = (r + 1) & mascara)
+            if (huecos_[r].first == static_cast<quint32>(hash) && vistas_[huecos_[r].second - 1] == texto)
+                return &vistas_[huecos_[r].second - 1];
+        Q_ASSERT(vistas_.size() < vistas_.capacity());
+        vistas_.push_back(QByteArray::fromRawData(texto.data(), texto.size()));
         hashes_.push_back(hash);
-        huecos_[r] = {hash, &copias_.back()};
-        return &copias_.back();
+        huecos_[r] = {static_cast<quint32>(hash), static_cast<quint32>(vistas_.size())};
+        return &vistas_.back();
     }
 
 private:
     void Crecer() {
-        std::vector<std::pair<size_t, const QByteArray*>> viejos(std::max<size_t>(HuecosDeTipos, huecos_.size() * 2));
+        std::vector<std::pair<quint32, quint32>> viejos(std::max<size_t>(HuecosDeTipos, huecos_.size() * 2));
         viejos.swap(huecos_);
         const size_t mascara = huecos_.size() - 1;
         for (const auto& h : viejos)
-            if (h.second != nullptr) {
-                size_t r = h.first & mascara;
-                while (huecos_[r].second != nullptr)
+            if (h.second != 0) {
+                size_t r = hashes_[h.second - 1] & mascara;
+                while (huecos_[r].second != 0)
                     r = (r + 1) & mascara;
                 huecos_[r] = h;
             }
     }
 
-    std::deque<QByteArray>& copias_;
+    std::vector<QByteArray>& vistas_;
     std::vector<size_t>& hashes_;
-    std::vector<std::pair<size_t, const QByteArray*>> huecos_; // a power of two, at most half used
+    // A power of two, at most half used: the hash's low bits and the view's place + 1 (0: free).
+    std::vector<std::pair<quint32, quint32>> huecos_;
 };
 
 // Where a copy of a type lies: its part, and its place in that part's copies.
@@ -112,13 +119,13 @@ struct SitioTipo {
 // keeps of that text: the earliest part's. The texts are shared out by their hashes' top bits
 // among tables filled on several threads, each walking the parts in order, so the copy kept is the
 // one a single pass would keep.
-std::vector<std::vector<SitioTipo>> UnaCopiaPorTexto(const std::vector<std::unique_ptr<std::deque<QByteArray>>>& tipos,
+std::vector<std::vector<SitioTipo>> UnaCopiaPorTexto(const std::vector<std::vector<QByteArray>>& tipos,
                                                      const std::vector<std::vector<size_t>>& hashes) {
     constexpr size_t NumTablas = 16;
     const auto tablaDe = [](size_t hash) { return hash >> (sizeof(size_t) * 8 - 4); };
     std::vector<std::vector<SitioTipo>> unico(tipos.size());
     for (size_t h = 0; h < tipos.size(); ++h)
-        unico[h].resize(tipos[h]->size());
+        unico[h].resize(tipos[h].size());
     // Each table's copies, part by part and in each part's order.
     std::array<std::vector<SitioTipo>, NumTablas> deTabla;
     for (size_t h = 0; h < tipos.size(); ++h)
@@ -133,10 +140,10 @@ std::vector<std::vector<SitioTipo>> UnaCopiaPorTexto(const std::vector<std::uniq
             std::vector<SitioTipo> huecos(tam, {0, 0});
             for (const SitioTipo& s : deTabla[tabla]) {
                 const size_t hash = hashes[s.parte][s.pos];
-                const QByteArray& t = (*tipos[s.parte])[s.pos];
+                const QByteArray& t = tipos[s.parte][s.pos];
                 size_t r = hash & (tam - 1);
                 while (huecos[r].pos != 0 && (hashes[huecos[r].parte][huecos[r].pos - 1] != hash ||
-                                              (*tipos[huecos[r].parte])[huecos[r].pos - 1] != t))
+                                              tipos[huecos[r].parte][huecos[r].pos - 1] != t))
                     r = (r + 1) & (tam - 1);
                 if (huecos[r].pos == 0)
                     huecos[r] = {s.parte, s.pos + 1};
@@ -146,37 +153,6 @@ std::vector<std::vector<SitioTipo>> UnaCopiaPorTexto(const std::vector<std::uniq
     });
     return unico;
 }
-
-// A part's copies by their address, and where each text's copy kept by the whole load lies.
-class DestinosDeParte {
-public:
-    explicit DestinosDeParte(size_t copias) {
-        size_t tam = 16;
-        while (tam < copias * 2)
-            tam *= 2;
-        huecos_.assign(tam, {nullptr, nullptr});
-    }
-    void Poner(const QByteArray* copia, const QByteArray* destino) {
-        size_t r = Ranura(copia);
-        while (huecos_[r].first != nullptr)
-            r = (r + 1) & (huecos_.size() - 1);
-        huecos_[r] = {copia, destino};
-    }
-    const QByteArray* Destino(const QByteArray* copia) const {
-        size_t r = Ranura(copia);
-        while (huecos_[r].first != copia)
-            r = (r + 1) & (huecos_.size() - 1);
-        return huecos_[r].second;
-    }
-
-private:
-    size_t Ranura(const QByteArray* p) const {
-        return static_cast<size_t>((static_cast<quint64>(reinterpret_cast<quintptr>(p)) * 0x9E3779B97F4A7C15ull) >>
-                                   32) &
-               (huecos_.size() - 1);
-    }
-    std::vector<std::pair<const QByteArray*, const QByteArray*>> huecos_; // a power of two, at most half used
-};
 
 } // namespace
 
@@ -450,9 +426,7 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
                                                       : 1);
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacionPropia.Clonar();
-    std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos(partes);
-    for (auto& t : tipos)
-        t = std::make_unique<std::deque<QByteArray>>();
+    std::vector<std::vector<QByteArray>> tipos(partes);
     std::vector<std::vector<size_t>> hashes(partes);
     const auto menorEn = [&](size_t h) {
         const Colacion* colacion = h == 0 ? &colacionPropia : copias[h].get();
@@ -488,7 +462,7 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
             const size_t desde = registros.PrimeroDe(h);
             const size_t hasta = registros.PrimeroDe(h + 1);
             tramos[h] = {desde, hasta};
-            TiposDeParte tiposDeParte(*tipos[h], hashes[h]);
+            TiposDeParte tiposDeParte(tipos[h], hashes[h], hasta - desde);
             auto recorrido = registros.Recorrer(h);
             RegistroVista r;
             Par* enPares = nullptr;
@@ -531,7 +505,7 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
         unico = UnaCopiaPorTexto(tipos, hashes);
     } else {
         unico.resize(1);
-        for (quint32 k = 0; k < tipos[0]->size(); ++k)
+        for (quint32 k = 0; k < tipos[0].size(); ++k)
             unico[0].push_back({0, k});
     }
     const auto propia = [&unico](size_t h, size_t k) {
@@ -555,17 +529,17 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
     auto almacen = std::make_unique<std::deque<QByteArray>>(antes[partes]);
     EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
-            std::deque<QByteArray>& vistas = *tipos[h];
-            DestinosDeParte destinos(vistas.size());
+            const std::vector<QByteArray>& vistas = tipos[h];
+            std::vector<const QByteArray*> destinos(vistas.size());
             for (size_t k = 0; k < vistas.size(); ++k) {
                 const SitioTipo& s = unico[h][k];
                 QByteArray& destino = (*almacen)[antes[s.parte] + enAlmacen[s.parte][s.pos]];
                 if (propia(h, k))
                     destino = QByteArray(vistas[k].constData(), vistas[k].size());
-                destinos.Poner(&vistas[k], &destino);
+                destinos[k] = &destino;
             }
             for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
-                filas[i].tipo = destinos.Destino(filas[i].tipo);
+                filas[i].tipo = destinos[static_cast<size_t>(filas[i].tipo - vistas.data())];
         }
     });
     tipos.clear();
