@@ -190,6 +190,11 @@ bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& cola
     thread_local QByteArray claveB;
     ConstruirClaveEn(a.modo, a.Nombre(), a.Ip(), *a.tipo, claveA);
     ConstruirClaveEn(b.modo, b.Nombre(), b.Ip(), *b.tipo, claveB);
+    return PorClaves(a, claveA, b, claveB, colacion);
+}
+
+bool ListaEntradas::PorClaves(const Fila& a, const QByteArray& claveA, const Fila& b, const QByteArray& claveB,
+                              const Colacion& colacion) {
     // The same key twice (a name listed twice, say) is equal under the collator too.
     if (claveA == claveB)
         return a.Nombre() < b.Nombre();
@@ -939,12 +944,13 @@ bool ListaEntradas::EnOrdenEstricto(const RegistrosDeTexto& registros, std::opti
     std::vector<std::unique_ptr<Colacion>> copias(partes);
     for (size_t h = 1; h < partes; ++h)
         copias[h] = colacion.Clonar();
-    // A record as a row, with the type it points to; it points into itself, so it is never moved.
-    // Only neighbours are compared, by the whole comparison: the collator stops at their first
-    // difference, and no sort key is built.
+    // A record as a row, with the type it points to and its key; it points into itself, so it is
+    // never moved. Only neighbours are compared, by the whole comparison: the collator stops at
+    // their first difference, and no sort key is built.
     struct Registro {
         QByteArray tipo;
         Fila fila;
+        QByteArray clave;
     };
     const auto llenar = [this](Registro& e, const RegistroVista& r) {
         e.tipo = QByteArray::fromRawData(r.tipo.data(), r.tipo.size());
@@ -954,9 +960,10 @@ bool ListaEntradas::EnOrdenEstricto(const RegistrosDeTexto& registros, std::opti
         e.fila.largoIp = static_cast<quint32>(r.ip.size());
         e.fila.tipo = &e.tipo;
         e.fila.modo = modoOrden_;
+        ConstruirClaveEn(e.fila.modo, e.fila.Nombre(), e.fila.Ip(), e.tipo, e.clave);
     };
     const auto menor = [](const Registro& a, const Registro& b, const Colacion& c) {
-        return Desempate(a.fila, b.fila, c);
+        return PorClaves(a.fila, a.clave, b.fila, b.clave, c);
     };
     std::vector<RegistroVista> primeros(partes);
     std::vector<RegistroVista> ultimos(partes);

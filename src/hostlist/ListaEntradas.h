@@ -111,6 +111,9 @@ private:
     bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
     static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
     static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
+    // The same, the rows' keys built.
+    static bool PorClaves(const Fila& a, const QByteArray& claveA, const Fila& b, const QByteArray& claveB,
+                          const Colacion& colacion);
     // Fills the row for a name whose address follows it after `salto` bytes; with `siguientes`,
     // the words of sort key after the row's own go there.
     static void LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
