@@ -14,6 +14,7 @@
 #include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/Documento.h"
 #include "hostlist/FicheroImportado.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/Importacion.h"
@@ -22,10 +23,15 @@
 #include "hostlist/ListaTipos.h"
 #include "hostlist/RegistrosDeTexto.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +42,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -453,6 +460,100 @@ int Rondas(int k, int n, bool variado) {
     return 0;
 }
 
+// The memory of one load of the file in this fresh process, and after three reloads.
+void Memoria(const QString& ruta, const char* como) {
+    const long antes = KilosDe("VmRSS:");
+    ListaTipos tipos;
+    ListaEntradas lista(tipos);
+    CargarDatos(lista, ruta);
+    std::printf("%d entries, %d types (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n",
+                lista.Cuenta(), tipos.Cuenta(), como, static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0,
+                KilosDe("VmRSS:") / 1024.0, KilosDe("VmHWM:") / 1024.0);
+    // As after three outside changes: each empties the list and loads the file again.
+    for (int i = 0; i < 3; ++i) {
+        lista.Vaciar();
+        CargarDatos(lista, ruta);
+        std::printf("after reload %d: process %.0f MB, peak %.0f MB\n", i + 1, KilosDe("VmRSS:") / 1024.0,
+                    KilosDe("VmHWM:") / 1024.0);
+    }
+}
+
+// What the window meets with the file's list, the document's own way, a timer ticking on this
+// thread as the window's event loop would: for each header re-sort and each of three outside
+// changes, the longest gap between two ticks (the window held), the time until done, and memory.
+int Documentado(const QString& fichero) {
+    int argc = 1;
+    char nombre[] = "bench_tolvena";
+    char* argv[] = {nombre, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("IP_Data.dat");
+    if (!QFile::copy(fichero, ruta))
+        return 1;
+    QElapsedTimer reloj;
+    reloj.start();
+    Documento d(ruta);
+    d.CargarDatos();
+    const long base = KilosDe("VmRSS:");
+    std::printf("%d entries, %d types: loaded in %lld ms, %.0f MB resident, peak %.0f MB\n", d.Lista().Cuenta(),
+                d.Tipos().Cuenta(), static_cast<long long>(reloj.elapsed()), base / 1024.0, KilosDe("VmHWM:") / 1024.0);
+    // The longest gap between ticks, until `hecho`.
+    const auto medir = [&](const std::function<void()>& empezar, const std::function<bool()>& hecho) {
+        qint64 hueco = 0;
+        qint64 anterior = 0;
+        QTimer tic;
+        tic.setInterval(1);
+        QElapsedTimer t;
+        QObject::connect(&tic, &QTimer::timeout, [&] {
+            hueco = std::max(hueco, t.elapsed() - anterior);
+            anterior = t.elapsed();
+        });
+        tic.start();
+        t.start();
+        empezar();
+        hueco = std::max(hueco, t.elapsed() - anterior);
+        anterior = t.elapsed();
+        while (!hecho())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        hueco = std::max(hueco, t.elapsed() - anterior);
+        const qint64 total = t.elapsed();
+        // The list replaced is let go on a worker meanwhile: memory is read once that is done.
+        QTimer::singleShot(500, &app, [] {});
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 600);
+        QThread::msleep(300);
+        return std::make_pair(hueco, total);
+    };
+    for (const Orden modo : {Orden::PorIP, Orden::PorTipo, Orden::PorNombre}) {
+        const auto [hueco, total] = medir([&] { d.Reordenar(modo); }, [&] { return !d.RecargaEnCurso(); });
+        std::printf("re-sort by %s: window held %lld ms at most, done in %lld ms; %.0f MB resident, peak %.0f MB\n",
+                    modo == Orden::PorIP     ? "address"
+                    : modo == Orden::PorTipo ? "type"
+                                             : "name",
+                    static_cast<long long>(hueco), static_cast<long long>(total), KilosDe("VmRSS:") / 1024.0,
+                    KilosDe("VmHWM:") / 1024.0);
+    }
+    for (int r = 1; r <= 3; ++r) {
+        QFile::remove(ruta + ".nuevo");
+        QFile::copy(ruta, ruta + ".nuevo");
+        {
+            QFile f(ruta + ".nuevo");
+            f.open(QIODevice::Append);
+            f.write("zz-recarga-" + QByteArray::number(r) + ".ejemplo.es\r\n10.0.0." + QByteArray::number(r) +
+                    "\r\nWeb\r\n");
+        }
+        std::rename(QFile::encodeName(ruta + ".nuevo").constData(), QFile::encodeName(ruta).constData());
+        const int antes = d.Lista().Cuenta();
+        const auto [hueco, total] =
+            medir([&] { d.RecargarSiCambiado(); }, [&] { return !d.RecargaEnCurso() && d.Lista().Cuenta() != antes; });
+        std::printf("outside change %d: window held %lld ms at most, done in %lld ms; %.0f MB resident (%+.0f %%), "
+                    "peak %.0f MB\n",
+                    r, static_cast<long long>(hueco), static_cast<long long>(total), KilosDe("VmRSS:") / 1024.0,
+                    100.0 * static_cast<double>(KilosDe("VmRSS:") - base) / static_cast<double>(base),
+                    KilosDe("VmHWM:") / 1024.0);
+    }
+    return 0;
+}
+
 bool grande = false;
 
 void Tamanos(benchmark::internal::Benchmark* b, std::vector<int64_t> resto = {}) {
@@ -497,10 +598,13 @@ void Registrar() {
 
 // `bench_tolvena --generar N FILE` writes a data file of N entries for the start-up measurement;
 // `--generar-ordenado N FILE` the same entries in list order; `--memoria N [ordenado]` prints the
-// memory of one load in this fresh process, and after three reloads; `--grande` adds the 1,000,000
-// column; `--rondas K N [variado]` times each against its reference round by round; `--generar-variado
-// N FILE` writes the varied list; `--generar-importacion csv|hosts N FILE` a list from elsewhere, and
-// `--memoria-importacion csv|hosts N` the memory of importing it.
+// memory of one load in this fresh process, and after three reloads (`--memoria-de FILE` of that
+// file); `--grande` adds the 1,000,000 column; `--rondas K N [variado]` times each against its
+// reference round by round; `--generar-variado N FILE` writes the varied list; `--generar-forma FORM
+// N FILE [ordenado]` one of the shapes of EntradasDeForma (tipos, tipos300, prefijos, realista), as
+// generated or in list order; `--documento FILE` what the window meets with that file: re-sorts and
+// outside changes, the window's longest hold and memory; `--generar-importacion csv|hosts N FILE` a
+// list from elsewhere, and `--memoria-importacion csv|hosts N` the memory of importing it.
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--rondas")
         return Rondas(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "variado");
@@ -509,6 +613,24 @@ int main(int argc, char** argv) {
         return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(FicheroVariado(std::atoi(argv[2]))) >= 0
                    ? 0
                    : 1;
+    }
+    if (argc >= 5 && std::string(argv[1]) == "--generar-forma") {
+        std::vector<Entrada> entradas = EntradasDeForma(argv[2], std::atoi(argv[3]));
+        if (entradas.empty())
+            return 1;
+        const QString ruta = QString::fromLocal8Bit(argv[4]);
+        if (argc > 5 && std::string(argv[5]) == "ordenado") {
+            ListaTipos tipos;
+            ListaEntradas lista(tipos);
+            lista.InsertarVarias(std::move(entradas));
+            GuardarDatos(lista, tipos, ruta);
+            return 0;
+        }
+        QByteArray bytes;
+        for (const Entrada& e : entradas)
+            bytes += e.nombre + "\r\n" + e.ip + "\r\n" + e.tipo + "\r\n";
+        QFile f(ruta);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() ? 0 : 1;
     }
     if (argc == 4 && std::string(argv[1]) == "--generar") {
         EscribirFichero(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
@@ -534,26 +656,14 @@ int main(int argc, char** argv) {
         if (std::system(hijo.c_str()) != 0)
             return 1;
         const QString ruta = QStringLiteral("/tmp/tolvena_memoria_%1.dat").arg(getpid());
-        const long antes = KilosDe("VmRSS:");
-        int cuenta = 0;
-        {
-            ListaTipos tipos;
-            ListaEntradas lista(tipos);
-            CargarDatos(lista, ruta);
-            cuenta = lista.Cuenta();
-            std::printf("%d entries (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n", cuenta,
-                        argc > 3 ? "in list order" : "as generated",
-                        static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0, KilosDe("VmRSS:") / 1024.0,
-                        KilosDe("VmHWM:") / 1024.0);
-            // As after three outside changes: each empties the list and loads the file again.
-            for (int i = 0; i < 3; ++i) {
-                lista.Vaciar();
-                CargarDatos(lista, ruta);
-            }
-            std::printf("after three reloads: process %.0f MB, peak %.0f MB\n", KilosDe("VmRSS:") / 1024.0,
-                        KilosDe("VmHWM:") / 1024.0);
-        }
+        Memoria(ruta, argc > 3 ? "in list order" : "as generated");
         QFile::remove(ruta);
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--documento")
+        return Documentado(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--memoria-de") {
+        Memoria(QString::fromLocal8Bit(argv[2]), argv[2]);
         return 0;
     }
     std::vector<char*> resto;

@@ -133,23 +133,13 @@ Arranque Entrar(const QString& carpeta, const QByteArray& bytes = {}) {
 }
 
 // The folder's list in list order, as the window would show it at start; a folder without a data
-// file has an empty list. Read only: the file is not created, nor the folder's lock taken.
+// file has an empty list. Read only: the file is not created, nor the folder's lock taken. It is
+// written out as it is read (Responder).
 Arranque ListaExportada(const QString& carpeta, FormatoExportacion formato) {
-    const QString ruta = QDir(carpeta).filePath(NombreFicheroDatos);
-    ListaTipos tipos;
-    ListaEntradas lista(tipos);
-    try {
-        if (QFileInfo::exists(ruta)) {
-            LectorTexto lector(ruta);
-            lista.InsertarVarias(RegistrosDeTexto(lector));
-        }
-    } catch (const EInOutError& e) {
-        return Terminar(1, QStringLiteral("no se puede leer «%1»: %2.")
-                               .arg(QDir::toNativeSeparators(ruta), QString::fromUtf8(e.what())));
-    }
     Arranque r;
     r.terminar = true;
-    r.datos = Exportar(lista, formato);
+    r.exportarDe = QDir(carpeta).filePath(NombreFicheroDatos);
+    r.formato = formato;
     return r;
 }
 
@@ -170,11 +160,11 @@ bool EsInformativa(const QStringList& argumentos, Arranque& respuesta) {
     Opciones o;
     o.analizador.parse(argumentos); // unknown options are told later, once Qt has taken its own
     if (o.analizador.isSet(o.ayuda)) {
-        respuesta = Arranque{true, 0, o.analizador.helpText(), {}, {}, {}};
+        respuesta = Arranque{true, 0, o.analizador.helpText(), {}, {}, {}, {}, {}};
         return true;
     }
     if (o.analizador.isSet(o.version)) {
-        respuesta = Arranque{true, 0, TextoVersion(), {}, {}, {}};
+        respuesta = Arranque{true, 0, TextoVersion(), {}, {}, {}, {}, {}};
         return true;
     }
     return false;
@@ -232,12 +222,36 @@ int Responder(const Arranque& respuesta) {
         std::fputs(respuesta.salida.toLocal8Bit().constData(), stdout);
         std::fflush(stdout);
     }
-    if (!respuesta.datos.isEmpty()) {
-        const size_t largo = static_cast<size_t>(respuesta.datos.size());
-        if (std::fwrite(respuesta.datos.constData(), 1, largo, stdout) != largo || std::fflush(stdout) != 0) {
-            std::fputs("tolvena: no se puede escribir en la salida estándar.\n", stderr);
+    const auto escribir = [](QByteArrayView bytes) {
+        const auto largo = static_cast<size_t>(bytes.size());
+        return std::fwrite(bytes.data(), 1, largo, stdout) == largo;
+    };
+    const auto falloDeSalida = [] {
+        std::fputs("tolvena: no se puede escribir en la salida estándar.\n", stderr);
+        return 1;
+    };
+    if (!respuesta.datos.isEmpty() && (!escribir(respuesta.datos) || std::fflush(stdout) != 0))
+        return falloDeSalida();
+    if (!respuesta.exportarDe.isEmpty()) {
+        struct SalidaCortada {};
+        try {
+            ExportarFichero(respuesta.exportarDe, respuesta.formato, [&escribir](QByteArrayView pieza) {
+                if (!escribir(pieza))
+                    throw SalidaCortada{};
+            });
+        } catch (const SalidaCortada&) {
+            return falloDeSalida();
+        } catch (const EInOutError& e) {
+            std::fputs(
+                (Programa + QStringLiteral(": no se puede leer «%1»: %2.\n")
+                                .arg(QDir::toNativeSeparators(respuesta.exportarDe), QString::fromUtf8(e.what())))
+                    .toLocal8Bit()
+                    .constData(),
+                stderr);
             return 1;
         }
+        if (std::fflush(stdout) != 0)
+            return falloDeSalida();
     }
     if (!respuesta.error.isEmpty()) {
         std::fputs((respuesta.error + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostlist/Exportacion.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -10,10 +12,13 @@
 struct Arranque {
     bool terminar = false; // print salida and error, then end with estado
     int estado = 0;
-    QString salida;  // for standard output
-    QString error;   // for standard error, one line
-    QString carpeta; // the folder entered, canonical; when not terminar
-    QByteArray datos; // for standard output as they stand, after salida (an export)
+    QString salida;   // for standard output
+    QString error;    // for standard error, one line
+    QString carpeta;  // the folder entered, canonical; when not terminar
+    QByteArray datos; // for standard output as they stand, after salida
+    // An export of this data file to standard output, after salida: written as it is made.
+    QString exportarDe;
+    FormatoExportacion formato = FormatoExportacion::Csv;
 };
 
 namespace LineaDeOrdenes {

@@ -57,7 +57,10 @@ std::vector<const QByteArray*> ConjuntoPliegues::AnadirVarios(const std::vector<
     std::vector<char> nuevo(textos.size(), 0);
     EnParalelo(NumTablas, textos.size() < TextosPorHilo ? NumTablas : 1, [&](size_t, size_t primera, size_t ultima) {
         for (size_t t = primera; t < ultima; ++t) {
-            tablas_[t].Reservar(desde[t + 1] - desde[t]);
+            // Room for all at once only into an empty table: a set taking texts it mostly holds
+            // (a reload's types) would otherwise double at every call.
+            if (tablas_[t].Vacia())
+                tablas_[t].Reservar(desde[t + 1] - desde[t]);
             for (size_t k = desde[t]; k < desde[t + 1]; ++k)
                 nuevo[porTabla[k]] = static_cast<char>(tablas_[t].Anadir(*textos[porTabla[k]], hashes[porTabla[k]]));
         }

@@ -36,6 +36,7 @@ private:
         bool Anadir(QByteArrayView texto, quint64 hash);
         // Room for n more folds without growing.
         void Reservar(size_t n);
+        bool Vacia() const { return usados_ == 0; }
 
     private:
         const char* Guardar(QByteArrayView texto);

@@ -27,6 +27,10 @@
 #include <optional>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // A file this big takes tens of milliseconds to read, parse and order: an outside change to it is
@@ -47,7 +51,8 @@ struct Documento::Recarga {
     VersionFichero leida;
     bool mismosBytes = false;
     std::unique_ptr<ListaPreparada> lista;
-    std::exception_ptr fallo; // the EInOutError of reading
+    std::optional<Orden> modo; // a re-sort: the file, holding the list as it stands, under this mode
+    std::exception_ptr fallo;  // the EInOutError of reading
     Encargo tarea;
 };
 
@@ -72,6 +77,7 @@ Documento::~Documento() {
 
 void Documento::Anotar(const VersionFichero& version) {
     version_ = version;
+    cambiosAlAnotar_ = cambiosLista_;
     conocida_ = true;
     fallida_ = {};
     vigilancia_->Anotar(version.firma);
@@ -137,17 +143,30 @@ void Documento::Quitar(const QByteArray& nombre) {
 }
 
 void Documento::Reordenar(Orden modo) {
-    if (modo == lista_->ModoOrden())
+    if (modo == lista_->ModoOrden() && !recarga_)
+        return;
+    // A big list whose file holds it as it stands, nothing pending: the file is read again under the
+    // new order on a worker, as an outside change is, and the rows put in place when that is done.
+    if (!recarga_ && conocida_ && pendientes_.empty() && cambiosAlAnotar_ == cambiosLista_) {
+        const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
+        if (ahora.existe && ahora == version_.firma && ahora.tamano >= BytesParaRecargarAparte) {
+            EmpezarRecarga(ahora, modo);
+            return;
+        }
+    }
+    if (!GuardarDatos() || modo == lista_->ModoOrden())
         return;
     const Orden antes = lista_->ModoOrden();
-    if (!GuardarDatos())
-        return;
     // The entries just written, under the new order's keys.
     lista_->Reordenar(modo);
+    RegistrarReordenado(antes, modo);
+}
+
+void Documento::RegistrarReordenado(Orden antes, Orden despues) {
     PasoHistorial paso;
     paso.clase = PasoHistorial::Clase::Reordenar;
     paso.ordenAntes = antes;
-    paso.ordenDespues = modo;
+    paso.ordenDespues = despues;
     historial_->Registrar(std::move(paso));
 }
 
@@ -596,8 +615,11 @@ bool Documento::Transaccion() {
         }
     } fin{*this};
     // A reload under way is of no use now: the transaction takes the file in itself.
+    // A re-sort under way is put in place first.
     if (recarga_) {
         recarga_->tarea.Esperar();
+        if (recarga_->modo)
+            TerminarRecarga();
         recarga_.reset();
     }
     EsperarQuieto();
@@ -634,7 +656,7 @@ void Documento::RecargarSiCambiado() {
         return;
     }
     if (ahora.tamano >= BytesParaRecargarAparte) {
-        EmpezarRecarga(ahora);
+        EmpezarRecarga(ahora, std::nullopt);
         return;
     }
     try {
@@ -644,10 +666,11 @@ void Documento::RecargarSiCambiado() {
     }
 }
 
-void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
+void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> modo) {
     recarga_ = std::make_unique<Recarga>();
     Recarga* const r = recarga_.get();
     r->numero = ++recargas_;
+    r->modo = modo;
     r->ahora = ahora;
     r->conocida = version_;
     r->cambios = cambiosLista_;
@@ -663,8 +686,8 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
-            if (!r->mismosBytes)
-                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, *r->colacionTipos);
+            if (!r->mismosBytes || r->modo)
+                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, *r->colacionTipos, r->modo);
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }
@@ -680,10 +703,41 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     });
 }
 
+// A big list's blocks and a million small texts take milliseconds to free: a worker does it.
+void Documento::Soltar(std::unique_ptr<ListaPreparada> vieja) {
+    const auto suelta = std::make_shared<std::unique_ptr<ListaPreparada>>(std::move(vieja));
+    soltando_ = Encargo([suelta] {
+        suelta->reset();
+#ifdef __GLIBC__
+        // The small texts of a list of many types, freed among those still held, leave pages that
+        // glibc keeps unless asked: each reload would then add to the resident memory.
+        malloc_trim(0);
+#endif
+    });
+}
+
 // On the owner's thread, once the worker is done.
 void Documento::TerminarRecarga() {
     const std::unique_ptr<Recarga> r = std::move(recarga_);
     r->tarea.Esperar();
+    if (r->modo) {
+        const Orden antes = lista_->ModoOrden();
+        // The file read was not the one last read or written: it is looked at again as a change.
+        if (r->otraVez || r->fallo || !r->mismosBytes)
+            QMetaObject::invokeMethod(this, &Documento::CambioDeFuera, Qt::QueuedConnection);
+        // The file read is the list as it stands, nothing changed here meanwhile: its rows go in
+        // whole. Otherwise the list is re-sorted here, and a change of the file seen afterwards.
+        if (!r->fallo && r->mismosBytes && r->cambios == cambiosLista_ && r->conocida.hash == version_.hash &&
+            r->conocida.firma == version_.firma) {
+            Soltar(lista_->Sustituir(std::move(r->lista)));
+            cambiosAlAnotar_ = cambiosLista_;
+        } else if (lista_->ModoOrden() != *r->modo) {
+            lista_->Reordenar(*r->modo);
+        }
+        if (lista_->ModoOrden() != antes)
+            RegistrarReordenado(antes, lista_->ModoOrden());
+        return;
+    }
     // Changed here meanwhile (a command, a sweep, a save): what the worker made may be out of date,
     // and the file is looked at again.
     if (r->cambios != cambiosLista_ || r->conocida.hash != version_.hash || r->conocida.firma != version_.firma) {
@@ -707,7 +761,7 @@ void Documento::TerminarRecarga() {
         return;
     }
     emit Recargando();
-    lista_->Sustituir(std::move(r->lista));
+    Soltar(lista_->Sustituir(std::move(r->lista)));
     Anotar(r->leida);
     Reaplicar();
     emit Recargada();

@@ -9,6 +9,7 @@
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/FirmaFichero.h"
 #include "hostlist/Historial.h"
+#include "hostlist/Paralelo.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -21,6 +22,7 @@
 
 class ListaEntradas;
 class ListaTipos;
+struct ListaPreparada;
 class QTimer;
 class VigilanciaDatos;
 
@@ -166,8 +168,12 @@ private:
     bool TomarDeFuera();                                 // throws EInOutError; true when the list was replaced
     void Leer(std::optional<LectorTexto>& lector) const; // throws EInOutError; the file the folder names
     struct Recarga;
-    void EmpezarRecarga(const FirmaFichero& ahora);
+    // A reload; with `modo`, a re-sort: the file read again under that mode.
+    void EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> modo);
     void TerminarRecarga();
+    void RegistrarReordenado(Orden antes, Orden despues); // a step of the history
+    // Lets what a list held go on a worker.
+    void Soltar(std::unique_ptr<ListaPreparada> vieja);
     // How much longer to wait before taking the file in, a command having waited `esperadoMs`; 0: go on.
     qint64 QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs) const;
 
@@ -191,6 +197,8 @@ private:
     std::vector<CambioEntrada> cambiosBarrido_; // the running sweep's changed addresses, types not yet known
     Historial* historial_ = nullptr;
     std::unique_ptr<Recarga> recarga_; // a big file's reload, on a worker
+    Encargo soltando_;                 // the list a reload replaced, being let go
     quint64 recargas_ = 0;             // reloads begun, counted
     quint64 cambiosLista_ = 0;         // every change to the list, counted
+    quint64 cambiosAlAnotar_ = 0;      // cambiosLista_ when the file last held the list
 };

@@ -4,6 +4,7 @@
 #include "hostlist/Entrada.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 // The formats the list is taken out in, for other programs:
 //  - CSV: UTF-8 with BOM, comma-separated, RFC 4180 quoting, CR LF, header "Servidor,Dirección IP,Tipo";
@@ -23,6 +24,7 @@ public:
     // What comes before the first entry.
     QByteArray Cabecera() const;
     void Anadir(QByteArray& destino, const Entrada& e) const;
+    void Anadir(QByteArray& destino, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo) const;
 
 private:
     FormatoExportacion formato_;

@@ -11,8 +11,6 @@
 #include "hostlist/MezclaParalela.h"
 #include "hostlist/Paralelo.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -63,76 +61,93 @@ QByteArray Prestado(QByteArrayView v) {
     return QByteArray::fromRawData(v.data(), v.size());
 }
 
-// One copy of each type a part meets, for its rows to point to, with the hash of each copy's bytes,
-// in the order the part met them.
+// Each type a part meets once, for its rows to point to while the load lasts, with the hash of each
+// one's bytes, in the order the part met them. They are views of the records' bytes: the load keeps
+// copies of only those it keeps, after all parts are read. Their room is reserved for every record
+// of the part, so they never move (only the pages used are ever touched) and a row's type tells its
+// place among them.
 class TiposDeParte {
 public:
-    TiposDeParte(std::deque<QByteArray>& copias, std::vector<size_t>& hashes) : copias_(copias), hashes_(hashes) {}
+    TiposDeParte(std::vector<QByteArray>& vistas, std::vector<size_t>& hashes, size_t registros)
+        : vistas_(vistas), hashes_(hashes) {
+        vistas_.reserve(registros);
+    }
     const QByteArray* Tipo(QByteArrayView texto) {
         const size_t hash = qHash(texto, size_t{0});
-        if ((copias_.size() + 1) * 2 > huecos_.size())
+        if ((vistas_.size() + 1) * 2 > huecos_.size())
             Crecer();
         const size_t mascara = huecos_.size() - 1;
         size_t r = hash & mascara;
-        for (; huecos_[r].second != nullptr; r = (r + 1) & mascara)
-            if (huecos_[r].first == hash && *huecos_[r].second == texto)
-                return huecos_[r].second;
-        copias_.push_back(texto.toByteArray());
+        for (; huecos_[r].second != 0; r = (r + 1) & mascara)
+            if (huecos_[r].first == static_cast<quint32>(hash) && vistas_[huecos_[r].second - 1] == texto)
+                return &vistas_[huecos_[r].second - 1];
+        Q_ASSERT(vistas_.size() < vistas_.capacity());
+        vistas_.push_back(QByteArray::fromRawData(texto.data(), texto.size()));
         hashes_.push_back(hash);
-        huecos_[r] = {hash, &copias_.back()};
-        return &copias_.back();
+        huecos_[r] = {static_cast<quint32>(hash), static_cast<quint32>(vistas_.size())};
+        return &vistas_.back();
     }
 
 private:
     void Crecer() {
-        std::vector<std::pair<size_t, const QByteArray*>> viejos(std::max<size_t>(HuecosDeTipos, huecos_.size() * 2));
+        std::vector<std::pair<quint32, quint32>> viejos(std::max<size_t>(HuecosDeTipos, huecos_.size() * 2));
         viejos.swap(huecos_);
         const size_t mascara = huecos_.size() - 1;
         for (const auto& h : viejos)
-            if (h.second != nullptr) {
-                size_t r = h.first & mascara;
-                while (huecos_[r].second != nullptr)
+            if (h.second != 0) {
+                size_t r = hashes_[h.second - 1] & mascara;
+                while (huecos_[r].second != 0)
                     r = (r + 1) & mascara;
                 huecos_[r] = h;
             }
     }
 
-    std::deque<QByteArray>& copias_;
+    std::vector<QByteArray>& vistas_;
     std::vector<size_t>& hashes_;
-    std::vector<std::pair<size_t, const QByteArray*>> huecos_; // a power of two, at most half used
+    // A power of two, at most half used: the hash's low bits and the view's place + 1 (0: free).
+    std::vector<std::pair<quint32, quint32>> huecos_;
+};
+
+// Where a copy of a type lies: its part, and its place in that part's copies.
+struct SitioTipo {
+    quint32 parte;
+    quint32 pos;
+    bool operator==(const SitioTipo& o) const { return parte == o.parte && pos == o.pos; }
 };
 
 // For each part's copies of its types (in the order the part met them), the copy the whole load
 // keeps of that text: the earliest part's. The texts are shared out by their hashes' top bits
 // among tables filled on several threads, each walking the parts in order, so the copy kept is the
 // one a single pass would keep.
-std::vector<std::vector<const QByteArray*>> UnaCopiaPorTexto(
-    const std::vector<std::unique_ptr<std::deque<QByteArray>>>& tipos, const std::vector<std::vector<size_t>>& hashes) {
+std::vector<std::vector<SitioTipo>> UnaCopiaPorTexto(const std::vector<std::vector<QByteArray>>& tipos,
+                                                     const std::vector<std::vector<size_t>>& hashes) {
     constexpr size_t NumTablas = 16;
     const auto tablaDe = [](size_t hash) { return hash >> (sizeof(size_t) * 8 - 4); };
-    std::vector<std::vector<const QByteArray*>> unico(tipos.size());
+    std::vector<std::vector<SitioTipo>> unico(tipos.size());
     for (size_t h = 0; h < tipos.size(); ++h)
-        unico[h].resize(tipos[h]->size());
+        unico[h].resize(tipos[h].size());
     // Each table's copies, part by part and in each part's order.
-    std::array<std::vector<std::pair<quint32, quint32>>, NumTablas> deTabla;
+    std::array<std::vector<SitioTipo>, NumTablas> deTabla;
     for (size_t h = 0; h < tipos.size(); ++h)
         for (size_t k = 0; k < hashes[h].size(); ++k)
-            deTabla[tablaDe(hashes[h][k])].emplace_back(static_cast<quint32>(h), static_cast<quint32>(k));
+            deTabla[tablaDe(hashes[h][k])].push_back({static_cast<quint32>(h), static_cast<quint32>(k)});
     EnParalelo(NumTablas, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t tabla = desde; tabla < hasta; ++tabla) {
             size_t tam = 16;
             while (tam < deTabla[tabla].size() * 2)
                 tam *= 2;
-            std::vector<std::pair<size_t, const QByteArray*>> huecos(tam, {0, nullptr});
-            for (const auto& [h, k] : deTabla[tabla]) {
-                const size_t hash = hashes[h][k];
-                const QByteArray& t = (*tipos[h])[k];
+            // The copy kept, plus one in its part (0: free).
+            std::vector<SitioTipo> huecos(tam, {0, 0});
+            for (const SitioTipo& s : deTabla[tabla]) {
+                const size_t hash = hashes[s.parte][s.pos];
+                const QByteArray& t = tipos[s.parte][s.pos];
                 size_t r = hash & (tam - 1);
-                while (huecos[r].second != nullptr && (huecos[r].first != hash || *huecos[r].second != t))
+                while (huecos[r].pos != 0 && (hashes[huecos[r].parte][huecos[r].pos - 1] != hash ||
+                                              tipos[huecos[r].parte][huecos[r].pos - 1] != t))
                     r = (r + 1) & (tam - 1);
-                if (huecos[r].second == nullptr)
-                    huecos[r] = {hash, &t};
-                unico[h][k] = huecos[r].second;
+                if (huecos[r].pos == 0)
+                    huecos[r] = {s.parte, s.pos + 1};
+                unico[s.parte][s.pos] = {huecos[r].parte, huecos[r].pos - 1};
             }
         }
     });
@@ -175,6 +190,11 @@ bool ListaEntradas::Desempate(const Fila& a, const Fila& b, const Colacion& cola
     thread_local QByteArray claveB;
     ConstruirClaveEn(a.modo, a.Nombre(), a.Ip(), *a.tipo, claveA);
     ConstruirClaveEn(b.modo, b.Nombre(), b.Ip(), *b.tipo, claveB);
+    return PorClaves(a, claveA, b, claveB, colacion);
+}
+
+bool ListaEntradas::PorClaves(const Fila& a, const QByteArray& claveA, const Fila& b, const QByteArray& claveB,
+                              const Colacion& colacion) {
     // The same key twice (a name listed twice, say) is equal under the collator too.
     if (claveA == claveB)
         return a.Nombre() < b.Nombre();
@@ -411,9 +431,7 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
                                                       : 1);
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacionPropia.Clonar();
-    std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos(partes);
-    for (auto& t : tipos)
-        t = std::make_unique<std::deque<QByteArray>>();
+    std::vector<std::vector<QByteArray>> tipos(partes);
     std::vector<std::vector<size_t>> hashes(partes);
     const auto menorEn = [&](size_t h) {
         const Colacion* colacion = h == 0 ? &colacionPropia : copias[h].get();
@@ -449,7 +467,7 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
             const size_t desde = registros.PrimeroDe(h);
             const size_t hasta = registros.PrimeroDe(h + 1);
             tramos[h] = {desde, hasta};
-            TiposDeParte tiposDeParte(*tipos[h], hashes[h]);
+            TiposDeParte tiposDeParte(tipos[h], hashes[h], hasta - desde);
             auto recorrido = registros.Recorrer(h);
             RegistroVista r;
             Par* enPares = nullptr;
@@ -484,32 +502,55 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
             }
         }
     });
-    // One copy of each type for the whole load, the first part's: the type list knows a type it
-    // holds by its bytes' address. The load's types go to the type list in the order first met.
-    if (tipos.size() > 1) {
-        const std::vector<std::vector<const QByteArray*>> unico = UnaCopiaPorTexto(tipos, hashes);
-        EnParalelo(tipos.size(), 1, [&](size_t, size_t desde, size_t hasta) {
-            for (size_t h = desde; h < hasta; ++h) {
-                QHash<const QByteArray*, const QByteArray*> cambios;
-                for (size_t k = 0; k < unico[h].size(); ++k)
-                    if (unico[h][k] != &(*tipos[h])[k])
-                        cambios.insert(&(*tipos[h])[k], unico[h][k]);
-                if (!cambios.isEmpty())
-                    for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
-                        if (const auto it = cambios.constFind(filas[i].tipo); it != cambios.constEnd())
-                            filas[i].tipo = *it;
-            }
-        });
-        for (size_t h = 0; h < tipos.size(); ++h)
-            for (size_t k = 0; k < unico[h].size(); ++k)
-                if (unico[h][k] == &(*tipos[h])[k])
-                    lista.tiposEnOrden.push_back(unico[h][k]);
+    // One copy of each type for the whole load, the first part's, made into one store in the order
+    // first met. The type list knows a type it holds by its bytes' address, and a type costs its
+    // text once, however many parts met it.
+    std::vector<std::vector<SitioTipo>> unico;
+    if (partes > 1) {
+        unico = UnaCopiaPorTexto(tipos, hashes);
     } else {
-        for (const QByteArray& t : *tipos[0])
-            lista.tiposEnOrden.push_back(&t);
+        unico.resize(1);
+        for (quint32 k = 0; k < tipos[0].size(); ++k)
+            unico[0].push_back({0, k});
     }
-    for (auto& t : tipos)
-        lista.tipos.push_back(std::move(t));
+    const auto propia = [&unico](size_t h, size_t k) {
+        return unico[h][k] == SitioTipo{static_cast<quint32>(h), static_cast<quint32>(k)};
+    };
+    // Each part's kept types' places in the store.
+    std::vector<std::vector<quint32>> enAlmacen(partes);
+    std::vector<size_t> antes(partes + 1, 0);
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            enAlmacen[h].resize(unico[h].size());
+            quint32 propios = 0;
+            for (size_t k = 0; k < unico[h].size(); ++k)
+                if (propia(h, k))
+                    enAlmacen[h][k] = propios++;
+            antes[h + 1] = propios;
+        }
+    });
+    for (size_t h = 0; h < partes; ++h)
+        antes[h + 1] += antes[h];
+    auto almacen = std::make_unique<std::deque<QByteArray>>(antes[partes]);
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            const std::vector<QByteArray>& vistas = tipos[h];
+            std::vector<const QByteArray*> destinos(vistas.size());
+            for (size_t k = 0; k < vistas.size(); ++k) {
+                const SitioTipo& s = unico[h][k];
+                QByteArray& destino = (*almacen)[antes[s.parte] + enAlmacen[s.parte][s.pos]];
+                if (propia(h, k))
+                    destino = QByteArray(vistas[k].constData(), vistas[k].size());
+                destinos[k] = &destino;
+            }
+            for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
+                filas[i].tipo = destinos[static_cast<size_t>(filas[i].tipo - vistas.data())];
+        }
+    });
+    tipos.clear();
+    for (const QByteArray& t : *almacen)
+        lista.tiposEnOrden.push_back(&t);
+    lista.tipos.push_back(std::move(almacen));
     // Shares in order among themselves too need no merge: each one's last row is its greatest. Shares
     // sorted by their words alone are merged so and put in the whole order afterwards, with every
     // row's pair: those of the shares in order are made then.
@@ -790,9 +831,10 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::v
 }
 
 std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(RegistrosDeTexto registros, const Colacion& colacion,
-                                                        const Colacion& colacionTipos) const {
+                                                        const Colacion& colacionTipos,
+                                                        std::optional<Orden> modo) const {
     auto lista = std::make_unique<ListaPreparada>();
-    lista->modo = modoOrden_;
+    lista->modo = modo.value_or(modoOrden_);
     if (registros.Cuenta() == 0)
         return lista;
     NuevasFilas(registros, colacion, *lista);
@@ -896,10 +938,96 @@ void ListaEntradas::Reordenar(Orden modo) {
     Sustituir(std::move(nueva));
 }
 
-void ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
-    Vaciar();
-    if (!nueva->porRegistro.empty())
-        Incorporar(std::move(nueva));
+bool ListaEntradas::EnOrdenEstricto(const RegistrosDeTexto& registros, std::optional<RegistroVista>& ultimo,
+                                    const Colacion& colacion) const {
+    const size_t partes = registros.Partes();
+    std::vector<std::unique_ptr<Colacion>> copias(partes);
+    for (size_t h = 1; h < partes; ++h)
+        copias[h] = colacion.Clonar();
+    // A record as a row, with the type it points to and its key; it points into itself, so it is
+    // never moved. Only neighbours are compared, by the whole comparison: the collator stops at
+    // their first difference, and no sort key is built.
+    struct Registro {
+        QByteArray tipo;
+        Fila fila;
+        QByteArray clave;
+    };
+    const auto llenar = [this](Registro& e, const RegistroVista& r) {
+        e.tipo = QByteArray::fromRawData(r.tipo.data(), r.tipo.size());
+        e.fila.nombre = r.nombre.data();
+        e.fila.largoNombre = static_cast<quint32>(r.nombre.size());
+        e.fila.salto = static_cast<quint8>(SaltoHastaIp(r));
+        e.fila.largoIp = static_cast<quint32>(r.ip.size());
+        e.fila.tipo = &e.tipo;
+        e.fila.modo = modoOrden_;
+        ConstruirClaveEn(e.fila.modo, e.fila.Nombre(), e.fila.Ip(), e.tipo, e.clave);
+    };
+    const auto menor = [](const Registro& a, const Registro& b, const Colacion& c) {
+        return PorClaves(a.fila, a.clave, b.fila, b.clave, c);
+    };
+    std::vector<RegistroVista> primeros(partes);
+    std::vector<RegistroVista> ultimos(partes);
+    std::vector<char> enOrden(partes, 1);
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            const Colacion& c = h == 0 ? colacion : *copias[h];
+            Registro dos[2];
+            Registro* anterior = &dos[0];
+            Registro* actual = &dos[1];
+            auto recorrido = registros.Recorrer(h);
+            RegistroVista r;
+            for (bool primero = true; recorrido.Siguiente(r); primero = false) {
+                llenar(*actual, r);
+                if (primero) {
+                    primeros[h] = r;
+                } else if (!menor(*anterior, *actual, c)) {
+                    enOrden[h] = 0;
+                    return;
+                }
+                std::swap(anterior, actual);
+                ultimos[h] = r;
+            }
+        }
+    });
+    if (std::find(enOrden.begin(), enOrden.end(), 0) != enOrden.end())
+        return false;
+    // Across the parts, and from the record before them.
+    Registro previo;
+    Registro siguiente;
+    bool hayPrevio = ultimo.has_value();
+    if (hayPrevio)
+        llenar(previo, *ultimo);
+    for (size_t h = 0; h < partes; ++h) {
+        if (registros.PrimeroDe(h) == registros.PrimeroDe(h + 1))
+            continue;
+        llenar(siguiente, primeros[h]);
+        if (hayPrevio && !menor(previo, siguiente, colacion))
+            return false;
+        llenar(previo, ultimos[h]);
+        hayPrevio = true;
+        ultimo = ultimos[h];
+    }
+    return true;
+}
+
+std::unique_ptr<ListaPreparada> ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
+    const bool hayFilas = !nueva->porRegistro.empty();
+    beginResetModel();
+    // The list's rows and blocks and the new ones change places.
+    filas_.swap(nueva->filas);
+    std::swap(*porNombre_, nueva->indice);
+    textos_.swap(nueva->textos);
+    bloques_.swap(nueva->bloques);
+    tiposGuardados_.swap(nueva->tipos);
+    libresEnBloque_ = 0;
+    modoOrden_ = nueva->modo;
+    endResetModel();
+    if (hayFilas) {
+        emit EntradaInsertada(Cuenta());
+        // Every record offers its type, the replaced ones too.
+        tipos_.AnadirPreparados(nueva->tiposOrdenados);
+    }
+    return nueva;
 }
 
 void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
@@ -939,7 +1067,7 @@ void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
 
     emit EntradaInsertada(Cuenta());
     // Every record offers its type, the replaced ones too.
-    tipos_.AnadirPreparados(std::move(nueva->tiposOrdenados));
+    tipos_.AnadirPreparados(nueva->tiposOrdenados);
 }
 
 Entrada ListaEntradas::EntradaEn(int pos) const {

@@ -66,10 +66,21 @@ public:
     // ColacionDeTipos(). Nothing of the list is used but its sort mode.
     std::unique_ptr<ListaPreparada> Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
                                              const Colacion& colacion, const Colacion& colacionTipos) const;
+    // The same for a text's records; under `modo` when given, as the list would hold them after
+    // SetModoOrden(modo).
     std::unique_ptr<ListaPreparada> Preparar(RegistrosDeTexto registros, const Colacion& colacion,
-                                             const Colacion& colacionTipos) const;
-    // Vaciar, then the prepared rows as InsertarVarias would have put them.
-    void Sustituir(std::unique_ptr<ListaPreparada> nueva);
+                                             const Colacion& colacionTipos,
+                                             std::optional<Orden> modo = std::nullopt) const;
+    // Whether the text's records, after `ultimo` when it holds one, stand in strictly ascending order
+    // under the list's sort mode: inserted into an empty list, each would be listed as it stands and
+    // in turn, none replacing another. `ultimo` is then the last of them (views into the records'
+    // bytes). On several threads, each with a copy of `colacion`, ColacionDeOrden()'s or a copy of it.
+    bool EnOrdenEstricto(const RegistrosDeTexto& registros, std::optional<RegistroVista>& ultimo,
+                         const Colacion& colacion) const;
+    // Vaciar, then the prepared rows as InsertarVarias would have put them, under the sort mode they
+    // were prepared under, in one reset. Gives back what the list held before and what of `nueva`
+    // it did not take, for the caller to let go where it likes (a big list's freeing takes time).
+    std::unique_ptr<ListaPreparada> Sustituir(std::unique_ptr<ListaPreparada> nueva);
     const Colacion& ColacionDeOrden() const { return colacion_; }
     const Colacion& ColacionDeTipos() const;
 
@@ -102,6 +113,9 @@ private:
     bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
     static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
     static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
+    // The same, the rows' keys built.
+    static bool PorClaves(const Fila& a, const QByteArray& claveA, const Fila& b, const QByteArray& claveB,
+                          const Colacion& colacion);
     // Fills the row for a name whose address follows it after `salto` bytes; with `siguientes`,
     // the words of sort key after the row's own go there.
     static void LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
@@ -129,6 +143,7 @@ private:
     std::vector<QByteArray> textos_;               // files' bytes, copies of inserted texts
     std::vector<std::unique_ptr<Fila[]>> bloques_; // rows
     size_t libresEnBloque_ = 0;                    // rows left in the last block, for one insertion after another
-    std::vector<std::unique_ptr<std::deque<QByteArray>>> tiposGuardados_; // one copy of each type per part of a load, one for each entry inserted alone
-    std::array<QHash<int, QVariant>, NumColumnas> cabeceras_;             // by role
+    std::vector<std::unique_ptr<std::deque<QByteArray>>>
+        tiposGuardados_; // one copy of each type per load, one for each entry inserted alone
+    std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
 };

@@ -18,7 +18,7 @@ struct ListaPreparada {
     Orden modo = Orden::PorNombre;
     std::vector<QByteArray> textos;                             // a file's bytes, or copies of texts
     std::vector<std::unique_ptr<FilaLista[]>> bloques;          // rows
-    std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos; // one copy of each type per block
+    std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos; // one copy of each type
     std::vector<FilaLista*> filas;                              // in list order, one per name
     std::vector<FilaLista*> porRegistro;                        // every record's, in record order
     std::vector<const QByteArray*> tiposEnOrden;                // each type once, in the order first met

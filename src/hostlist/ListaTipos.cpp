@@ -16,9 +16,9 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
-#include <tuple>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -78,7 +78,7 @@ TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrd
     return p;
 }
 
-void ListaTipos::AnadirPreparados(TiposPreparados preparados) {
+void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
     if (tipos_.empty()) {
         pliegues_ = std::move(preparados.pliegues);
         Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
@@ -88,16 +88,14 @@ void ListaTipos::AnadirPreparados(TiposPreparados preparados) {
     std::vector<const QByteArray*> textos(preparados.tipos.size());
     for (size_t i = 0; i < textos.size(); ++i)
         textos[i] = &preparados.tipos[i];
-    size_t quedan = 0;
+    std::vector<QByteArray> tipos;
+    std::vector<QByteArray> claves;
     for (const QByteArray* t : pliegues_.AnadirVarios(textos)) {
         const auto i = static_cast<size_t>(t - preparados.tipos.data());
-        preparados.tipos[quedan] = std::move(preparados.tipos[i]);
-        preparados.claves[quedan] = std::move(preparados.claves[i]);
-        ++quedan;
+        tipos.push_back(std::move(preparados.tipos[i]));
+        claves.push_back(std::move(preparados.claves[i]));
     }
-    preparados.tipos.resize(quedan);
-    preparados.claves.resize(quedan);
-    Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
+    Fusionar(std::move(tipos), std::move(claves));
 }
 
 std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
@@ -133,8 +131,8 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
     EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
-        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde), orden.begin() + static_cast<std::ptrdiff_t>(hasta),
-                  menor);
+        std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde),
+                  orden.begin() + static_cast<std::ptrdiff_t>(hasta), menor);
         const std::lock_guard<std::mutex> cerrojo(cortesMutex);
         cortes.push_back(hasta);
     });

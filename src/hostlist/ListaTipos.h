@@ -32,8 +32,9 @@ public:
     // The texts, in the order met, as AnadirTipos into an empty list would hold them; `colacion` is
     // the caller's own copy of ColacionDeOrden().
     static TiposPreparados Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion);
-    // The same as AnadirTipos of the texts Preparar was given.
-    void AnadirPreparados(TiposPreparados preparados);
+    // The same as AnadirTipos of the texts Preparar was given. What the list does not take stays in
+    // `preparados`, for the caller to let go.
+    void AnadirPreparados(TiposPreparados& preparados);
 
     void AnadirTipo(const QByteArray& tipo);
     // The same list as AnadirTipo(tipo(0)), ..., AnadirTipo(tipo(cuenta - 1)), sorted once. Into an
@@ -81,7 +82,7 @@ private:
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
     std::vector<QByteArray> claves_; // the collation sort key of each type, same positions
-    ConjuntoPliegues pliegues_; // of every row: a text whose fold is here is no new type
+    ConjuntoPliegues pliegues_;      // of every row: a text whose fold is here is no new type
     // Open addressing over tipos_, built when a rebuild first needs them after a change and empty
     // until then: high hash bits and row + 1 (0: free); address, length and row.
     std::vector<std::pair<quint32, quint32>> indice_;

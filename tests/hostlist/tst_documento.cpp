@@ -211,6 +211,70 @@ private slots:
         QCOMPARE(recargas.count(), 3);
     }
 
+    // A big list re-sorted by a header click is ordered on a worker, from its file, while the event
+    // loop runs on: the list keeps its rows and its mode until the new order is put in place, and
+    // then holds what re-sorting it where it stands gives. A command meanwhile waits for it and
+    // keeps its effect; so does a second re-sort.
+    void reordenarGrandeAparte() {
+        DirectorioTemporal dir;
+        std::vector<Entrada> muchas;
+        for (int i = 0; i < 100000; ++i)
+            muchas.push_back({"servidor-" + QByteArray::number((i * 7919) % 100000) + ".ejemplo.es",
+                              "10." + QByteArray::number(i % 250) + ".0." + QByteArray::number(i % 7),
+                              "Tipo " + QByteArray::number(i % 500)});
+        EscribirBytes(Datos, Fichero(muchas));
+        auto d = Abrir();
+        d->GuardarDatos(); // the file in list order, as the program leaves it
+        const QByteArray guardado = LeerBytes(Datos);
+        const auto reordenada = [&d](Orden modo) {
+            ListaTipos tipos;
+            ListaEntradas lista(tipos);
+            lista.InsertarVarias(EntradasDe(d->Lista()));
+            lista.Reordenar(modo);
+            return EntradasDe(lista);
+        };
+        const std::vector<Entrada> porIp = reordenada(Orden::PorIP);
+        d->Reordenar(Orden::PorIP);
+        QVERIFY(d->RecargaEnCurso());
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorNombre);
+        QTRY_VERIFY(!d->RecargaEnCurso());
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorIP);
+        QCOMPARE(EntradasDe(d->Lista()), porIp);
+        QCOMPARE(LeerBytes(Datos), guardado);
+
+        d->Reordenar(Orden::PorTipo);
+        QVERIFY(d->RecargaEnCurso());
+        d->Anadir({"nuevo", "10.0.0.5", "Tipo 3"});
+        QVERIFY(!d->RecargaEnCurso());
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorTipo);
+        QCOMPARE(EntradasDe(d->Lista()), reordenada(Orden::PorTipo));
+        QCOMPARE(d->Lista().Cuenta(), 100001);
+        QCOMPARE(EntradasDelFichero(), reordenada(Orden::PorNombre));
+
+        d->Reordenar(Orden::PorNombre);
+        QVERIFY(d->RecargaEnCurso());
+        d->Reordenar(Orden::PorIP);
+        QVERIFY(!d->RecargaEnCurso());
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorIP);
+        QCOMPARE(EntradasDe(d->Lista()), reordenada(Orden::PorIP));
+
+        // Done on a worker, a re-sort is one step of the history as any other.
+        d->Reordenar(Orden::PorNombre);
+        QTRY_VERIFY(!d->RecargaEnCurso());
+        d->GuardarDatos();
+        const QByteArray porNombre = LeerBytes(Datos);
+        d->Reordenar(Orden::PorTipo);
+        QVERIFY(d->RecargaEnCurso());
+        QTRY_VERIFY(!d->RecargaEnCurso());
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorTipo);
+        d->Deshacer();
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorNombre);
+        QCOMPARE(LeerBytes(Datos), porNombre);
+        d->Rehacer();
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorTipo);
+        QCOMPARE(EntradasDe(d->Lista()), reordenada(Orden::PorTipo));
+    }
+
     // The watch tells of a change by itself, and not of the document's own saves.
     void laVigilanciaAvisa() {
         DirectorioTemporal dir;
@@ -221,7 +285,8 @@ private slots:
         QCOMPARE(avisos.count(), 0);
         QVERIFY(Reemplazar(Fichero(Tres())));
         // At once with the system's notices, otherwise at the next look.
-        QTRY_VERIFY_WITH_TIMEOUT(avisos.count() > 0, d->Vigilancia().ConAvisos() ? 500 : 3 * VigilanciaDatos::IntervaloMs);
+        QTRY_VERIFY_WITH_TIMEOUT(avisos.count() > 0,
+                                 d->Vigilancia().ConAvisos() ? 500 : 3 * VigilanciaDatos::IntervaloMs);
     }
 
     // The identity noted is the one of the file actually read: a file put in place right after the
@@ -429,7 +494,8 @@ private slots:
         QCOMPARE(d->Lista().PosicionDe("delta"), 2 - (cambio == 2));
         d->GuardarDatos();
         const std::vector<Entrada> guardadas = EntradasDelFichero();
-        const auto beta = std::find_if(guardadas.begin(), guardadas.end(), [](const Entrada& e) { return e.nombre == "beta"; });
+        const auto beta =
+            std::find_if(guardadas.begin(), guardadas.end(), [](const Entrada& e) { return e.nombre == "beta"; });
         if (ipFinal.isEmpty())
             QVERIFY(beta == guardadas.end());
         else {
@@ -489,10 +555,10 @@ private slots:
         d->InsertarVarias({entradas[4]});
 
         std::vector<Entrada> deFuera = entradas;
-        deFuera[1].tipo = "Router";              // srv2's type
-        deFuera.erase(deFuera.begin() + 2);      // srv3 removed
+        deFuera[1].tipo = "Router";         // srv2's type
+        deFuera.erase(deFuera.begin() + 2); // srv3 removed
         deFuera.push_back({"ajeno", "10.1.1.1", "Web"});
-        deFuera[3].ip = "9.9.9.9";               // srv5, which the sweep never reached
+        deFuera[3].ip = "9.9.9.9"; // srv5, which the sweep never reached
         QVERIFY(Reemplazar(Fichero(deFuera)));
         d->GuardarDatos();
         d->TerminarBarrido();

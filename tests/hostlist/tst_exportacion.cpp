@@ -14,6 +14,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -295,6 +296,59 @@ private slots:
         QCOMPARE(FormatoDeNombre(u"tolvena"), FormatoExportacion::Tolvena);
         QVERIFY(!FormatoDeNombre(u"CSV"));
         QVERIFY(!FormatoDeNombre(u"xml"));
+    }
+
+    // A data file exported as it is read gives what its list gives, whatever order the file is in and
+    // wherever its pieces are cut: in list order (as a save leaves it), in another order, a name twice,
+    // a last record cut short, Ctrl-Z in the middle, an LF of its own, a CR LF split between pieces.
+    void ficheroComoSuLista_data() {
+        QTest::addColumn<QByteArray>("fichero");
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        lista.InsertarVarias(Muestra);
+        QTemporaryDir dir;
+        const QString guardado = dir.filePath(QStringLiteral("IP_Data.dat"));
+        GuardarDatos(lista, tipos, guardado);
+        QFile f(guardado);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray enOrden = f.readAll();
+        QTest::newRow("en orden") << enOrden;
+        QTest::newRow("en orden, el último a medias") << enOrden + "zeta\r\n10.0.0.1";
+        QTest::newRow("en orden, Ctrl-Z dentro") << enOrden + "zeta\r\n10.0\x1A.0.1\r\nWeb\r\n";
+        QTest::newRow("en orden, LF suelto") << LineasCRLF({"a\nb", "10.0.0.1", "Web", "c", "10.0.0.2", "x\ny"});
+        QTest::newRow("otro orden") << LineasCRLF({"zeta", "10.0.0.1", "Web", "alfa", "10.0.0.2", "DNS"});
+        QTest::newRow("un nombre dos veces")
+            << LineasCRLF({"alfa", "10.0.0.1", "Web", "alfa", "10.0.0.2", "DNS", "beta", "10.0.0.3", ""});
+        QTest::newRow("vacío") << QByteArray();
+    }
+    void ficheroComoSuLista() {
+        QFETCH(QByteArray, fichero);
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("IP_Data.dat"));
+        EscribirBytes(ruta, fichero);
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        LectorTexto lector(ruta);
+        lista.InsertarVarias(RegistrosDeTexto(lector));
+        for (const FormatoExportacion formato :
+             {FormatoExportacion::Csv, FormatoExportacion::Hosts, FormatoExportacion::Tolvena}) {
+            const QByteArray esperado = Exportar(lista, formato);
+            for (const qsizetype pieza : {qsizetype{1}, qsizetype{7}, qsizetype{1} << 22}) {
+                QByteArray escrito;
+                ExportarFichero(
+                    ruta, formato, [&escrito](QByteArrayView b) { escrito.append(b); }, pieza);
+                QCOMPARE(escrito, esperado);
+            }
+        }
+    }
+    void ficheroQueNoEsta() {
+        QTemporaryDir dir;
+        QByteArray escrito;
+        ExportarFichero(dir.filePath(QStringLiteral("IP_Data.dat")), FormatoExportacion::Tolvena,
+                        [&escrito](QByteArrayView b) { escrito.append(b); });
+        QCOMPARE(escrito, QByteArray());
+        QVERIFY_THROWS_EXCEPTION(EInOutError,
+                                 ExportarFichero(dir.path(), FormatoExportacion::Csv, [](QByteArrayView) {}));
     }
 };
 
