@@ -12,10 +12,10 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
-
 
 #include <algorithm>
 #include <exception>
@@ -203,9 +203,9 @@ void Documento::VaciarLista() {
 }
 
 void Documento::RecargarLista() {
-    pendientes_.erase(std::remove_if(pendientes_.begin(), pendientes_.end(),
-                                     [](const Pendiente& p) { return p.delBarrido; }),
-                      pendientes_.end());
+    pendientes_.erase(
+        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
+        pendientes_.end());
     lista_->Vaciar();
     CargarDatos();
 }
@@ -213,7 +213,9 @@ void Documento::RecargarLista() {
 bool Documento::EmpezarBarrido() {
     if (barrido_)
         return false;
-    if (!bloqueo_.TomarBarrido())
+    const bool tomado = bloqueo_.TomarBarrido();
+    AvisarSiSinBloqueo();
+    if (!tomado)
         return false;
     barrido_ = true;
     return true;
@@ -325,10 +327,17 @@ void Documento::Transaccion() {
         Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
         pendientes_.clear();
     } catch (const EInOutError& e) {
+        AvisarSiSinBloqueo();
         emit FalloAlGuardar(e);
         throw;
     }
+    AvisarSiSinBloqueo();
     emit Guardada();
+}
+
+void Documento::AvisarSiSinBloqueo() {
+    if (bloqueo_.AvisarSinPermiso())
+        emit SinBloqueo(QFileInfo(bloqueo_.RutaBloqueo()).absoluteFilePath());
 }
 
 void Documento::RecargarSiCambiado() {

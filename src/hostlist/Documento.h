@@ -101,6 +101,9 @@ signals:
     void Guardada();
     void FalloAlGuardar(const EInOutError& error); // also thrown to the caller
     void FalloAlCargar(const EInOutError& error);  // of RecargarSiCambiado only
+    // Once: the folder's lock file is another's and closed to this user, who may write the list, so
+    // this program's changes go unlocked (each still checks the file's bytes first).
+    void SinBloqueo(const QString& rutaBloqueo);
 
 private:
     enum class Efecto { Poner, Quitar, Direccion, Marcador };
@@ -114,6 +117,7 @@ private:
     void Reaplicar();
     void Anotar(const VersionFichero& version);
     void Transaccion();
+    void AvisarSiSinBloqueo();
     void EsperarQuieto();
     bool TomarDeFuera(); // throws EInOutError; true when the list was replaced
     struct Recarga;

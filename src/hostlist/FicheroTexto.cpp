@@ -2,6 +2,7 @@
 #include "hostlist/FicheroTexto.h"
 
 #include "hostlist/EInOutError.h"
+#include "hostlist/PermisosComoLista.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -147,9 +147,8 @@ EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
         enSuSitio_ = true;
         return;
     }
-    struct stat s {};
-    if (stat(QFile::encodeName(destino_).constData(), &s) == 0)
-        (void)fchmod(descriptor_, s.st_mode & 07777); // the replacement keeps the file's permissions
+    // Whoever saves, the replacement is open to whom the file was.
+    PermisosDelFichero(descriptor_, destino_);
     buffer_.reserve(TamBuffer + 2);
 }
 
