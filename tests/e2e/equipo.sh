@@ -166,6 +166,7 @@ p1=$!
 app_pid=$p1
 w1=$(ventana "$p1")
 anadir "$w1" 10.0.0.1 # the lock file made
+comprobar_permisos "$dir/IP_Data.dat" "member 1's save"
 kill "$p1"
 wait "$p1" 2>/dev/null || true
 empezar "$dos" "$dir"
@@ -187,6 +188,7 @@ grep -q '^10\.0\.0\.2' "$dir/IP_Data.dat" && fail "member 2's add did not wait f
 wait "$tenedor"
 esperar_fin "$w2"
 grep -q '^10\.0\.0\.2' "$dir/IP_Data.dat" || fail "member 2's add was not saved once the lock was let go"
+comprobar_permisos "$dir/IP_Data.dat" "member 2's save"
 kill "$p2"
 wait "$p2" 2>/dev/null || true
 
