@@ -47,6 +47,16 @@ int BloqueoCarpeta::Abrir() const {
     int d = ::open(bloqueo.constData(), O_RDWR | O_CLOEXEC);
     if (d < 0 && errno == ENOENT)
         d = Crear();
+    if (d < 0 && errno == EACCES) {
+        // Closed to its owner too, maybe: this program's own is mended through a read-only descriptor.
+        const int lectura = ::open(bloqueo.constData(), O_RDONLY | O_CLOEXEC);
+        if (lectura >= 0) {
+            PermisosComoLista(lectura, rutaDatos_);
+            ::close(lectura);
+            d = ::open(bloqueo.constData(), O_RDWR | O_CLOEXEC);
+        }
+        errno = EACCES;
+    }
     if (d >= 0) {
         // Made before the list was, or before the list was opened to others: widened now.
         PermisosComoLista(d, rutaDatos_);

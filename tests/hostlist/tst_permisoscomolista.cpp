@@ -196,6 +196,24 @@ private slots:
         ::close(d);
     }
 
+    // A lock file of this member's own closed even to its owner (by hand) is mended, and locked.
+    void bloqueoPropioCerrado() {
+        if (::geteuid() != 0)
+            QSKIP("the members' ids need root");
+        DirectorioTemporal dir;
+        CarpetaDelEquipo(true);
+        Crear(Datos, {}, Uno, Equipo, 0664);
+        Crear(Bloqueo, {}, Uno, Equipo, 0444);
+        const ComoMiembro uno(Uno, true);
+        QVERIFY(uno.Listo());
+        Documento d;
+        d.CargarDatos();
+        QSignalSpy sinBloqueo(&d, &Documento::SinBloqueo);
+        d.Anadir({"a", "10.0.0.1", "Web"});
+        QCOMPARE(sinBloqueo.count(), 0);
+        QCOMPARE(Modo(Bloqueo), mode_t{0664});
+    }
+
     // Another member's lock file, narrower than the list: not opened, not widened, and not swapped
     // for a lock on the data file nobody else takes. The member who may write the list is told
     // once, naming the lock file, and the changes are still saved; one who may not is not told.
