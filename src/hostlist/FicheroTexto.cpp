@@ -13,6 +13,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +40,18 @@ int CodigoDeFallo(const QFileDevice& f, int capturado) {
     default:
         return EIO;
     }
+}
+
+// In a sticky folder (a team's, where nobody may remove another's files) only the file's owner, the
+// folder's or root may replace the file by rename: anyone else writes it in place, as where the
+// folder may not be written.
+bool ReemplazoVedado(const QFileInfo& objetivo) {
+    struct stat carpeta {};
+    struct stat fichero {};
+    const uid_t yo = ::geteuid();
+    return yo != 0 && ::stat(QFile::encodeName(objetivo.path()).constData(), &carpeta) == 0 &&
+           (carpeta.st_mode & S_ISVTX) != 0 && carpeta.st_uid != yo &&
+           ::stat(QFile::encodeName(objetivo.filePath()).constData(), &fichero) == 0 && fichero.st_uid != yo;
 }
 
 } // namespace
@@ -128,8 +141,9 @@ EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
     // Hidden, so nobody takes a save in progress for a file of theirs.
     // Relative as given: a folder whose name is not UTF-8 has no absolute path Qt could spell.
     const QString prefijo = objetivo.path() + QStringLiteral("/.") + objetivo.fileName() + QLatin1Char('.');
-    int codigo = 0;
-    for (int intento = 0; intento < 100; ++intento) {
+    int codigo = EPERM;
+    const bool vedado = ReemplazoVedado(objetivo);
+    for (int intento = 0; intento < 100 && !vedado; ++intento) {
         temporal_ = prefijo + QString::number(QRandomGenerator::global()->generate(), 36);
         // 0666: the mode a new file gets, less the umask, as for any file the user makes.
         descriptor_ = ::open(QFile::encodeName(temporal_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -291,6 +291,34 @@ private slots:
         QCOMPARE(LeerBytes(Datos), Fichero({{"a", "10.0.0.1", "Web"}, {"b", "10.0.0.2", "Web"}}));
     }
 
+    // A sticky team folder lets no member replace another's file: the list is written in place, so
+    // it keeps its owner too.
+    void guardarEnCarpetaConSticky() {
+        if (::geteuid() != 0)
+            QSKIP("the members' ids need root");
+        DirectorioTemporal dir;
+        CarpetaDelEquipo(true);
+        QVERIFY(::chmod(".", 03775) == 0);
+        Crear(Datos, Fichero({{"a", "10.0.0.1", "Web"}}), Uno, Equipo, 0664);
+        {
+            const ComoMiembro dos(Dos, true);
+            QVERIFY(dos.Listo());
+            Anadir({"b", "10.0.0.2", "Web"});
+        }
+        QCOMPARE(LeerBytes(Datos), Fichero({{"a", "10.0.0.1", "Web"}, {"b", "10.0.0.2", "Web"}}));
+        QCOMPARE(Estado(Datos).st_uid, Uno);
+        QCOMPARE(Estado(Datos).st_gid, Equipo);
+        QCOMPARE(Modo(Datos), mode_t{0664});
+        // Its owner still replaces it, and nothing is left beside it.
+        {
+            const ComoMiembro uno(Uno, true);
+            Anadir({"c", "10.0.0.3", "Web"});
+        }
+        QCOMPARE(Modo(Datos), mode_t{0664});
+        QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{BloqueoCarpeta::NombreFichero, NombreFicheroDatos}));
+    }
+
     // A folder's default ACL gives a new file entries the list never had: the save takes them away.
     void guardarSinLaAclDeLaCarpeta() {
         DirectorioTemporal dir;
