@@ -4,13 +4,15 @@
 # Debian's umask 022, the group's setgid folder, a list the team made group-writable. In each trial
 # both members' programs start on a fresh such folder and get Enter at the same moment (one xdotool
 # call, microseconds apart): both entries are kept, nothing is said, and the list and the lock file
-# are as group-writable, and the group's, as the list was. Then a lock file one member made narrower
-# than the list: the other member is told once, naming it, and the entries are still saved.
+# are as group-writable, and the group's, as the list was. Then the same without the race: while one
+# member holds the folder's lock, the other's add waits for it, and each one's save leaves the list
+# as it was. Then a lock file one member made narrower than the list: the other member is told once,
+# naming it, and the entries are still saved.
 # Makes the accounts as root and removes them at the end; exits 77 where it cannot make them.
 # Usage: equipo.sh path/to/tolvena [trials] [entries]
 set -euo pipefail
 
-exe_build=$(readlink -f "${1:?usage: equipo.sh path/to/tolvena [trials]}")
+exe_build=$(readlink -f "${1:?usage: equipo.sh path/to/tolvena [trials] [entries]}")
 trials=${2:-3}
 n=${3:-2000} # entries the list starts with: a longer list makes each save, and so the time two can meet, longer
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: making the members' accounts needs root"; exit 77; }
