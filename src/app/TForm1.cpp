@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -369,6 +370,19 @@ void TForm1::ConectarDocumento() {
         return Dialogos::Preguntar(this, QStringLiteral("Otro programa tiene la lista ocupada."),
                                    QStringLiteral("Tolvena"), QStringLiteral("Reintentar"));
     };
+    // Told from the event loop, not from inside the transaction that found it.
+    connect(
+        documento_, &Documento::SinBloqueo, this,
+        [this](const QString& ruta) {
+            Dialogos::MessageBox(this,
+                                 QStringLiteral("El fichero de bloqueo de esta carpeta es de otro usuario y no se "
+                                                "puede abrir para escribir: los cambios a la lista no se bloquean "
+                                                "frente a los demás programas que la usan. Su dueño puede darle "
+                                                "permiso de escritura, como el que tiene la lista.\nFichero: ") +
+                                     QDir::toNativeSeparators(ruta),
+                                 QStringLiteral("Tolvena"), Dialogos::Icono::Advertencia);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TForm1::Atareada() const {

@@ -19,10 +19,13 @@
 // server) an exclusive lock file of its own (CerrojoFichero) is taken as well, for changes and for
 // the sweep, so programs on other machines are excluded too.
 //
-// Where the lock file cannot be made (a folder that may not be written) the data file itself is
-// locked: nobody can replace it by rename there, so every program locks the same file. Where the
-// filesystem has no locks at all, the changes go unlocked: each one still checks the file against
-// what it last read or wrote, so only changes made within the same few milliseconds can meet.
+// The lock files are open to whoever may write the list (they take the list's permission bits, when
+// made and whenever their owner's program finds them narrower), so a team's members all lock the
+// same file whatever their umask. Where the lock file cannot be made (a folder that may not be
+// written) the data file itself is locked: nobody can replace it by rename there, so every program
+// locks the same file. Where the filesystem has no locks at all, or the lock file is another's and
+// closed to this user, the changes go unlocked: each one still checks the file against what it last
+// read or wrote, so only changes made within the same few milliseconds can meet.
 class BloqueoCarpeta {
 public:
     static inline const QString NombreFichero = QStringLiteral(".IP_Data.dat.lock");
@@ -56,12 +59,21 @@ public:
     bool TomarBarrido();
     void SoltarBarrido();
 
+    // True once: the first time a change went unlocked because the lock file is closed to this user
+    // while the list is not. The caller tells the user, naming RutaBloqueo.
+    bool AvisarSinPermiso();
+    const QString& RutaBloqueo() const { return rutaBloqueo_; }
+
 private:
     int Abrir() const; // a descriptor to lock, or -1 when nothing can be locked
+    int Crear() const; // the lock file made with its permissions, or -1 with errno
+
+    enum class Aviso { Ninguno, PorDar, Dado };
 
     QString rutaBloqueo_;
     QString rutaDatos_;
     int barrido_ = -1;
     std::unique_ptr<CerrojoFichero> cambioRed_;
     std::unique_ptr<CerrojoFichero> barridoRed_;
+    mutable Aviso sinPermiso_ = Aviso::Ninguno;
 };

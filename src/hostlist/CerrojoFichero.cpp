@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/CerrojoFichero.h"
 
+#include "hostlist/PermisosComoLista.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QList>
@@ -93,16 +95,20 @@ bool CerrojoFichero::Visto::Caducado(const QByteArray& ahora) {
     return desde.elapsed() >= CaducidadMs;
 }
 
-CerrojoFichero::CerrojoFichero(QString ruta)
-    : ruta_(QFile::encodeName(ruta)), rutaToma_(QFile::encodeName(ruta + QStringLiteral(".toma"))) {}
+CerrojoFichero::CerrojoFichero(QString ruta, QString rutaDatos)
+    : ruta_(QFile::encodeName(ruta)), rutaToma_(QFile::encodeName(ruta + QStringLiteral(".toma"))),
+      rutaDatos_(std::move(rutaDatos)) {}
 
 CerrojoFichero::~CerrojoFichero() {
     Soltar();
 }
 
-int CerrojoFichero::Crear(const QByteArray& ruta) {
-    // 0666 less the umask: whoever else may write the list must be able to take it too.
-    return ::open(ruta.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+int CerrojoFichero::Crear(const QByteArray& ruta) const {
+    // Only its holder writes it, but it is as open as the list, like the folder's other lock file.
+    const int d = ::open(ruta.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (d >= 0 && !rutaDatos_.isEmpty())
+        PermisosComoLista(d, rutaDatos_);
+    return d;
 }
 
 QByteArray CerrojoFichero::Contenido() const {

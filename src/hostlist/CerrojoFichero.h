@@ -22,7 +22,8 @@
 // one found stale before removing it, and then makes the new one exclusively, as any taker does.
 class CerrojoFichero {
 public:
-    explicit CerrojoFichero(QString ruta);
+    // `rutaDatos`: the list the lock guards, whose permission bits its files take.
+    explicit CerrojoFichero(QString ruta, QString rutaDatos = {});
     ~CerrojoFichero(); // lets go
     CerrojoFichero(const CerrojoFichero&) = delete;
     CerrojoFichero& operator=(const CerrojoFichero&) = delete;
@@ -35,7 +36,7 @@ public:
     bool Tomado() const { return descriptor_ >= 0; }
 
     // Every lock file (and takeover file) is made here, and nowhere else.
-    static int Crear(const QByteArray& ruta);
+    int Crear(const QByteArray& ruta) const;
 
     static constexpr int RefrescoMs = 1000;
     static constexpr int CaducidadMs = 10000;
@@ -52,6 +53,7 @@ private:
 
     QByteArray ruta_;
     QByteArray rutaToma_;
+    QString rutaDatos_;
     int descriptor_ = -1;
     QByteArray escrito_; // what this holder last wrote
     quint64 latidos_ = 0;

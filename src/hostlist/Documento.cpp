@@ -434,7 +434,9 @@ void Documento::RecargarLista() {
 bool Documento::EmpezarBarrido() {
     if (barrido_)
         return false;
-    if (!bloqueo_.TomarBarrido())
+    const bool tomado = bloqueo_.TomarBarrido();
+    AvisarSiSinBloqueo();
+    if (!tomado)
         return false;
     barrido_ = true;
     cambiosBarrido_.clear();
@@ -635,11 +637,18 @@ bool Documento::Transaccion() {
         Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
         pendientes_.clear();
     } catch (const EInOutError& e) {
+        AvisarSiSinBloqueo();
         emit FalloAlGuardar(e);
         throw;
     }
+    AvisarSiSinBloqueo();
     emit Guardada();
     return true;
+}
+
+void Documento::AvisarSiSinBloqueo() {
+    if (bloqueo_.AvisarSinPermiso())
+        emit SinBloqueo(QFileInfo(bloqueo_.RutaBloqueo()).absoluteFilePath());
 }
 
 void Documento::RecargarSiCambiado() {

@@ -140,6 +140,9 @@ signals:
     void FalloAlCargar(const EInOutError& error);  // of RecargarSiCambiado only
     void EsperaEmpezada();                         // another program has held the list for AvisoEsperaMs
     void EsperaTerminada();                        // a transaction that ran the event loop while it waited has ended
+    // Once: the folder's lock file is another's and closed to this user, who may write the list, so
+    // this program's changes go unlocked (each still checks the file's bytes first).
+    void SinBloqueo(const QString& rutaBloqueo);
 
 private:
     enum class Efecto { Poner, Quitar, Direccion, Marcador, Paso };
@@ -162,6 +165,7 @@ private:
     void Reaplicar();
     void Anotar(const VersionFichero& version);
     bool Transaccion();
+    void AvisarSiSinBloqueo();
     void EsperarQuieto();
     bool EsperarBloqueo(BloqueoCarpeta::Cambio& cambio); // false: cancelled
     void Esperar(qint64 ms);                             // the event loop runs, the user's input held back

@@ -2,6 +2,7 @@
 #include "hostlist/FicheroTexto.h"
 
 #include "hostlist/EInOutError.h"
+#include "hostlist/PermisosComoLista.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -63,6 +64,18 @@ int CodigoDeFallo(const QFileDevice& f, int capturado) {
     default:
         return EIO;
     }
+}
+
+// In a sticky folder (a team's, where nobody may remove another's files) only the file's owner, the
+// folder's or root may replace the file by rename: anyone else writes it in place, as where the
+// folder may not be written.
+bool ReemplazoVedado(const QFileInfo& objetivo) {
+    struct stat carpeta {};
+    struct stat fichero {};
+    const uid_t yo = ::geteuid();
+    return yo != 0 && ::stat(QFile::encodeName(objetivo.path()).constData(), &carpeta) == 0 &&
+           (carpeta.st_mode & S_ISVTX) != 0 && carpeta.st_uid != yo &&
+           ::stat(QFile::encodeName(objetivo.filePath()).constData(), &fichero) == 0 && fichero.st_uid != yo;
 }
 
 } // namespace
@@ -167,8 +180,9 @@ EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
 
     // Hidden, so nobody takes a save in progress for a file of theirs.
     // Relative as given: a folder whose name is not UTF-8 has no absolute path Qt could spell.
-    int codigo = 0;
-    for (int intento = 0; intento < 100; ++intento) {
+    int codigo = EPERM;
+    const bool vedado = ReemplazoVedado(objetivo);
+    for (int intento = 0; intento < 100 && !vedado; ++intento) {
         temporal_ = NombreTemporal(objetivo);
         // 0666: the mode a new file gets, less the umask, as for any file the user makes.
         descriptor_ = ::open(QFile::encodeName(temporal_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -186,9 +200,8 @@ EscritorTexto::EscritorTexto(const QString& ruta) : destino_(ruta) {
         enSuSitio_ = true;
         return;
     }
-    struct stat s {};
-    if (stat(QFile::encodeName(destino_).constData(), &s) == 0)
-        (void)fchmod(descriptor_, s.st_mode & 07777); // the replacement keeps the file's permissions
+    // Whoever saves, the replacement is open to whom the file was.
+    PermisosDelFichero(descriptor_, destino_);
     buffer_.reserve(TamBuffer + 2);
 }
 

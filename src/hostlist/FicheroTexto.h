@@ -42,8 +42,9 @@ private:
 
 // Writes a text file with CR LF after every line. The new content goes to a file beside the target
 // and replaces it on Cerrar, so a failure leaves the old file whole. Where no file can be made beside
-// it (a folder that may not be written) a writable file is written in place, as the program always
-// could: then the new size is reserved first, so a full disk fails before any byte is overwritten.
+// it (a folder that may not be written), or none may replace it (another's file in a sticky folder),
+// a writable file is written in place, as the program always could: then the new size is reserved
+// first, so a full disk fails before any byte is overwritten.
 class EscritorTexto {
 public:
     explicit EscritorTexto(const QString& ruta); // throws EInOutError
