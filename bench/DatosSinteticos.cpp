@@ -30,11 +30,17 @@ std::vector<Entrada> EntradasSinteticas(int n, int tiposDistintos) {
 
 std::vector<Entrada> EntradasVariadas(int n) {
     // Bytes of the data file's code page: á é í ó ú ñ ü.
-    static const char* const prefijos[] = {"servidor-produccion-madrid-", "servidor-produccion-m\xE1laga-",
-                                           "servidor-pruebas-", "bd-", "c\xE1mara-almac\xE9n-",
-                                           "impresora-oficina-", "n\xF3mina-", "ag\374ero-", "espa\361a-web-"};
-    static const char* const tipos[] = {"Web", "Correo", "DNS", "Base de datos", "C\xE1mara", "Impresora",
-                                        "Proxy", "Direcci\xF3n", "Copia de seguridad", "Escoja Tipo..."};
+    static const char* const prefijos[] = {"servidor-produccion-madrid-",
+                                           "servidor-produccion-m\xE1laga-",
+                                           "servidor-pruebas-",
+                                           "bd-",
+                                           "c\xE1mara-almac\xE9n-",
+                                           "impresora-oficina-",
+                                           "n\xF3mina-",
+                                           "ag\374ero-",
+                                           "espa\361a-web-"};
+    static const char* const tipos[] = {"Web",       "Correo", "DNS",          "Base de datos",      "C\xE1mara",
+                                        "Impresora", "Proxy",  "Direcci\xF3n", "Copia de seguridad", "Escoja Tipo..."};
     static const char* const dominios[] = {".ejemplo.es", ".empresa.com", ".local", ".intranet.org"};
     std::mt19937 azar(54321);
     std::vector<Entrada> r;

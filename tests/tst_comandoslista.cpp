@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TForm1.h"
-#include "hostlist/VigilanciaDatos.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/DatosFichero.h"
+#include "hostlist/VigilanciaDatos.h"
 #include "support/ApoyoPruebas.h"
 #include "support/VentanaDePrueba.h"
 

@@ -571,13 +571,13 @@ private slots:
         const Dialogos::Mensaje& aviso = v.mensajes.mensajes[1];
         QCOMPARE(aviso.titulo, QStringLiteral("Importar lista"));
         QCOMPARE(aviso.icono, Dialogos::Icono::Advertencia);
-        QCOMPARE(aviso.texto,
-                 QStringLiteral("No se importan:\n"
-                                "«https://example.com/lista.txt»: no es un fichero de este equipo.\n"
-                                "«") +
-                     v.dir.Ruta(QStringLiteral("carpeta")) + QStringLiteral("»: es una carpeta, no un fichero.\n«") +
-                     v.dir.Ruta(QStringLiteral("tuberia")) +
-                     QStringLiteral("»: es una tubería (FIFO), no un fichero."));
+        QCOMPARE(aviso.texto, QStringLiteral("No se importan:\n"
+                                             "«https://example.com/lista.txt»: no es un fichero de este equipo.\n"
+                                             "«") +
+                                  v.dir.Ruta(QStringLiteral("carpeta")) +
+                                  QStringLiteral("»: es una carpeta, no un fichero.\n«") +
+                                  v.dir.Ruta(QStringLiteral("tuberia")) +
+                                  QStringLiteral("»: es una tubería (FIFO), no un fichero."));
         QCOMPARE(v.mensajes.mensajes[2].icono, Dialogos::Icono::Pregunta);
         QCOMPARE(v.mensajes.mensajes[2].texto,
                  QStringLiteral("De «a.hosts», «b.txt», «c.txt»:\n"

@@ -67,7 +67,7 @@ QString EditUnaLinea::Limpiar(const QString& anterior, const QString& texto, int
         ++inicio;
     QString insertado = texto.mid(inicio, cursor - inicio);
     auto* const salto = std::find_if(insertado.begin(), insertado.end(),
-                                    [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
+                                     [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); });
     insertado.truncate(salto - insertado.begin());
     insertado.removeIf(EsControl);
     if (insertado.size() == cursor - inicio)

@@ -117,8 +117,7 @@ private:
 };
 
 // The records' lines, formatted on several threads, each part's in its own buffer, handed on in order.
-void EscribirRegistros(const RegistrosDeTexto& registros, const Exportador& exportador,
-                       const EscribirPieza& escribir) {
+void EscribirRegistros(const RegistrosDeTexto& registros, const Exportador& exportador, const EscribirPieza& escribir) {
     const size_t partes = registros.Partes();
     std::vector<QByteArray> salida(partes);
     EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {

@@ -220,11 +220,11 @@ private slots:
     void ordenComoElDeLasClavesEnteras() {
         QFETCH(QByteArray, locale);
         qputenv("LC_ALL", locale);
-        QList<QByteArray> textos{"",          "a",         "A",          "-",           "'",          "a-b",
-                                 "ab",        "A'B",       "\x01x",       "x\x01",       "\x9c",       "OE",
-                                 "\xdf",      "SS",        "\xe9",       "E",           "\311bano",   "ebano",
-                                 "9",         "_",         "\x80",       "\xa0",        "\xf1o",      "NO",
-                                 "SRV12345678", "SRV12345679", "SRV-12345678", "SRV1234567", "\xd1O\xd1O"};
+        QList<QByteArray> textos{
+            "",           "a",         "A",    "-",    "'",     "a-b",  "ab",          "A'B",         "\x01x",
+            "x\x01",      "\x9c",      "OE",   "\xdf", "SS",    "\xe9", "E",           "\311bano",    "ebano",
+            "9",          "_",         "\x80", "\xa0", "\xf1o", "NO",   "SRV12345678", "SRV12345679", "SRV-12345678",
+            "SRV1234567", "\xd1O\xd1O"};
         textos << QByteArray(300, 'Z') << QByteArray(300, 'Z') + "-" << QByteArray(299, 'Z') + "\xe1";
         // Beginnings longer than the key words a load sorts by, told apart past them.
         for (const char* tras : {"ab", "AB", "a-b", "a'b", "-ab", "áb", "Áb", "ab1", "a-b1", "ü", "u", "U"})

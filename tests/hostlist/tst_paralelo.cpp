@@ -95,9 +95,8 @@ void Cubre(size_t n, size_t minimo, std::vector<std::thread::id> hilosPermitidos
     std::vector<std::atomic<int>> vistos(n);
     std::atomic<bool> ajeno{false};
     const size_t partes = EnParalelo(n, minimo, [&](size_t, size_t desde, size_t hasta) {
-        if (!hilosPermitidos.empty() &&
-            std::find(hilosPermitidos.begin(), hilosPermitidos.end(), std::this_thread::get_id()) ==
-                hilosPermitidos.end())
+        if (!hilosPermitidos.empty() && std::find(hilosPermitidos.begin(), hilosPermitidos.end(),
+                                                  std::this_thread::get_id()) == hilosPermitidos.end())
             ajeno = true;
         for (size_t i = desde; i < hasta; ++i)
             ++vistos[i];
