@@ -122,7 +122,7 @@ void EscribirRegistros(const RegistrosDeTexto& registros, const Exportador& expo
     std::vector<QByteArray> salida(partes);
     EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
-            salida[h].reserve(static_cast<qsizetype>((registros.PrimeroDe(h + 1) - registros.PrimeroDe(h)) * 64));
+            salida[h].reserve(static_cast<qsizetype>(registros.PrimeroDe(h + 1) - registros.PrimeroDe(h)) * 64);
             auto recorrido = registros.Recorrer(h);
             RegistroVista r;
             while (recorrido.Siguiente(r))

@@ -110,7 +110,7 @@ std::optional<QByteArray> NombreHosts(QByteArrayView ansi) {
     for (const char c : ansi)
         if (static_cast<unsigned char>(c) <= ' ' || c == '#' || c == 127)
             return std::nullopt;
-    const std::optional<QByteArray> ascii = NombreAscii(ansi.toByteArray());
+    std::optional<QByteArray> ascii = NombreAscii(ansi.toByteArray());
     if (!ascii || !valido(*ascii))
         return std::nullopt;
     return ascii;

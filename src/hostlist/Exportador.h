@@ -23,8 +23,8 @@ public:
 
     // What comes before the first entry.
     QByteArray Cabecera() const;
-    void Anadir(QByteArray& destino, const Entrada& e) const;
-    void Anadir(QByteArray& destino, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo) const;
+    void Anadir(QByteArray& r, const Entrada& e) const;
+    void Anadir(QByteArray& r, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo) const;
 
 private:
     FormatoExportacion formato_;

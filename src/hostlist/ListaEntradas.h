@@ -120,18 +120,18 @@ private:
     // the words of sort key after the row's own go there.
     static void LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
                            const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr);
-    // The rows of the records in a new block of `p`, in record order in p.porRegistro and in list
-    // order in p.filas. `Registros` gives them part by part (RegistrosDeTexto's way).
+    // The rows of the records in a new block of `lista`, in record order in lista.porRegistro and in
+    // list order in lista.filas. `Registros` gives them part by part (RegistrosDeTexto's way).
     template <typename Registros>
-    static void NuevasFilas(const Registros& registros, const Colacion& colacion, ListaPreparada& p);
+    static void NuevasFilas(const Registros& registros, const Colacion& colacion, ListaPreparada& lista);
     // `compactar`: the rows' texts lie in the last block of texts in record order, and nothing else
     // holds that block.
-    static void ColocarEnOrden(ListaPreparada& p, bool compactar);
-    static void Compactar(ListaPreparada& p);
-    static Encargo PrepararTipos(ListaPreparada& p, const Colacion& colacionTipos);
+    static void ColocarEnOrden(ListaPreparada& lista, bool compactar);
+    static void Compactar(ListaPreparada& lista);
+    static Encargo PrepararTipos(ListaPreparada& lista, const Colacion& colacionTipos);
     static void Juntar(const std::vector<Entrada>& entradas, QByteArray& bytes, std::vector<RegistroVista>& registros);
-    static void Indexar(ListaPreparada& p);
-    void Incorporar(std::unique_ptr<ListaPreparada> p);
+    static void Indexar(ListaPreparada& lista);
+    void Incorporar(std::unique_ptr<ListaPreparada> nueva);
     int PosicionDeFila(const Fila& f) const;
 
     ListaTipos& tipos_;

@@ -5,6 +5,8 @@
 
 #include <QMenu>
 
+#include <algorithm>
+
 namespace {
 
 bool EsBisel(const QObject* o) {
@@ -12,16 +14,20 @@ bool EsBisel(const QObject* o) {
 }
 
 // As Qt lists a widget's accessible children (windows and menus are not among them), with each
-// bevel replaced by what lies on it.
+// bevel replaced by what lies on it, in place.
 void AnadirHijos(const QWidget* w, QList<QWidget*>& hijos) {
-    for (QObject* o : w->children()) {
-        auto* hijo = qobject_cast<QWidget*>(o);
+    QObjectList pendientes = w->children();
+    for (qsizetype i = 0; i < pendientes.size(); ++i) {
+        auto* hijo = qobject_cast<QWidget*>(pendientes[i]);
         if (!hijo || hijo->isWindow() || qobject_cast<QMenu*>(hijo))
             continue;
-        if (EsBisel(hijo))
-            AnadirHijos(hijo, hijos);
-        else
+        if (EsBisel(hijo)) {
+            const QObjectList encima = hijo->children();
+            pendientes.insert(i + 1, encima.size(), nullptr);
+            std::copy(encima.begin(), encima.end(), pendientes.begin() + i + 1);
+        } else {
             hijos.append(hijo);
+        }
     }
 }
 
