@@ -2,10 +2,10 @@
 #include "hostlist/FicheroImportado.h"
 
 #include "hostlist/EInOutError.h"
+#include "hostlist/FicheroTexto.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -69,26 +69,9 @@ FicheroImportado FicheroImportado::Leer(const QString& ruta) {
         return r;
     ::fcntl(d.Numero(), F_SETFL, ::fcntl(d.Numero(), F_GETFL) & ~O_NONBLOCK);
     // Never more than the limit and one byte: a file that grew past it is refused as too large.
-    r.bytes.resize(static_cast<qsizetype>(r.tamano));
-    qsizetype leidos = 0;
-    for (;;) {
-        if (leidos == r.bytes.size()) {
-            if (r.bytes.size() > Maximo)
-                break;
-            r.bytes.resize(std::min<qsizetype>(Maximo + 1, r.bytes.size() + 64 * 1024));
-        }
-        const ssize_t n = ::read(d.Numero(), r.bytes.data() + leidos, static_cast<size_t>(r.bytes.size() - leidos));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw EInOutError(errno, ruta);
-        if (n == 0)
-            break;
-        leidos += n;
-    }
-    r.bytes.truncate(leidos);
-    if (leidos > Maximo) {
-        r.tamano = leidos;
+    r.bytes = LeerDescriptor(d.Numero(), r.tamano, ruta, Maximo);
+    if (r.bytes.size() > Maximo) {
+        r.tamano = r.bytes.size();
         r.bytes.clear();
         r.bytes.squeeze();
     }

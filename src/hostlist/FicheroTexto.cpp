@@ -103,16 +103,18 @@ LectorTexto::LectorTexto(const QString& ruta) {
     fin_ = FinDeTexto(datos_);
 }
 
-// Until the system says the file ends: a size a network client cached is only a first guess.
-void LectorTexto::LeerHastaElFin(int descriptor, qint64 tamano, const QString& ruta) {
-    if (::lseek(descriptor, 0, SEEK_SET) != 0)
-        throw EInOutError(errno, ruta);
-    datos_.resize(std::max<qint64>(tamano, 0) + 1);
+QByteArray LeerDescriptor(int descriptor, qint64 tamano, const QString& ruta, qsizetype maximo) {
+    const qsizetype tope = maximo + 1;
+    QByteArray r;
+    r.resize(std::min<qint64>(std::max<qint64>(tamano, 0) + 1, tope));
     qsizetype leidos = 0;
     for (;;) {
-        if (leidos == datos_.size())
-            datos_.resize(datos_.size() * 2);
-        const ssize_t n = ::read(descriptor, datos_.data() + leidos, static_cast<size_t>(datos_.size() - leidos));
+        if (leidos == r.size()) {
+            if (r.size() >= tope)
+                break;
+            r.resize(r.size() + std::min(r.size(), tope - r.size()));
+        }
+        const ssize_t n = ::read(descriptor, r.data() + leidos, static_cast<size_t>(r.size() - leidos));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -121,7 +123,14 @@ void LectorTexto::LeerHastaElFin(int descriptor, qint64 tamano, const QString& r
             break;
         leidos += n;
     }
-    datos_.resize(leidos);
+    r.truncate(leidos);
+    return r;
+}
+
+void LectorTexto::LeerHastaElFin(int descriptor, qint64 tamano, const QString& ruta) {
+    if (::lseek(descriptor, 0, SEEK_SET) != 0)
+        throw EInOutError(errno, ruta);
+    datos_ = LeerDescriptor(descriptor, tamano, ruta);
 }
 
 LectorTexto LectorTexto::DesdeBytes(QByteArray contenido) {

@@ -7,6 +7,14 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <limits>
+
+// The bytes of `descriptor` from where it stands until the system says the file ends, `maximo` and
+// one more at the most: a size a network client cached (`tamano`) is only a first guess. Throws
+// EInOutError.
+QByteArray LeerDescriptor(int descriptor, qint64 tamano, const QString& ruta,
+                          qsizetype maximo = std::numeric_limits<qsizetype>::max() - 1);
+
 // Reads a text file by the data file's rules: a line ends at CR, an LF right after the CR belongs
 // to that line end, Ctrl-Z (26) ends the file, a line read past the end is empty.
 class LectorTexto {
