@@ -70,6 +70,18 @@ def tecla(*teclas):
     subprocess.run(["xdotool", "key", "--clearmodifiers", *teclas], check=True)
 
 
+def ventanas_visibles():
+    salida = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], capture_output=True, text=True)
+    return set(salida.stdout.split())
+
+
+def enfocado(o):
+    try:
+        return o.getState().contains(pyatspi.STATE_FOCUSED)
+    except GLib.GError:  # gone meanwhile
+        return False
+
+
 def aplicacion():
     for app in pyatspi.Registry.getDesktop(0):
         if app is not None and app.get_process_id() == pid:
@@ -132,11 +144,21 @@ for nombre, valor in (("Tipo", "Escoja Tipo..."), ("Buscar en", "Servidor")):
 campo = buscar(principal, "text", "Servidor:")
 if campo:
     campo[0].queryComponent().grabFocus()
+    esperar(5, lambda: enfocado(campo[0]))
 esperar(0.5)
 eventos.clear()
+
+
+def focos():
+    return sum(1 for tipo, _, _, d1, _ in eventos if tipo.endswith("focused") and d1 == 1)
+
+
+# Each Tab moves the focus, which is told: the next key waits for that, however slow the machine.
 for _ in range(6):
+    antes = focos()
     tecla("Tab")
-    esperar(0.3)
+    esperar(5, lambda: focos() > antes)
+esperar(0.3)
 enfocados = [(papel, nombre) for tipo, papel, nombre, d1, _ in eventos if tipo.endswith("focused") and d1 == 1]
 # The list's current cell is told as one the user sees: an address, never the key column's text.
 celdas = [nombre for papel, nombre in enfocados if papel == "table cell"]
@@ -150,21 +172,33 @@ for nombre in ("Tipo", "Buscar en"):
 # A sweep, from the list's pop-up menu: a press on the first row selects it, the menu opens on the
 # release, T is "Comprobar &Todos".
 eventos.clear()
+abiertas = ventanas_visibles()
 subprocess.run(["xdotool", "mousemove", "--window", ventana, "100", "106", "click", "3"], check=True)
-time.sleep(0.3)
+# The menu is a window of its own (readers are not shown it): T goes to it once it is up.
+if not esperar(5, lambda: ventanas_visibles() - abiertas):
+    fallo("the list's pop-up menu did not open")
 tecla("t")
 
 
-def dialogo():
+def ventanas():
+    """The program's windows as (object, role, name), leaving out any that went while asked about."""
+    hallados = []
     for i in range(app.childCount):
-        o = app.getChildAtIndex(i)
-        if o is not None and o.getRoleName() == "dialog":
-            return o
-    return None
+        try:
+            o = app.getChildAtIndex(i)
+            if o is not None:
+                hallados.append((o, o.getRoleName(), o.name))
+        except GLib.GError:  # the window closed meanwhile
+            pass
+    return hallados
+
+
+def dialogo():
+    return next((o for o, papel, _ in ventanas() if papel == "dialog"), None)
 
 
 if not esperar(5, lambda: dialogo() is not None):
-    fallo(f"no dialog: {[(app.getChildAtIndex(i).getRoleName(), app.getChildAtIndex(i).name) for i in range(app.childCount)]}")
+    fallo(f"no dialog: {[(papel, nombre) for _, papel, nombre in ventanas()]}")
 else:
     d = dialogo()
     if d.name != "Comprobar todos":
@@ -180,7 +214,12 @@ else:
         esperar(1.5)
         barra = barras[0]
         valor = barra.queryValue()
-        actual, maximo, texto = valor.currentValue, valor.maximumValue, texto_de(barra)
+        # The sweep moves the gauge on while its value and its text are asked for one after the
+        # other: a pair is taken only where the value did not move meanwhile (it only grows).
+        for _ in range(20):
+            actual, maximo, texto = valor.currentValue, valor.maximumValue, texto_de(barra)
+            if valor.currentValue == actual:
+                break
         if maximo != entradas or texto != f"{int(100 * actual // maximo)}%":
             fallo(f"the gauge at {actual} of {maximo} gives \"{texto}\" as its text")
         if not campos[0].getState().contains(pyatspi.STATE_FOCUSED):
