@@ -9,12 +9,17 @@
 # $servidor, the folder on the server's side, which holds the truth.
 
 red_work=$(mktemp -d)
-red_pids=()
+red_programas=() # what the test itself starts: stopped first, the last started first
+red_pids=()      # the daemons behind the mounts: stopped after the unmount
 red_mounts=()
 red_gluster=""
 red_cleanup() {
     set +e
-    local m p
+    local m p i
+    for ((i = ${#red_programas[@]} - 1; i >= 0; i--)); do
+        kill "${red_programas[i]}" 2>/dev/null
+        wait "${red_programas[i]}" 2>/dev/null
+    done
     for m in "${red_mounts[@]}"; do
         umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null
     done
@@ -31,6 +36,13 @@ red_cleanup() {
     done
     rm -rf "$red_work"
 }
+red_salir() {
+    local status=$?
+    red_cleanup
+    exit "$status"
+}
+trap red_salir EXIT
+trap 'exit 2' INT TERM
 
 skip() {
     echo "SKIP: $*" >&2

@@ -10,15 +10,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 fs=$1
 tool=$2
 source "$here/carpeta_red.sh"
-holders=()
-cleanup() {
-    local status=$?
-    for p in "${holders[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-    red_cleanup
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 2' INT TERM
 fail() {
     echo "FAIL ($fs): $*" >&2
     exit 1
@@ -28,9 +19,9 @@ montar_"$fs"
 
 # Holds kind $1 through mount 1 for $2 ms, once it says it took it.
 hold() {
-    local said="$red_work/holder${#holders[@]}"
+    local said="$red_work/holder${#red_programas[@]}"
     "$tool" "$1" "$mnt1" "$2" >"$said" &
-    holders+=($!)
+    red_programas+=($!)
     red_wait 100 grep -q . "$said" || fail "the holder of $1 said nothing"
     [ "$(cat "$said")" = tomado ] || fail "$1 was not free through mount 1"
 }
@@ -47,14 +38,14 @@ for kind in byte fichero carpeta barrido; do
     [ "$kind" = byte ] && want=$expected_byte
     [ "$got" = "$want" ] || fail "$kind held through mount 1: through mount 2 $got, expected $want"
     echo "$fs: $kind held through one mount is $got through the other"
-    kill "${holders[-1]}" 2>/dev/null
-    wait "${holders[-1]}" 2>/dev/null
+    kill "${red_programas[-1]}" 2>/dev/null
+    wait "${red_programas[-1]}" 2>/dev/null
 done
 
 # A holder that died (on this host) is gone for good: its lock file is taken over at once.
 hold fichero 60000
-kill -9 "${holders[-1]}"
-wait "${holders[-1]}" 2>/dev/null
+kill -9 "${red_programas[-1]}"
+wait "${red_programas[-1]}" 2>/dev/null
 ls -A "$mnt2" | grep -q '^\.IP_Data\.dat\.lock-red$' || fail "a killed holder left no lock file to take over"
 got=$(other fichero)
 [ "$got" = tomado ] || fail "the lock file of a killed holder was not taken over: $got"

@@ -13,17 +13,6 @@ aparte=${4:-2}
 separadas=${5:-2}
 quitadas=${6:-1}
 source "$here/carpeta_red.sh"
-app_pids=()
-x_pids=()
-cleanup() {
-    local status=$?
-    local p
-    for p in "${app_pids[@]}" "${x_pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-    red_cleanup
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 2' INT TERM
 fail() {
     echo "FAIL ($fs): $*" >&2
     [ -f "$red_work/uno.log" ] && sed 's/^/  uno: /' "$red_work/uno.log" >&2
@@ -49,12 +38,12 @@ start() {
     mkdir -p "$red_work/$n-rt" "$red_work/$n-home"
     chmod 700 "$red_work/$n-rt"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$red_work/$n.display" 2>/dev/null &
-    x_pids+=($!)
+    red_programas+=($!)
     red_wait 100 grep -q '[0-9]' "$red_work/$n.display" || fail "Xvfb did not start"
     local d=":$(tr -dc '0-9' <"$red_work/$n.display")"
     (cd "$dir" && DISPLAY=$d HOME="$red_work/$n-home" XDG_RUNTIME_DIR="$red_work/$n-rt" QT_QPA_PLATFORM=xcb \
         WAYLAND_DISPLAY='' exec "$exe" >"$red_work/$n.log" 2>&1) &
-    app_pids+=($!)
+    red_programas+=($!)
     local pid=$! w=""
     for _ in $(seq 200); do
         w=$(DISPLAY=$d xdotool search --all --pid "$pid" --name '^Tolvena v1\.[12]$' 2>/dev/null | head -n 1) || true
