@@ -473,9 +473,11 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
             Par* enPares = nullptr;
             Par anterior{};
             for (size_t i = desde; recorrido.Siguiente(r); ++i) {
-                Par p;
+                // While the share is in order a row needs only its first word: rows equal there are
+                // told apart by the whole comparison.
+                Par p{};
                 LlenarFila(filas[i], lista.modo, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip,
-                           tiposDeParte.Tipo(r.tipo), colacion, p.siguientes.data());
+                           tiposDeParte.Tipo(r.tipo), colacion, enPares == nullptr ? nullptr : p.siguientes.data());
                 p.prefijo = filas[i].prefijo;
                 p.fila = &filas[i];
                 if (enPares == nullptr) {
@@ -488,8 +490,9 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
                         continue;
                     }
                     enPares = paresHechos();
-                    for (size_t j = desde; j < i; ++j)
+                    for (size_t j = desde; j <= i; ++j)
                         enPares[j] = parDe(filas[j], colacion);
+                    continue;
                 }
                 enPares[i] = p;
             }
@@ -557,11 +560,12 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
     bool empates = std::find(ordenada.begin(), ordenada.end(), 0) != ordenada.end();
     std::vector<size_t> cortes{0};
     {
-        const auto menor = menorEn(0);
         const Par* ultimo = nullptr;
         for (size_t h = 0; h < partes; ++h)
             if (tramos[h].first < tramos[h].second) {
-                empates = empates || (ultimo != nullptr && menor(extremos[h].first, *ultimo));
+                empates =
+                    empates || (ultimo != nullptr && Antes(*static_cast<const Fila*>(extremos[h].first.fila),
+                                                           *static_cast<const Fila*>(ultimo->fila), colacionPropia));
                 ultimo = &extremos[h].second;
                 cortes.push_back(tramos[h].second);
             }
