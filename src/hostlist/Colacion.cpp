@@ -165,24 +165,36 @@ quint64 Colacion::PrefijoOrden(const QByteArray& texto) const {
 }
 
 void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas, size_t desde) const {
-    thread_local std::string sinGuiones;
-    sinGuiones.clear();
-    for (char ch : texto)
-        if (ch != '-' && ch != '\'')
-            sinGuiones.push_back(ch);
-    const std::string_view t = sinGuiones;
     thread_local UltimasPalabras ultimas;
     const bool recordable = cuantas <= ultimas.palabras.size();
-    if (recordable && ultimas.colacion == numero_ && ultimas.desde == desde && ultimas.cuantas == cuantas) {
-        const std::string_view hecho = ultimas.hecho;
-        if (ultimas.entero ? t == hecho
-                           : t.substr(0, hecho.size()) == hecho &&
-                                 (t.size() == hecho.size() || corte_[static_cast<unsigned char>(t[hecho.size()])])) {
-            std::copy(ultimas.palabras.begin(), ultimas.palabras.begin() + static_cast<std::ptrdiff_t>(cuantas),
-                      palabras);
-            return;
+    // The last words are this text's if it begins as the last one's beginning and then goes on as
+    // it may be cut, or ends; hyphens and apostrophes left out.
+    const auto comoUltimas = [&] {
+        const std::string& hecho = ultimas.hecho;
+        size_t k = 0;
+        for (char ch : texto) {
+            if (ch == '-' || ch == '\'')
+                continue;
+            if (k == hecho.size())
+                return !ultimas.entero && corte_[static_cast<unsigned char>(ch)];
+            if (ch != hecho[k])
+                return false;
+            ++k;
         }
+        return k == hecho.size();
+    };
+    if (recordable && ultimas.colacion == numero_ && ultimas.desde == desde && ultimas.cuantas == cuantas &&
+        comoUltimas()) {
+        std::copy(ultimas.palabras.begin(), ultimas.palabras.begin() + static_cast<std::ptrdiff_t>(cuantas), palabras);
+        return;
     }
+    thread_local std::string sinGuiones;
+    sinGuiones.resize(static_cast<size_t>(texto.size()));
+    char* fin = sinGuiones.data();
+    for (char ch : texto)
+        if (ch != '-' && ch != '\'')
+            *fin++ = ch;
+    const std::string_view t(sinGuiones.data(), static_cast<size_t>(fin - sinGuiones.data()));
     // ICU makes each part from the text's start, so the bytes before `desde` come in the same call.
     const size_t pedidos = desde + cuantas * 8;
     uint8_t local[256];
@@ -227,7 +239,15 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
 
 qsizetype Colacion::Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) const {
     const qsizetype n = std::min(a.size(), b.size());
-    qsizetype c = std::mismatch(a.begin(), a.begin() + n, b.begin()).first - a.begin();
+    qsizetype c = 0;
+    for (quint64 x = 0, y = 0; c + 8 <= n; c += 8) { // eight bytes at a time, then one by one
+        std::memcpy(&x, a.data() + c, 8);
+        std::memcpy(&y, b.data() + c, 8);
+        if (x != y)
+            break;
+    }
+    while (c < n && a[c] == b[c])
+        ++c;
     const auto cabe = [&](QByteArrayView t) { return c == t.size() || Cortable(t[c], sinGuiones); };
     while (c > 0 && !(cabe(a) && cabe(b)))
         --c;
