@@ -206,7 +206,8 @@ bool ListaEntradas::PorClaves(const Fila& a, const QByteArray& claveA, const Fil
 }
 
 void ListaEntradas::LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
-                               const QByteArray* tipo, const Colacion& colacion, quint64* siguientes) {
+                               const QByteArray* tipo, const Colacion& colacion, quint64* siguientes,
+                               QByteArray* claveHecha) {
     f.nombre = nombre.data();
     f.largoNombre = static_cast<quint32>(nombre.size());
     f.salto = salto;
@@ -215,7 +216,8 @@ void ListaEntradas::LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint
     f.modo = modo;
     f.sustituida = false;
     // One buffer per thread for the key: a big load builds a million of them.
-    thread_local QByteArray clave;
+    thread_local QByteArray porHilo;
+    QByteArray& clave = claveHecha != nullptr ? *claveHecha : porHilo;
     ConstruirClaveEn(modo, nombre, ip, *tipo, clave);
     if (siguientes == nullptr) {
         f.prefijo = colacion.PrefijoOrden(clave);
@@ -463,7 +465,6 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
     EnParalelo(partes, 1, [&](size_t, size_t desdeParte, size_t hastaParte) {
         for (size_t h = desdeParte; h < hastaParte; ++h) {
             const Colacion& colacion = h == 0 ? colacionPropia : *copias[h];
-            const auto menor = menorEn(h);
             const size_t desde = registros.PrimeroDe(h);
             const size_t hasta = registros.PrimeroDe(h + 1);
             tramos[h] = {desde, hasta};
@@ -472,12 +473,14 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
             RegistroVista r;
             Par* enPares = nullptr;
             Par anterior{};
+            QByteArray claves[2]; // the row's key and its neighbour's
             for (size_t i = desde; recorrido.Siguiente(r); ++i) {
                 // While the share is in order a row needs only its first word: rows equal there are
-                // told apart by the whole comparison.
+                // told apart by the whole comparison, of the keys already built.
                 Par p{};
                 LlenarFila(filas[i], lista.modo, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip,
-                           tiposDeParte.Tipo(r.tipo), colacion, enPares == nullptr ? nullptr : p.siguientes.data());
+                           tiposDeParte.Tipo(r.tipo), colacion, enPares == nullptr ? nullptr : p.siguientes.data(),
+                           &claves[i & 1]);
                 p.prefijo = filas[i].prefijo;
                 p.fila = &filas[i];
                 if (enPares == nullptr) {
@@ -485,7 +488,9 @@ void ListaEntradas::NuevasFilas(const Registros& registros, const Colacion& cola
                         extremos[h].first = p;
                     // A file the program saved is in list order already: one look at each neighbouring
                     // pair finds that, and the first pair out of order sends the share to be sorted.
-                    if (i == desde || !menor(p, anterior)) {
+                    if (i == desde || p.prefijo > anterior.prefijo ||
+                        (p.prefijo == anterior.prefijo &&
+                         !PorClaves(filas[i], claves[i & 1], filas[i - 1], claves[(i - 1) & 1], colacion))) {
                         anterior = p;
                         continue;
                     }

@@ -117,9 +117,10 @@ private:
     static bool PorClaves(const Fila& a, const QByteArray& claveA, const Fila& b, const QByteArray& claveB,
                           const Colacion& colacion);
     // Fills the row for a name whose address follows it after `salto` bytes; with `siguientes`,
-    // the words of sort key after the row's own go there.
+    // the words of sort key after the row's own go there; with `clave`, the key built for them.
     static void LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
-                           const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr);
+                           const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr,
+                           QByteArray* clave = nullptr);
     // The rows of the records in a new block of `lista`, in record order in lista.porRegistro and in
     // list order in lista.filas. `Registros` gives them part by part (RegistrosDeTexto's way).
     template <typename Registros>
