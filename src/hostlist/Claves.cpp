@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
+#include <string_view>
 
 QByteArray Normalizar(const QByteArray& texto) {
     QByteArray r(texto.size(), Qt::Uninitialized);
@@ -125,8 +125,8 @@ char* ClaveIPPunteada(char* const inicio, QByteArrayView ip, bool siNoDosPuntos)
 char* AnadirClaveIP(QByteArray& destino, qsizetype en, QByteArrayView ip) {
     char* const inicio = destino.data() + en;
     if (!ip.isEmpty() && ip.front() == '<') {
-        std::memcpy(inicio, "000.000.000.000", 15);
-        return inicio + 15;
+        constexpr std::string_view Ninguna = "000.000.000.000";
+        return std::copy(Ninguna.begin(), Ninguna.end(), inicio);
     }
     if (char* fin = ClaveIPPunteada(inicio, ip, true))
         return fin;
