@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -150,8 +151,8 @@ void PruebaBuscarVentana::textoVacio() {
     QFETCH(bool, sigueLaCoincidencia);
     Abrir();
     Buscar(QStringLiteral("sol"));
-    QVERIFY(w_->HayCoincidencia());
-    const int pos = w_->PosBusqueda();
+    const std::optional<int> pos = w_->Coincidencia();
+    QVERIFY(pos);
 
     // Emptied without a key press (Delete or cut through the field's own menu, say).
     w_->EditBuscar->setText(QString());
@@ -165,9 +166,8 @@ void PruebaBuscarVentana::textoVacio() {
     }
     EsperarMensaje(NoValida, TituloError, Dialogos::Icono::Advertencia);
     QVERIFY(w_->EditBuscar->hasFocus());
-    QCOMPARE(w_->HayCoincidencia(), sigueLaCoincidencia);
+    QCOMPARE(w_->Coincidencia(), sigueLaCoincidencia ? pos : std::nullopt);
     QCOMPARE(w_->btnSiguiente->isEnabled(), sigueLaCoincidencia);
-    QCOMPARE(w_->PosBusqueda(), pos);
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 }
 
@@ -185,15 +185,14 @@ void PruebaBuscarVentana::teclaTerminaCoincidencia() {
     Abrir();
     Buscar(QStringLiteral("sol"));
     QVERIFY(w_->btnSiguiente->isEnabled());
-    const int pos = w_->PosBusqueda();
+    QVERIFY(w_->Coincidencia());
 
     w_->EditBuscar->setFocus();
     w_->EditBuscar->end(false);
     QTest::keyClick(w_->EditBuscar, static_cast<Qt::Key>(tecla));
     QCOMPARE(w_->EditBuscar->text(), texto); // the field still gets the character
     QVERIFY(!w_->btnSiguiente->isEnabled());
-    QVERIFY(!w_->HayCoincidencia());
-    QCOMPARE(w_->PosBusqueda(), pos);
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
     QVERIFY(v_->mensajes.mensajes.empty());
 }
 
@@ -201,10 +200,10 @@ void PruebaBuscarVentana::teclaTerminaCoincidencia() {
 void PruebaBuscarVentana::ctrlEnterNoBusca() {
     Abrir();
     Buscar(QStringLiteral("sol"));
-    QVERIFY(w_->HayCoincidencia());
+    QVERIFY(w_->Coincidencia());
     w_->EditBuscar->setFocus();
     QTest::keyClick(w_->EditBuscar, Qt::Key_Return, Qt::ControlModifier);
-    QVERIFY(!w_->HayCoincidencia());
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
     QVERIFY(!w_->btnSiguiente->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 }
@@ -217,7 +216,7 @@ void PruebaBuscarVentana::enterBuscaUnaVez() {
     QVERIFY(v_->mensajes.mensajes.empty());
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
     QVERIFY(w_->ListView->hasFocus());
-    QVERIFY(w_->HayCoincidencia());
+    QCOMPARE(w_->Coincidencia(), 1);
     QVERIFY(w_->btnSiguiente->isEnabled());
 
     // Exactly one search per Enter: one report when nothing matches.
@@ -230,17 +229,16 @@ void PruebaBuscarVentana::enterBuscaUnaVez() {
 void PruebaBuscarVentana::primeraYSiguientesHastaElFinal() {
     Abrir();
     Buscar(QStringLiteral("Sol"));
-    QCOMPARE(w_->PosBusqueda(), 1);
+    QCOMPARE(w_->Coincidencia(), 1);
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
     QVERIFY(w_->ListView->hasFocus());
     Siguiente();
-    QCOMPARE(w_->PosBusqueda(), 2);
+    QCOMPARE(w_->Coincidencia(), 2);
     QCOMPARE(Seleccionado(), QStringLiteral("delta-sol"));
     QVERIFY(w_->btnSiguiente->isEnabled());
     Siguiente();
-    QCOMPARE(w_->PosBusqueda(), 4);
+    QCOMPARE(w_->Coincidencia(), 4);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
-    QVERIFY(w_->HayCoincidencia());
     QVERIFY(w_->btnSiguiente->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 
@@ -251,13 +249,12 @@ void PruebaBuscarVentana::primeraYSiguientesHastaElFinal() {
     EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
     QVERIFY(!w_->btnSiguiente->isEnabled());
     QVERIFY(w_->EditBuscar->hasFocus());
-    QVERIFY(!w_->HayCoincidencia());
-    QCOMPARE(w_->PosBusqueda(), 5);
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
 
     // Only a new first search starts from the top again.
     QTest::mouseClick(w_->btnBuscar, Qt::LeftButton);
-    QCOMPARE(w_->PosBusqueda(), 1);
+    QCOMPARE(w_->Coincidencia(), 1);
     QVERIFY(w_->btnSiguiente->isEnabled());
 }
 
@@ -284,9 +281,8 @@ void PruebaBuscarVentana::sinCoincidencias() {
 
     Buscar(texto, campo);
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
-    QVERIFY(!w_->HayCoincidencia());
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
     QVERIFY(!w_->btnSiguiente->isEnabled());
-    QCOMPARE(w_->PosBusqueda(), 5);
 }
 
 void PruebaBuscarVentana::listaVacia() {
@@ -294,14 +290,14 @@ void PruebaBuscarVentana::listaVacia() {
     Buscar(QStringLiteral("a"));
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
     QVERIFY(!w_->btnSiguiente->isEnabled());
-    QCOMPARE(w_->PosBusqueda(), 0);
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
 }
 
 void PruebaBuscarVentana::siguienteTrasReordenar() {
     Abrir();
     Buscar(QStringLiteral("web"), QStringLiteral("Tipo"));
     QCOMPARE(Seleccionado(), QStringLiteral("alfa-web"));
-    QCOMPARE(w_->PosBusqueda(), 0);
+    QCOMPARE(w_->Coincidencia(), 0);
 
     // Re-sorted by address: omega-sol, gamma-web, beta-sol, delta-sol, alfa-web.
     w_->Lista().SetModoOrden(Orden::PorIP);
@@ -311,7 +307,7 @@ void PruebaBuscarVentana::siguienteTrasReordenar() {
 
     // Goes on after position 0 of the new order, passing over the earlier match's new place.
     Siguiente();
-    QCOMPARE(w_->PosBusqueda(), 1);
+    QCOMPARE(w_->Coincidencia(), 1);
     QCOMPARE(Seleccionado(), QStringLiteral("gamma-web"));
     Siguiente();
     QCOMPARE(Seleccionado(), QStringLiteral("delta-sol"));
@@ -330,7 +326,7 @@ void PruebaBuscarVentana::siguienteTrasCambiarTextoSinTecla() {
     QVERIFY(w_->btnSiguiente->isEnabled());
     Siguiente();
     QCOMPARE(Seleccionado(), QStringLiteral("gamma-web")); // not alfa-web, above the old match
-    QCOMPARE(w_->PosBusqueda(), 3);
+    QCOMPARE(w_->Coincidencia(), 3);
     Siguiente();
     EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
 }

@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -378,8 +379,7 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
     QCOMPARE(f.ComboBoxTipo->count(), 1);
     QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
     QCOMPARE(f.ComboBoxTipo->currentIndex(), -1);
-    QCOMPARE(f.PosBusqueda(), 0);
-    QVERIFY(!f.HayCoincidencia());
+    QCOMPARE(f.Coincidencia(), std::nullopt);
     QVERIFY(!f.btnSiguiente->isEnabled());
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes); // loading writes nothing
     QVERIFY(v_->mensajes.mensajes.empty());
@@ -660,8 +660,8 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     v_->PulsarEncabezado(QStringLiteral("Dirección IP"));
     f.EditBuscar->setText(QStringLiteral("srv01"));
     f.btnBuscar->click();
-    QVERIFY(f.HayCoincidencia());
-    const int pos = f.PosBusqueda();
+    const std::optional<int> pos = f.Coincidencia();
+    QVERIFY(pos);
     QCOMPARE(f.EntradaSeleccionada(), 1);
 
     // srv01 moves to the end by address, srv00 goes, two come.
@@ -673,8 +673,7 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     QTRY_COMPARE(Nombres(f.Lista()), (QList<QByteArray>{"nuevo", "otro", "srv02", "srv01"}));
     QCOMPARE(f.Lista().ModoOrden(), Orden::PorIP);
     QCOMPARE(f.EntradaSeleccionada(), 3);
-    QVERIFY(f.HayCoincidencia());
-    QCOMPARE(f.PosBusqueda(), pos);
+    QCOMPARE(f.Coincidencia(), pos);
     QVERIFY(f.btnSiguiente->isEnabled());
     QCOMPARE(f.ComboBoxTipo->count(), 2);
     QVERIFY(v_->mensajes.mensajes.empty());

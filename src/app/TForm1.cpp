@@ -450,8 +450,7 @@ void TForm1::FormCreate() {
             ListView->setColumnWidth(c, AnchoColumnas[c]);
         Lista().SetModoOrden(Orden::PorNombre);
         documento_->CargarDatos();
-        posBusqueda_ = 0;
-        hayCoincidencia_ = false;
+        coincidencia_.reset();
     });
 }
 

@@ -76,8 +76,9 @@ public:
     Documento& Doc() { return *documento_; }
     ListaEntradas& Lista() { return documento_->Lista(); }
     ListaTipos& Tipos() { return documento_->Tipos(); }
-    int PosBusqueda() const { return posBusqueda_; }
-    bool HayCoincidencia() const { return hayCoincidencia_; }
+    // The position of the search's current match, which "Siguiente" goes on from; none before a
+    // search, after one that found nothing, and once typing or a failed step has ended it.
+    std::optional<int> Coincidencia() const { return coincidencia_; }
     // While a sweep refills the list, commands that save or reload it stay off.
     bool BarridoEnCurso() const;
     // The sweep window (a TfrmComprobarTodos) while a sweep runs.
@@ -152,9 +153,10 @@ private:
     Documento* documento_ = nullptr;
     std::optional<QByteArray> seleccionadaAlRecargar_; // the selected entry's name while a reload replaces the list
 
-    int posBusqueda_ = 0;
-    bool hayCoincidencia_ = false;
-    bool modoComprobar_ = false;
+    std::optional<int> coincidencia_;
+    // What the answer of this window's lookup is for.
+    enum class ConsultaPara { Anadir, Recomprobar };
+    ConsultaPara consultaPara_ = ConsultaPara::Anadir;
     bool cierrePendiente_ = false;
     bool consultando_ = false;                    // this window's lookup waits
     bool haySeleccionAlPulsar_ = true;            // an entry was selected at the last press in the list
