@@ -88,16 +88,16 @@ void PruebaBuscarVentana::Abrir(bool conServidores) {
 
 // A first search as the user makes it: the selector set, the text typed, the button clicked.
 void PruebaBuscarVentana::Buscar(const QString& texto, const QString& campo) {
-    w_->ComboBoxBuscar->setCurrentText(campo);
-    w_->EditBuscar->setFocus();
-    w_->EditBuscar->selectAll();
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Delete);
-    QTest::keyClicks(w_->EditBuscar, texto);
-    QTest::mouseClick(w_->btnBuscar, Qt::LeftButton);
+    Hijo<QComboBox>(w_, "ComboBoxBuscar")->setCurrentText(campo);
+    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
+    Hijo<QLineEdit>(w_, "EditBuscar")->selectAll();
+    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Delete);
+    QTest::keyClicks(Hijo<QLineEdit>(w_, "EditBuscar"), texto);
+    QTest::mouseClick(Hijo<QPushButton>(w_, "btnBuscar"), Qt::LeftButton);
 }
 
 void PruebaBuscarVentana::Siguiente() {
-    QTest::mouseClick(w_->btnSiguiente, Qt::LeftButton);
+    QTest::mouseClick(Hijo<QPushButton>(w_, "btnSiguiente"), Qt::LeftButton);
 }
 
 QString PruebaBuscarVentana::Seleccionado() const {
@@ -155,19 +155,20 @@ void PruebaBuscarVentana::textoVacio() {
     QVERIFY(pos);
 
     // Emptied without a key press (Delete or cut through the field's own menu, say).
-    w_->EditBuscar->setText(QString());
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    Hijo<QLineEdit>(w_, "EditBuscar")->setText(QString());
+    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     if (via == 1) {
-        w_->EditBuscar->setFocus();
-        QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
+        Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
+        QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Return);
     } else {
-        w_->ListView->setFocus();
-        QTest::mouseClick(via == 0 ? w_->btnBuscar : w_->btnSiguiente, Qt::LeftButton);
+        Hijo<VistaLista>(w_, "ListView")->setFocus();
+        QTest::mouseClick(via == 0 ? Hijo<QPushButton>(w_, "btnBuscar") : Hijo<QPushButton>(w_, "btnSiguiente"),
+                          Qt::LeftButton);
     }
     EsperarMensaje(NoValida, TituloError, Dialogos::Icono::Advertencia);
-    QVERIFY(w_->EditBuscar->hasFocus());
+    QVERIFY(Hijo<QLineEdit>(w_, "EditBuscar")->hasFocus());
     QCOMPARE(w_->Coincidencia(), sigueLaCoincidencia ? pos : std::nullopt);
-    QCOMPARE(w_->btnSiguiente->isEnabled(), sigueLaCoincidencia);
+    QCOMPARE(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled(), sigueLaCoincidencia);
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 }
 
@@ -184,14 +185,14 @@ void PruebaBuscarVentana::teclaTerminaCoincidencia() {
     QFETCH(QString, texto);
     Abrir();
     Buscar(QStringLiteral("sol"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     QVERIFY(w_->Coincidencia());
 
-    w_->EditBuscar->setFocus();
-    w_->EditBuscar->end(false);
-    QTest::keyClick(w_->EditBuscar, static_cast<Qt::Key>(tecla));
-    QCOMPARE(w_->EditBuscar->text(), texto); // the field still gets the character
-    QVERIFY(!w_->btnSiguiente->isEnabled());
+    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
+    Hijo<QLineEdit>(w_, "EditBuscar")->end(false);
+    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), static_cast<Qt::Key>(tecla));
+    QCOMPARE(Hijo<QLineEdit>(w_, "EditBuscar")->text(), texto); // the field still gets the character
+    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     QCOMPARE(w_->Coincidencia(), std::nullopt);
     QVERIFY(v_->mensajes.mensajes.empty());
 }
@@ -201,28 +202,28 @@ void PruebaBuscarVentana::ctrlEnterNoBusca() {
     Abrir();
     Buscar(QStringLiteral("sol"));
     QVERIFY(w_->Coincidencia());
-    w_->EditBuscar->setFocus();
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Return, Qt::ControlModifier);
+    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
+    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(w_->Coincidencia(), std::nullopt);
-    QVERIFY(!w_->btnSiguiente->isEnabled());
+    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 void PruebaBuscarVentana::enterBuscaUnaVez() {
     Abrir();
-    w_->EditBuscar->setFocus();
-    QTest::keyClicks(w_->EditBuscar, QStringLiteral("SOL"));
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
+    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
+    QTest::keyClicks(Hijo<QLineEdit>(w_, "EditBuscar"), QStringLiteral("SOL"));
+    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Return);
     QVERIFY(v_->mensajes.mensajes.empty());
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
-    QVERIFY(w_->ListView->hasFocus());
+    QVERIFY(Hijo<VistaLista>(w_, "ListView")->hasFocus());
     QCOMPARE(w_->Coincidencia(), 1);
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
 
     // Exactly one search per Enter: one report when nothing matches.
-    w_->EditBuscar->setFocus();
-    QTest::keyClicks(w_->EditBuscar, QStringLiteral("zz"));
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Enter);
+    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
+    QTest::keyClicks(Hijo<QLineEdit>(w_, "EditBuscar"), QStringLiteral("zz"));
+    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Enter);
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
 }
 
@@ -231,31 +232,31 @@ void PruebaBuscarVentana::primeraYSiguientesHastaElFinal() {
     Buscar(QStringLiteral("Sol"));
     QCOMPARE(w_->Coincidencia(), 1);
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
-    QVERIFY(w_->ListView->hasFocus());
+    QVERIFY(Hijo<VistaLista>(w_, "ListView")->hasFocus());
     Siguiente();
     QCOMPARE(w_->Coincidencia(), 2);
     QCOMPARE(Seleccionado(), QStringLiteral("delta-sol"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     Siguiente();
     QCOMPARE(w_->Coincidencia(), 4);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 
     // Past the last match: reported, no wrap-around, the highlight stays. The disabled button's focus
     // goes to the search text, not on to the name field, whose text a key would then replace.
-    w_->btnSiguiente->setFocus();
+    Hijo<QPushButton>(w_, "btnSiguiente")->setFocus();
     Siguiente();
     EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QVERIFY(w_->EditBuscar->hasFocus());
+    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(Hijo<QLineEdit>(w_, "EditBuscar")->hasFocus());
     QCOMPARE(w_->Coincidencia(), std::nullopt);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
 
     // Only a new first search starts from the top again.
-    QTest::mouseClick(w_->btnBuscar, Qt::LeftButton);
+    QTest::mouseClick(Hijo<QPushButton>(w_, "btnBuscar"), Qt::LeftButton);
     QCOMPARE(w_->Coincidencia(), 1);
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
 }
 
 void PruebaBuscarVentana::sinCoincidencias_data() {
@@ -276,20 +277,20 @@ void PruebaBuscarVentana::sinCoincidencias() {
     Abrir();
     // From a current match, so the failed search has something to end.
     Buscar(QStringLiteral("web"), QStringLiteral("Tipo"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 
     Buscar(texto, campo);
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
     QCOMPARE(w_->Coincidencia(), std::nullopt);
-    QVERIFY(!w_->btnSiguiente->isEnabled());
+    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
 }
 
 void PruebaBuscarVentana::listaVacia() {
     Abrir(false);
     Buscar(QStringLiteral("a"));
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
-    QVERIFY(!w_->btnSiguiente->isEnabled());
+    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     QCOMPARE(w_->Coincidencia(), std::nullopt);
 }
 
@@ -322,8 +323,8 @@ void PruebaBuscarVentana::siguienteTrasCambiarTextoSinTecla() {
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 
     // As a paste through the field's own menu: no key press, so the match stays current.
-    w_->EditBuscar->setText(QStringLiteral("WEB"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    Hijo<QLineEdit>(w_, "EditBuscar")->setText(QStringLiteral("WEB"));
+    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
     Siguiente();
     QCOMPARE(Seleccionado(), QStringLiteral("gamma-web")); // not alfa-web, above the old match
     QCOMPARE(w_->Coincidencia(), 3);
