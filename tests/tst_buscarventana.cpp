@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SelectorBusqueda.h"
 #include "app/TForm1.h"
+#include "app/VistaLista.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/ListaEntradas.h"
 #include "support/ApoyoPruebas.h"
+#include "support/Hijo.h"
 #include "support/VentanaDePrueba.h"
 
 #include <QApplication>
@@ -68,6 +70,12 @@ private:
 
     std::unique_ptr<VentanaDePrueba> v_;
     TForm1* w_ = nullptr;
+    // The search strip and the list, found by name as the window opens.
+    QComboBox* buscarEn_ = nullptr;
+    QLineEdit* texto_ = nullptr;
+    QPushButton* buscar_ = nullptr;
+    QPushButton* siguiente_ = nullptr;
+    VistaLista* lista_ = nullptr;
 };
 
 void PruebaBuscarVentana::cleanup() {
@@ -82,22 +90,27 @@ void PruebaBuscarVentana::Abrir(bool conServidores) {
             entradas.push_back({s.nombre, s.ip, s.tipo});
     v_ = std::make_unique<VentanaDePrueba>(entradas); // loads the data file as it is created
     w_ = v_->f.get();
+    buscarEn_ = Hijo<QComboBox>(w_, "ComboBoxBuscar");
+    texto_ = Hijo<QLineEdit>(w_, "EditBuscar");
+    buscar_ = Hijo<QPushButton>(w_, "btnBuscar");
+    siguiente_ = Hijo<QPushButton>(w_, "btnSiguiente");
+    lista_ = Hijo<VistaLista>(w_, "ListView");
     QVERIFY(v_->activa);
     QCOMPARE(w_->Lista().Cuenta(), conServidores ? 5 : 0);
 }
 
 // A first search as the user makes it: the selector set, the text typed, the button clicked.
 void PruebaBuscarVentana::Buscar(const QString& texto, const QString& campo) {
-    Hijo<QComboBox>(w_, "ComboBoxBuscar")->setCurrentText(campo);
-    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
-    Hijo<QLineEdit>(w_, "EditBuscar")->selectAll();
-    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Delete);
-    QTest::keyClicks(Hijo<QLineEdit>(w_, "EditBuscar"), texto);
-    QTest::mouseClick(Hijo<QPushButton>(w_, "btnBuscar"), Qt::LeftButton);
+    buscarEn_->setCurrentText(campo);
+    texto_->setFocus();
+    texto_->selectAll();
+    QTest::keyClick(texto_, Qt::Key_Delete);
+    QTest::keyClicks(texto_, texto);
+    QTest::mouseClick(buscar_, Qt::LeftButton);
 }
 
 void PruebaBuscarVentana::Siguiente() {
-    QTest::mouseClick(Hijo<QPushButton>(w_, "btnSiguiente"), Qt::LeftButton);
+    QTest::mouseClick(siguiente_, Qt::LeftButton);
 }
 
 QString PruebaBuscarVentana::Seleccionado() const {
@@ -155,20 +168,19 @@ void PruebaBuscarVentana::textoVacio() {
     QVERIFY(pos);
 
     // Emptied without a key press (Delete or cut through the field's own menu, say).
-    Hijo<QLineEdit>(w_, "EditBuscar")->setText(QString());
-    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    texto_->setText(QString());
+    QVERIFY(siguiente_->isEnabled());
     if (via == 1) {
-        Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
-        QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Return);
+        texto_->setFocus();
+        QTest::keyClick(texto_, Qt::Key_Return);
     } else {
-        Hijo<VistaLista>(w_, "ListView")->setFocus();
-        QTest::mouseClick(via == 0 ? Hijo<QPushButton>(w_, "btnBuscar") : Hijo<QPushButton>(w_, "btnSiguiente"),
-                          Qt::LeftButton);
+        lista_->setFocus();
+        QTest::mouseClick(via == 0 ? buscar_ : siguiente_, Qt::LeftButton);
     }
     EsperarMensaje(NoValida, TituloError, Dialogos::Icono::Advertencia);
-    QVERIFY(Hijo<QLineEdit>(w_, "EditBuscar")->hasFocus());
+    QVERIFY(texto_->hasFocus());
     QCOMPARE(w_->Coincidencia(), sigueLaCoincidencia ? pos : std::nullopt);
-    QCOMPARE(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled(), sigueLaCoincidencia);
+    QCOMPARE(siguiente_->isEnabled(), sigueLaCoincidencia);
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 }
 
@@ -185,14 +197,14 @@ void PruebaBuscarVentana::teclaTerminaCoincidencia() {
     QFETCH(QString, texto);
     Abrir();
     Buscar(QStringLiteral("sol"));
-    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
     QVERIFY(w_->Coincidencia());
 
-    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
-    Hijo<QLineEdit>(w_, "EditBuscar")->end(false);
-    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), static_cast<Qt::Key>(tecla));
-    QCOMPARE(Hijo<QLineEdit>(w_, "EditBuscar")->text(), texto); // the field still gets the character
-    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    texto_->setFocus();
+    texto_->end(false);
+    QTest::keyClick(texto_, static_cast<Qt::Key>(tecla));
+    QCOMPARE(texto_->text(), texto); // the field still gets the character
+    QVERIFY(!siguiente_->isEnabled());
     QCOMPARE(w_->Coincidencia(), std::nullopt);
     QVERIFY(v_->mensajes.mensajes.empty());
 }
@@ -202,28 +214,28 @@ void PruebaBuscarVentana::ctrlEnterNoBusca() {
     Abrir();
     Buscar(QStringLiteral("sol"));
     QVERIFY(w_->Coincidencia());
-    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
-    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Return, Qt::ControlModifier);
+    texto_->setFocus();
+    QTest::keyClick(texto_, Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(w_->Coincidencia(), std::nullopt);
-    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(!siguiente_->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 void PruebaBuscarVentana::enterBuscaUnaVez() {
     Abrir();
-    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
-    QTest::keyClicks(Hijo<QLineEdit>(w_, "EditBuscar"), QStringLiteral("SOL"));
-    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Return);
+    texto_->setFocus();
+    QTest::keyClicks(texto_, QStringLiteral("SOL"));
+    QTest::keyClick(texto_, Qt::Key_Return);
     QVERIFY(v_->mensajes.mensajes.empty());
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
-    QVERIFY(Hijo<VistaLista>(w_, "ListView")->hasFocus());
+    QVERIFY(lista_->hasFocus());
     QCOMPARE(w_->Coincidencia(), 1);
-    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
 
     // Exactly one search per Enter: one report when nothing matches.
-    Hijo<QLineEdit>(w_, "EditBuscar")->setFocus();
-    QTest::keyClicks(Hijo<QLineEdit>(w_, "EditBuscar"), QStringLiteral("zz"));
-    QTest::keyClick(Hijo<QLineEdit>(w_, "EditBuscar"), Qt::Key_Enter);
+    texto_->setFocus();
+    QTest::keyClicks(texto_, QStringLiteral("zz"));
+    QTest::keyClick(texto_, Qt::Key_Enter);
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
 }
 
@@ -232,31 +244,31 @@ void PruebaBuscarVentana::primeraYSiguientesHastaElFinal() {
     Buscar(QStringLiteral("Sol"));
     QCOMPARE(w_->Coincidencia(), 1);
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
-    QVERIFY(Hijo<VistaLista>(w_, "ListView")->hasFocus());
+    QVERIFY(lista_->hasFocus());
     Siguiente();
     QCOMPARE(w_->Coincidencia(), 2);
     QCOMPARE(Seleccionado(), QStringLiteral("delta-sol"));
-    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
     Siguiente();
     QCOMPARE(w_->Coincidencia(), 4);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
-    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 
     // Past the last match: reported, no wrap-around, the highlight stays. The disabled button's focus
     // goes to the search text, not on to the name field, whose text a key would then replace.
-    Hijo<QPushButton>(w_, "btnSiguiente")->setFocus();
+    siguiente_->setFocus();
     Siguiente();
     EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
-    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
-    QVERIFY(Hijo<QLineEdit>(w_, "EditBuscar")->hasFocus());
+    QVERIFY(!siguiente_->isEnabled());
+    QVERIFY(texto_->hasFocus());
     QCOMPARE(w_->Coincidencia(), std::nullopt);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
 
     // Only a new first search starts from the top again.
-    QTest::mouseClick(Hijo<QPushButton>(w_, "btnBuscar"), Qt::LeftButton);
+    QTest::mouseClick(buscar_, Qt::LeftButton);
     QCOMPARE(w_->Coincidencia(), 1);
-    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
 }
 
 void PruebaBuscarVentana::sinCoincidencias_data() {
@@ -277,20 +289,20 @@ void PruebaBuscarVentana::sinCoincidencias() {
     Abrir();
     // From a current match, so the failed search has something to end.
     Buscar(QStringLiteral("web"), QStringLiteral("Tipo"));
-    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 
     Buscar(texto, campo);
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
     QCOMPARE(w_->Coincidencia(), std::nullopt);
-    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(!siguiente_->isEnabled());
 }
 
 void PruebaBuscarVentana::listaVacia() {
     Abrir(false);
     Buscar(QStringLiteral("a"));
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
-    QVERIFY(!Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    QVERIFY(!siguiente_->isEnabled());
     QCOMPARE(w_->Coincidencia(), std::nullopt);
 }
 
@@ -323,8 +335,8 @@ void PruebaBuscarVentana::siguienteTrasCambiarTextoSinTecla() {
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 
     // As a paste through the field's own menu: no key press, so the match stays current.
-    Hijo<QLineEdit>(w_, "EditBuscar")->setText(QStringLiteral("WEB"));
-    QVERIFY(Hijo<QPushButton>(w_, "btnSiguiente")->isEnabled());
+    texto_->setText(QStringLiteral("WEB"));
+    QVERIFY(siguiente_->isEnabled());
     Siguiente();
     QCOMPARE(Seleccionado(), QStringLiteral("gamma-web")); // not alfa-web, above the old match
     QCOMPARE(w_->Coincidencia(), 3);
