@@ -157,7 +157,7 @@ void PruebaAccesibilidad::listaDeTresColumnas() {
     v_->f.reset();
     v_ = std::make_unique<VentanaDePrueba>(std::vector<Entrada>{{"uno", "10.0.0.1", "Web"}, {"dos", "10.0.0.2", ""}});
     ventana_ = v_->f.get();
-    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(ventana_->ListView);
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(Hijo<VistaLista>(ventana_, "ListView"));
     QAccessibleTableInterface* t = i->tableInterface();
     QVERIFY(t);
     QCOMPARE(t->columnCount(), 3);
@@ -184,7 +184,7 @@ void PruebaAccesibilidad::listaDeTresColumnas() {
     QCOMPARE(t->selectedCellCount(), 3);
     QVERIFY(t->cellAt(1, 2)->state().selected);
     QVERIFY(!t->cellAt(0, 2)->state().selected);
-    const QModelIndex actual = ventana_->ListView->currentIndex();
+    const QModelIndex actual = Hijo<VistaLista>(ventana_, "ListView")->currentIndex();
     QCOMPARE(i->child(ListaAccesible::IndiceDe(actual.siblingAtColumn(ListaEntradas::ColIP))), t->cellAt(1, 0));
     QCOMPARE(ListaAccesible::IndiceDe(actual.siblingAtColumn(ListaEntradas::ColOrden)), -1);
 
@@ -205,7 +205,7 @@ void PruebaAccesibilidad::ningunControlSinNombre() {
         QVERIFY2(!i->text(QAccessible::Name).isEmpty(),
                  qPrintable(w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className())));
     }
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(ventana_->PopupMenuListView);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(Hijo<QMenu>(ventana_, "PopupMenuListView"));
     QVERIFY(menu);
     QStringList elementos;
     for (int c = 0; c < menu->childCount(); ++c)
@@ -249,7 +249,7 @@ void PruebaAccesibilidad::valorDelIndicadorDuranteUnBarrido() {
             lecturas.push_back({i->text(QAccessible::Name), int(i->role()), v->currentValue(), v->minimumValue(),
                                 v->maximumValue(), i->text(QAccessible::Value)});
     };
-    ventana_->ComprobarTodos->trigger();
+    Hijo<QAction>(ventana_, "ComprobarTodos")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !ventana_->frmComprobarTodos(); }, 10000));
 
     QCOMPARE(lecturas.size(), size_t(3));

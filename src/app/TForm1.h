@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -29,6 +30,7 @@ class ImportarLista;
 class CambiosDestacados;
 class TNMEcho;
 class TfrmComprobarTodos;
+struct Hueco;
 
 // The main window: the add strip, the server list and the search strip.
 class TForm1 : public QWidget, public AnfitrionBarrido {
@@ -43,41 +45,22 @@ public:
     // Loads the data file and sets the initial state; errors reach the default error report.
     void FormCreate();
 
-    // Controls, public so tests can drive them like a user does.
-    QFrame* Bevel1 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
+    // The controls a screen reader names (Accesibilidad). Tests find every control by its object
+    // name, as a user finds it by its place.
     QLabel* lblServidor = nullptr;
     QLineEdit* editNombreServidor = nullptr;
     QComboBox* ComboBoxTipo = nullptr;
-    QPushButton* btnAnadir = nullptr;
     VistaLista* ListView = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
     QComboBox* ComboBoxBuscar = nullptr;
     QLineEdit* EditBuscar = nullptr;
-    QPushButton* btnBuscar = nullptr;
-    QPushButton* btnSiguiente = nullptr;
-    TNMEcho* Echo = nullptr;
-    QMenu* PopupMenuListView = nullptr;
-    QAction* Explorar = nullptr;
-    QAction* Eliminar = nullptr;
-    QAction* CopiarIP = nullptr;
-    QAction* CopiarNombre = nullptr;
-    QAction* ComprobarEste = nullptr;
-    QAction* ComprobarTodos = nullptr;
-    QAction* Importar = nullptr;
-    QAction* Exportar = nullptr;
-    QAction* Deshacer = nullptr;             // also Ctrl+Z on the window
-    QAction* Rehacer = nullptr;              // also Ctrl+Shift+Z
-    ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
-    CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
 
     // The list and its file.
     Documento& Doc() { return *documento_; }
     ListaEntradas& Lista() { return documento_->Lista(); }
     ListaTipos& Tipos() { return documento_->Tipos(); }
-    int PosBusqueda() const { return posBusqueda_; }
-    bool HayCoincidencia() const { return hayCoincidencia_; }
+    // The position of the search's current match, which "Siguiente" goes on from; none before a
+    // search, after one that found nothing, and once typing or a failed step has ended it.
+    std::optional<int> Coincidencia() const { return coincidencia_; }
     // While a sweep refills the list, commands that save or reload it stay off.
     bool BarridoEnCurso() const;
     // The sweep window (a TfrmComprobarTodos) while a sweep runs.
@@ -125,7 +108,33 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    // The import still reads the window's controls itself.
+    friend class ImportarLista;
+
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QPushButton* btnAnadir = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* btnBuscar = nullptr;
+    QPushButton* btnSiguiente = nullptr;
+    TNMEcho* Echo = nullptr;
+    QMenu* PopupMenuListView = nullptr;
+    QAction* Explorar = nullptr;
+    QAction* Eliminar = nullptr;
+    QAction* CopiarIP = nullptr;
+    QAction* CopiarNombre = nullptr;
+    QAction* ComprobarEste = nullptr;
+    QAction* ComprobarTodos = nullptr;
+    QAction* Importar = nullptr;
+    QAction* Exportar = nullptr;
+    QAction* Deshacer = nullptr;             // also Ctrl+Z on the window
+    QAction* Rehacer = nullptr;              // also Ctrl+Shift+Z
+    ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
+    CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
+
     void CrearControles();
+    std::vector<Hueco> HuecosDeTexto() const;
     void CrearMenu();
     void Conectar();
     // The one place that sets which commands are enabled, from the window's state (see the .cpp).
@@ -152,9 +161,10 @@ private:
     Documento* documento_ = nullptr;
     std::optional<QByteArray> seleccionadaAlRecargar_; // the selected entry's name while a reload replaces the list
 
-    int posBusqueda_ = 0;
-    bool hayCoincidencia_ = false;
-    bool modoComprobar_ = false;
+    std::optional<int> coincidencia_;
+    // What the answer of this window's lookup is for.
+    enum class ConsultaPara { Anadir, Recomprobar };
+    ConsultaPara consultaPara_ = ConsultaPara::Anadir;
     bool cierrePendiente_ = false;
     bool consultando_ = false;                    // this window's lookup waits
     bool haySeleccionAlPulsar_ = true;            // an entry was selected at the last press in the list
