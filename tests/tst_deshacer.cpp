@@ -111,7 +111,7 @@ void PruebaDeshacer::cadaPaso_data() {
                                << QList<QByteArray>{};
     QTest::newRow("importar") << Paso([](Ventana& v) {
         EscribirBytes(QStringLiteral("hosts"), "10.0.1.1 zeta # Web\n10.0.1.2 alfa # Web\n");
-        v->Importacion->ImportarFichero(QStringLiteral("hosts"));
+        v->findChild<ImportarLista*>()->ImportarFichero(QStringLiteral("hosts"));
     }) << QList<QByteArray>{"alfa"};
     QTest::newRow("barrido") << Paso([](Ventana& v) {
         v.resolvedor->Contestar("alfa", "10.0.2.1");

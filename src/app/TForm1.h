@@ -69,7 +69,6 @@ public:
     QAction* Exportar = nullptr;
     QAction* Deshacer = nullptr;             // also Ctrl+Z on the window
     QAction* Rehacer = nullptr;              // also Ctrl+Shift+Z
-    ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
     CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
 
     // The list and its file.
@@ -150,6 +149,7 @@ private:
 
     // A child of the window, made before the views that show its lists.
     Documento* documento_ = nullptr;
+    ImportarLista* importacion_ = nullptr;             // the import by menu, drop and paste
     std::optional<QByteArray> seleccionadaAlRecargar_; // the selected entry's name while a reload replaces the list
 
     int posBusqueda_ = 0;
