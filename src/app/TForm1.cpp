@@ -145,7 +145,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ListView->verticalHeader()->setDefaultSectionSize(AltoFila);
     ListView->horizontalHeader()->setFixedHeight(AltoFila);
     Conectar();
-    NombrarParaLectores(*this);
+    NombrarParaLectores({*lblServidor, *editNombreServidor, *ComboBoxTipo, *ListView, *ComboBoxBuscar, *EditBuscar});
     editNombreServidor->setFocus();
 
     FormCreate();
