@@ -119,13 +119,13 @@ bool EsPegar(const QKeyEvent& tecla) {
 } // namespace
 
 ImportarLista::ImportarLista(const Piezas& piezas)
-    : QObject(&piezas.ventana), ventana_(piezas.ventana), documento_(piezas.documento), lista_(piezas.vista),
+    : QObject(&piezas.ventana), ventana_(piezas.ventana), documento_(piezas.documento), vista_(piezas.vista),
       destacados_(piezas.destacados), echo_(piezas.echo), textoTipo_(piezas.textoTipo),
-      puedeEmpezar_(piezas.puedeEmpezar), vista_(&piezas.vista), areaVista_(piezas.vista.viewport()) {
-    lista_.setAcceptDrops(true);
-    lista_.viewport()->setAcceptDrops(true);
+      puedeEmpezar_(piezas.puedeEmpezar), areaVista_(piezas.vista.viewport()) {
+    vista_.setAcceptDrops(true);
+    areaVista_->setAcceptDrops(true);
     areaVista_->installEventFilter(this);
-    vista_->installEventFilter(this);
+    vista_.installEventFilter(this);
 }
 
 bool ImportarLista::Disponible() const {
@@ -309,7 +309,7 @@ void ImportarLista::Aplicar(std::vector<Entrada> entradas, const QByteArray& tip
         else
             destacados_.Destacar(e.nombre, antes, e.ip);
     }
-    lista_.Marcar(documento_.Lista().PosicionDe(primera));
+    vista_.Marcar(documento_.Lista().PosicionDe(primera));
     if (fallo)
         std::rethrow_exception(fallo);
 }
@@ -408,7 +408,7 @@ bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
             return false;
         }
     }
-    if (objeto == vista_ && evento->type() == QEvent::KeyPress && EsPegar(*static_cast<QKeyEvent*>(evento))) {
+    if (objeto == &vista_ && evento->type() == QEvent::KeyPress && EsPegar(*static_cast<QKeyEvent*>(evento))) {
         const QString texto = QGuiApplication::clipboard()->text();
         ejecutar([this, texto] { ImportarTexto(texto); });
         return true;

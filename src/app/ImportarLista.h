@@ -88,15 +88,14 @@ private:
 
     QWidget& ventana_;
     Documento& documento_;
-    VistaLista& lista_;
+    VistaLista& vista_;
     CambiosDestacados& destacados_;
     const TNMEcho& echo_;
     std::function<QString()> textoTipo_;
     std::function<bool()> puedeEmpezar_;
-    // The list and its viewport, as filtered: events reach the filter while the window is being
-    // taken apart, when its members may no longer be read.
-    QObject* vista_ = nullptr;
-    QObject* areaVista_ = nullptr;
+    // The list's viewport, as filtered: events reach the filter while the window is being taken
+    // apart, when the view may no longer be asked for it. (The view is only compared there.)
+    QWidget* areaVista_ = nullptr;
     std::optional<Arrastre> arrastre_; // the drag over the list
 
     enum class Fase { Ninguna, Preguntando, Guardando };
