@@ -9,9 +9,7 @@ class QTableView;
 // How a screen reader meets the main window's own classes; before the window is built, so that no
 // control is read another way first.
 void PrepararLectores();
-// The names a screen reader says for the main window's controls. Buttons, group boxes and menu
-// items are named by their own texts; the fields by the label beside them or by a name here. The
-// window is a frame named by its caption; the list a table of the three columns shown.
+// The main window's controls that need a name or a label given.
 struct ControlesParaLectores {
     QLabel& etiquetaServidor;
     QLineEdit& servidor;
@@ -20,4 +18,7 @@ struct ControlesParaLectores {
     QComboBox& buscarEn;
     QLineEdit& textoBuscado;
 };
+// The names a screen reader says for the main window's controls. Buttons, group boxes and menu
+// items are named by their own texts; the fields by the label beside them or by a name here. The
+// window is a frame named by its caption; the list a table of the three columns shown.
 void NombrarParaLectores(const ControlesParaLectores& c);

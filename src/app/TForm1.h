@@ -149,7 +149,6 @@ private:
 
     // A child of the window, made before the views that show its lists.
     Documento* documento_ = nullptr;
-    ImportarLista* importacion_ = nullptr;             // the import by menu, drop and paste
     std::optional<QByteArray> seleccionadaAlRecargar_; // the selected entry's name while a reload replaces the list
 
     int posBusqueda_ = 0;
@@ -160,6 +159,7 @@ private:
     bool haySeleccionAlPulsar_ = true;            // an entry was selected at the last press in the list
     std::optional<QString> tituloAntesDeEsperar_; // while another program holds the list
     QPointer<QWidget> frmComprobarTodos_;         // a TfrmComprobarTodos
+    ImportarLista* importacion_ = nullptr;        // the import by menu, drop and paste
     int enManejador_ = 0;
 };
 
