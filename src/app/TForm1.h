@@ -159,8 +159,9 @@ private:
     bool haySeleccionAlPulsar_ = true;            // an entry was selected at the last press in the list
     std::optional<QString> tituloAntesDeEsperar_; // while another program holds the list
     QPointer<QWidget> frmComprobarTodos_;         // a TfrmComprobarTodos
-    ImportarLista* importacion_ = nullptr;        // the import by menu, drop and paste
     int enManejador_ = 0;
+
+    ImportarLista* importacion_ = nullptr; // the import by menu, drop and paste
 };
 
 template <typename F> void TForm1::Manejar(F&& manejador) {
