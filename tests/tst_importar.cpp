@@ -691,6 +691,47 @@ private slots:
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
     }
 
+    // A name brought in is answered as the window's own lookup answers it: at once, or by the name
+    // service, or as a failure, with the same address.
+    void comoLaConsultaDeLaVentana_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<bool>("pregunta");
+        QTest::newRow("127.1") << QByteArray("127.1") << false;
+        QTest::newRow("IPv6 entre corchetes") << QByteArray("[2001:DB8::1]") << false;
+        QTest::newRow("todos unos") << QByteArray("255.255.255.255") << true;
+        QTest::newRow("nombre") << QByteArray("nuevo.example") << true;
+        QTest::newRow("127 caracteres") << QByteArray(TNMEcho::LongitudMaximaHost, 'a') << true;
+        QTest::newRow("128 caracteres") << QByteArray(TNMEcho::LongitudMaximaHost + 1, 'a') << false;
+    }
+    void comoLaConsultaDeLaVentana() {
+        QFETCH(QByteArray, host);
+        QFETCH(bool, pregunta);
+        VentanaDePrueba v;
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        v.resolvedor->otros = ResolvedorDePrueba::Regla{0x0A000009};
+        QByteArray sola = SinResolver;
+        {
+            TNMEcho echo;
+            echo.SetResolvedor(v.resolvedor);
+            echo.Host = host;
+            try {
+                echo.ResolveRemoteHost();
+                sola = echo.RemoteIP();
+            } catch (const ESockError&) {
+            }
+        }
+        QCOMPARE(v.resolvedor->pedidos.size(), size_t(pregunta));
+        v.resolvedor->pedidos.clear();
+
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(host));
+        Hijo<VistaLista>(f, "ListView")->setFocus();
+        QTest::keyClick(Hijo<VistaLista>(f, "ListView"), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(v.resolvedor->pedidos.size(), size_t(pregunta));
+        QCOMPARE(f.Lista().Cuenta(), 1);
+        QCOMPARE(f.Lista().EntradaEn(0).ip, sola);
+    }
+
     // The import saves: off while a sweep runs or the window's own lookup waits, by menu, paste or
     // drop alike. The export only reads, and stays on.
     void mientrasOtroEspera() {

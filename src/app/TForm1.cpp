@@ -145,7 +145,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ListView->verticalHeader()->setDefaultSectionSize(AltoFila);
     ListView->horizontalHeader()->setFixedHeight(AltoFila);
     Conectar();
-    NombrarParaLectores(*this);
+    NombrarParaLectores({*lblServidor, *editNombreServidor, *ComboBoxTipo, *ListView, *ComboBoxBuscar, *EditBuscar});
     editNombreServidor->setFocus();
 
     FormCreate();
@@ -292,9 +292,11 @@ void TForm1::Conectar() {
     connect(CopiarNombre, &QAction::triggered, this, protegido(&TForm1::CopiarNombreClick));
     connect(ComprobarEste, &QAction::triggered, this, protegido(&TForm1::ComprobarEsteClick));
     connect(ComprobarTodos, &QAction::triggered, this, protegido(&TForm1::ComprobarTodosClick));
-    Importacion = new ImportarLista(*this);
-    Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
-    connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
+    importacion_ =
+        new ImportarLista({*this, Doc(), *ListView, *Destacados, *Echo, [this] { return ComboBoxTipo->currentText(); },
+                           [this] { return !BarridoEnCurso() && !Echo->Consultando(); }});
+    importacion_->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
+    connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { importacion_->ImportarListaClick(); }); });
     connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
     connect(Deshacer, &QAction::triggered, this, protegido(&TForm1::DeshacerClick));
     connect(Rehacer, &QAction::triggered, this, protegido(&TForm1::RehacerClick));
@@ -493,7 +495,7 @@ void TForm1::closeEvent(QCloseEvent* evento) {
     }
     const quint64 canceladas = documento_->Canceladas();
     DetenerBarridoAntesDeCerrar();
-    const bool importando = Importacion->RetenerCierre();
+    const bool importando = importacion_->RetenerCierre();
     if (!importando && TNMEcho::EsperasActivas() == 0) {
         // A command whose save waited for another program and was cancelled: written now, unless
         // this wait is cancelled too, which keeps the window open.

@@ -45,15 +45,6 @@ public:
     // Loads the data file and sets the initial state; errors reach the default error report.
     void FormCreate();
 
-    // The controls a screen reader names (Accesibilidad). Tests find every control by its object
-    // name, as a user finds it by its place.
-    QLabel* lblServidor = nullptr;
-    QLineEdit* editNombreServidor = nullptr;
-    QComboBox* ComboBoxTipo = nullptr;
-    VistaLista* ListView = nullptr;
-    QComboBox* ComboBoxBuscar = nullptr;
-    QLineEdit* EditBuscar = nullptr;
-
     // The list and its file.
     Documento& Doc() { return *documento_; }
     ListaEntradas& Lista() { return documento_->Lista(); }
@@ -108,9 +99,13 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
-    // The import still reads the window's controls itself.
-    friend class ImportarLista;
-
+    // Tests find every control by its object name, as a user finds it by its place.
+    QLabel* lblServidor = nullptr;
+    QLineEdit* editNombreServidor = nullptr;
+    QComboBox* ComboBoxTipo = nullptr;
+    VistaLista* ListView = nullptr;
+    QComboBox* ComboBoxBuscar = nullptr;
+    QLineEdit* EditBuscar = nullptr;
     QFrame* Bevel1 = nullptr;
     QFrame* Bevel2 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -130,7 +125,6 @@ private:
     QAction* Exportar = nullptr;
     QAction* Deshacer = nullptr;             // also Ctrl+Z on the window
     QAction* Rehacer = nullptr;              // also Ctrl+Shift+Z
-    ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
     CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
 
     void CrearControles();
@@ -171,6 +165,8 @@ private:
     std::optional<QString> tituloAntesDeEsperar_; // while another program holds the list
     QPointer<QWidget> frmComprobarTodos_;         // a TfrmComprobarTodos
     int enManejador_ = 0;
+
+    ImportarLista* importacion_ = nullptr; // the import by menu, drop and paste
 };
 
 template <typename F> void TForm1::Manejar(F&& manejador) {
