@@ -38,23 +38,16 @@
 
 namespace {
 
-// The main window's side of a sweep, and what the sweep says.
+// The main window's side of a sweep: the host, and how the sweep said it ended.
 class AnfitrionConAvisos : public AnfitrionDePrueba {
 public:
     // Connected by Empezar.
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-        comprobadas.push_back({nombre, antes, ahora});
-        if (alComprobar)
-            alComprobar(nombre);
-    }
     void BarridoTerminado(const ResultadoBarrido& r) {
         ++terminados;
         resultado = r;
     }
 
     int terminados = 0;
-    std::vector<Entrada> comprobadas; // name, address before, address now
-    std::function<void(const QByteArray&)> alComprobar;
     ResultadoBarrido resultado;
 };
 
@@ -122,10 +115,6 @@ void PruebaBarrido::cleanup() {
 QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionConAvisos& anfitrion) {
     anfitrion.GuardarDatos();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
-    QObject::connect(&ventana->Motor(), &MotorBarrido::EntradaComprobada,
-                     [&anfitrion](const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-                         anfitrion.EntradaComprobada(nombre, antes, ahora);
-                     });
     QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
                      [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
     ventana->show();
