@@ -71,6 +71,7 @@ private slots:
     void nombreNumerico();
     void erroresDeFichero_data();
     void erroresDeFichero();
+    void dosErroresEnSuOrden();
     void resolvedorDelSistema();
     void detener_data();
     void detener();
@@ -461,6 +462,37 @@ void PruebaBarrido::erroresDeFichero() {
     QCOMPARE(a.Entradas(),
              (std::vector<Entrada>{{"a", "10.0.0.11", "T1"}, {"b", "10.0.0.12", "T2"}, {"c", "10.0.0.13", "T3"}}));
     QCOMPARE(e_->mensajes.mensajes.size(), informes);
+}
+
+// Two errors of one end (the work file that cannot be deleted, then the save) are two reports, in
+// that order, owned by the main window, each up while the sweep is still ending.
+void PruebaBarrido::dosErroresEnSuOrden() {
+    AnfitrionConAvisos a;
+    a.lista.InsertarEntrada("a", "10.0.0.1", "T1");
+    e_->resolvedor->Contestar("a", "10.0.0.11");
+    e_->resolvedor->alPreguntar = [](const QByteArray&) {
+        QFile::remove(NombreFicheroTemp);
+        QDir().mkdir(NombreFicheroTemp);
+        EscribirBytes(NombreFicheroTemp + QStringLiteral("/dentro"), "x");
+    };
+    a.fallarGuardado = 2;
+    QPointer<TfrmComprobarTodos> v;
+    std::vector<Dialogos::Mensaje> informes;
+    std::vector<MotorBarrido::Estado> alInformar;
+    const Dialogos::ObservadorTemporal observador([&](const Dialogos::Mensaje& m) {
+        informes.push_back(m);
+        alInformar.push_back(v ? v->Motor().EstadoActual() : MotorBarrido::Estado::SinEmpezar);
+    });
+    v = Empezar(a);
+    QVERIFY(Terminado(v));
+    QCOMPARE(informes.size(), size_t(2));
+    QCOMPARE(informes[0].texto, ConFichero(QStringLiteral("I/O error 39."), NombreFicheroTemp));
+    QCOMPARE(informes[1].texto, QStringLiteral("Disk full."));
+    for (const Dialogos::Mensaje& m : informes)
+        QCOMPARE(m.dueno, dueno_.get());
+    QCOMPARE(alInformar, (std::vector<MotorBarrido::Estado>(2, MotorBarrido::Estado::Terminando)));
+    QFile::remove(NombreFicheroTemp + QStringLiteral("/dentro"));
+    QDir().rmdir(NombreFicheroTemp);
 }
 
 void PruebaBarrido::resolvedorDelSistema() {

@@ -39,6 +39,9 @@ class VigilanciaDatos;
 // transaction of its own: its changes are effects like a command's, applied only to entries still
 // as the step left them.
 //
+// A sweep refills the list through the session EmpezarBarrido gives, which holds the folder's sweep
+// lock while it lives; its saves are this document's transactions, and undo and redo wait for it to go.
+//
 // What has a caller throws EInOutError to it; what the document does by itself (taking in a change
 // the watch saw) tells of its failure through FalloAlCargar.
 class Documento : public QObject {
