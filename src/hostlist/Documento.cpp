@@ -76,7 +76,7 @@ Documento::~Documento() {
     if (recarga_)
         recarga_->tarea.Esperar();
     if (sesion_)
-        sesion_->documento_ = nullptr;
+        sesion_->Desligar();
 }
 
 void Documento::Anotar(const VersionFichero& version) {
@@ -271,7 +271,17 @@ std::unique_ptr<SesionBarrido> Documento::EmpezarBarrido() {
     AvisarSiSinBloqueo();
     if (!tomado)
         return nullptr;
-    std::unique_ptr<SesionBarrido> sesion(new SesionBarrido(*this));
+    SesionBarrido::Enlace enlace{ruta_,
+                                 lista_,
+                                 &efectos_,
+                                 [this] { GuardarDatos(); },
+                                 [this] { CargarDatos(); },
+                                 [this](std::vector<CambioEntrada> cambios) {
+                                     Registrar(PasoHistorial::Clase::Barrido, std::move(cambios));
+                                     sesion_ = nullptr;
+                                     bloqueo_.SoltarBarrido();
+                                 }};
+    std::unique_ptr<SesionBarrido> sesion(new SesionBarrido(std::move(enlace)));
     sesion_ = sesion.get();
     return sesion;
 }

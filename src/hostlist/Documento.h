@@ -135,7 +135,6 @@ signals:
     void SinBloqueo(const QString& rutaBloqueo);
 
 private:
-    friend class SesionBarrido;
     using Efecto = EfectosPendientes::Efecto;
     using Pendiente = EfectosPendientes::Pendiente;
 
