@@ -79,8 +79,9 @@ public:
     ListaTipos& Tipos() { return documento_->Tipos(); }
     int PosBusqueda() const { return posBusqueda_; }
     bool HayCoincidencia() const { return hayCoincidencia_; }
-    // This window's sweep holds the folder's sweep session, from its first save to its end. While it
-    // refills the list, commands that save or reload it stay off.
+    // This window's sweep runs: its session, holding the folder's sweep lock, is the engine's host,
+    // from after the first save until the engine has ended. While it refills the list, commands that
+    // save or reload it stay off.
     bool BarridoEnCurso() const { return barrido_ != nullptr; }
     // The sweep window (a TfrmComprobarTodos) while a sweep runs.
     QWidget* frmComprobarTodos() const { return frmComprobarTodos_; }
