@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ListaAccesible.h"
 #include "app/TForm1.h"
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "platform/TGauge.h"
+#include "support/AnfitrionDePrueba.h"
 #include "support/VentanaDePrueba.h"
 
 #include <QAccessible>
@@ -18,16 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A sweep window's host that is never called: the window is only looked at.
-class AnfitrionSinLista : public AnfitrionBarrido {
-public:
-    void InsertarEntrada(const QByteArray&, const QByteArray&, const QByteArray&) override {}
-    void InsertarVarias(std::vector<Entrada>) override {}
-    void GuardarDatos() override {}
-    void VaciarLista() override {}
-    void RecargarLista() override {}
-};
 
 // The editable text inside a combo box. On Linux Qt reads a combo box's own name as its text (its
 // label comes by relation), so the name the user hears while typing is the field's.
@@ -140,7 +130,7 @@ void PruebaAccesibilidad::sinBiseles() {
     };
     QCOMPARE(hijos(ventana_), (QStringList{"GroupBox1 QGroupBox", "ListView VistaLista", "GroupBox2 QGroupBox"}));
 
-    AnfitrionSinLista anfitrion;
+    AnfitrionDePrueba anfitrion; // never called: the window is only looked at
     TfrmComprobarTodos barrido(ventana_, anfitrion);
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(&barrido);
     QCOMPARE(int(i->role()), int(QAccessible::Dialog));
@@ -189,7 +179,7 @@ void PruebaAccesibilidad::listaDeTresColumnas() {
     QCOMPARE(ListaAccesible::IndiceDe(actual.siblingAtColumn(ListaEntradas::ColOrden)), -1);
 
     // Rows that come: the cells read the new list.
-    ventana_->InsertarEntrada("tres", "10.0.0.3", "");
+    ventana_->Lista().InsertarEntrada("tres", "10.0.0.3", "");
     QCOMPARE(t->rowCount(), 3);
     QCOMPARE(i->childCount(), 3 + 3 * 3);
     QCOMPARE(t->cellAt(2, 1)->text(QAccessible::Name), QStringLiteral("uno"));

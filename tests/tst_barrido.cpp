@@ -38,23 +38,16 @@
 
 namespace {
 
-// The main window's side of a sweep, and what the sweep says.
+// The main window's side of a sweep: the host, and how the sweep said it ended.
 class AnfitrionConAvisos : public AnfitrionDePrueba {
 public:
     // Connected by Empezar.
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-        comprobadas.push_back({nombre, antes, ahora});
-        if (alComprobar)
-            alComprobar(nombre);
-    }
     void BarridoTerminado(const ResultadoBarrido& r) {
         ++terminados;
         resultado = r;
     }
 
     int terminados = 0;
-    std::vector<Entrada> comprobadas; // name, address before, address now
-    std::function<void(const QByteArray&)> alComprobar;
     ResultadoBarrido resultado;
 };
 
@@ -78,6 +71,7 @@ private slots:
     void nombreNumerico();
     void erroresDeFichero_data();
     void erroresDeFichero();
+    void dosErroresEnSuOrden();
     void resolvedorDelSistema();
     void detener_data();
     void detener();
@@ -122,10 +116,6 @@ void PruebaBarrido::cleanup() {
 QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionConAvisos& anfitrion) {
     anfitrion.GuardarDatos();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
-    QObject::connect(&ventana->Motor(), &MotorBarrido::EntradaComprobada,
-                     [&anfitrion](const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-                         anfitrion.EntradaComprobada(nombre, antes, ahora);
-                     });
     QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
                      [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
     ventana->show();
@@ -472,6 +462,37 @@ void PruebaBarrido::erroresDeFichero() {
     QCOMPARE(a.Entradas(),
              (std::vector<Entrada>{{"a", "10.0.0.11", "T1"}, {"b", "10.0.0.12", "T2"}, {"c", "10.0.0.13", "T3"}}));
     QCOMPARE(e_->mensajes.mensajes.size(), informes);
+}
+
+// Two errors of one end (the work file that cannot be deleted, then the save) are two reports, in
+// that order, owned by the main window, each up while the sweep is still ending.
+void PruebaBarrido::dosErroresEnSuOrden() {
+    AnfitrionConAvisos a;
+    a.lista.InsertarEntrada("a", "10.0.0.1", "T1");
+    e_->resolvedor->Contestar("a", "10.0.0.11");
+    e_->resolvedor->alPreguntar = [](const QByteArray&) {
+        QFile::remove(NombreFicheroTemp);
+        QDir().mkdir(NombreFicheroTemp);
+        EscribirBytes(NombreFicheroTemp + QStringLiteral("/dentro"), "x");
+    };
+    a.fallarGuardado = 2;
+    QPointer<TfrmComprobarTodos> v;
+    std::vector<Dialogos::Mensaje> informes;
+    std::vector<MotorBarrido::Estado> alInformar;
+    const Dialogos::ObservadorTemporal observador([&](const Dialogos::Mensaje& m) {
+        informes.push_back(m);
+        alInformar.push_back(v ? v->Motor().EstadoActual() : MotorBarrido::Estado::SinEmpezar);
+    });
+    v = Empezar(a);
+    QVERIFY(Terminado(v));
+    QCOMPARE(informes.size(), size_t(2));
+    QCOMPARE(informes[0].texto, ConFichero(QStringLiteral("I/O error 39."), NombreFicheroTemp));
+    QCOMPARE(informes[1].texto, QStringLiteral("Disk full."));
+    for (const Dialogos::Mensaje& m : informes)
+        QCOMPARE(m.dueno, dueno_.get());
+    QCOMPARE(alInformar, (std::vector<MotorBarrido::Estado>(2, MotorBarrido::Estado::Terminando)));
+    QFile::remove(NombreFicheroTemp + QStringLiteral("/dentro"));
+    QDir().rmdir(NombreFicheroTemp);
 }
 
 void PruebaBarrido::resolvedorDelSistema() {

@@ -314,7 +314,7 @@ void PruebaBuscarVentana::siguienteTrasReordenar() {
 
     // Re-sorted by address: omega-sol, gamma-web, beta-sol, delta-sol, alfa-web.
     w_->Lista().SetModoOrden(Orden::PorIP);
-    w_->VaciarLista();
+    w_->Lista().Vaciar();
     w_->Doc().CargarDatos();
     QCOMPARE(AnsiAUnicode(w_->Lista().EntradaEn(0).nombre), QStringLiteral("omega-sol"));
 

@@ -302,7 +302,7 @@ void PruebaComandosLista::eliminarConEscrituraFallida() {
     QCOMPARE(a->EntradaSeleccionada(), -1);
 
     a.PulsarFila(0);
-    a->InsertarEntrada(a->Lista().EntradaEn(0).nombre, "10.9.9.9", "Otro");
+    a->Lista().InsertarEntrada(a->Lista().EntradaEn(0).nombre, "10.9.9.9", "Otro");
     QCOMPARE(a->EntradaSeleccionada(), -1);
 }
 

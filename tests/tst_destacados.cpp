@@ -196,7 +196,7 @@ void PruebaDestacados::siguenAlNombre() {
     Hijo<QAction>(v, "Eliminar")->trigger();
     QCOMPARE(v.f->Lista().PosicionDe("gamma"), -1);
     QCOMPARE(Hijo<CambiosDestacados>(v)->Cuenta(), 0);
-    v.f->InsertarEntrada("gamma", "10.0.0.0", "Base");
+    v.f->Lista().InsertarEntrada("gamma", "10.0.0.0", "Base");
     QVERIFY(!v.Negrita(v.CeldaIP("gamma")));
     QVERIFY(v.mensajes.mensajes.empty());
 }

@@ -432,7 +432,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
     QVERIFY(v_->Mostrar());
     QCOMPARE(f.Lista().Cuenta(), 0);
     QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.2"));
-    f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // the window works on
+    f.Lista().InsertarEntrada("srv1", "10.0.0.1", "Web"); // the window works on
     QCOMPARE(f.Lista().Cuenta(), 1);
 }
 
@@ -460,27 +460,28 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
 void PruebaVentanaPrincipal::textoDelTipoSobreviveALosCambiosDeLaLista() {
     TForm1& f = Abrir();
     QComboBox* tipo = Hijo<QComboBox>(f, "ComboBoxTipo");
-    f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // first item into an empty box
+    f.Lista().InsertarEntrada("srv1", "10.0.0.1", "Web"); // first item into an empty box
     QCOMPARE(tipo->currentText(), QStringLiteral("Escoja Tipo..."));
     QCOMPARE(tipo->currentIndex(), -1);
-    f.GuardarDatos(); // empties and rebuilds the type list
+    f.Doc().GuardarDatos(); // empties and rebuilds the type list
     QCOMPARE(tipo->currentText(), QStringLiteral("Escoja Tipo..."));
     QCOMPARE(tipo->count(), 1);
 
     tipo->setEditText(QStringLiteral("Cor"));
     tipo->lineEdit()->setCursorPosition(1);
-    f.InsertarEntrada("srv2", "10.0.0.2", "Base");
-    f.VaciarLista();
-    f.GuardarDatos(); // an empty list: no types at all
+    f.Lista().InsertarEntrada("srv2", "10.0.0.2", "Base");
+    f.Lista().Vaciar();
+    f.Doc().GuardarDatos(); // an empty list: no types at all
     QCOMPARE(tipo->count(), 0);
-    f.RecargarLista();
+    f.Lista().Vaciar();
+    f.Doc().CargarDatos();
     QCOMPARE(tipo->currentText(), QStringLiteral("Cor"));
     QCOMPARE(tipo->lineEdit()->cursorPosition(), 1);
 
     // A type picked from the list stays shown across a rebuild.
-    f.InsertarEntrada("srv3", "10.0.0.3", "Correo");
+    f.Lista().InsertarEntrada("srv3", "10.0.0.3", "Correo");
     tipo->setCurrentIndex(tipo->findText(QStringLiteral("Correo")));
-    f.GuardarDatos();
+    f.Doc().GuardarDatos();
     QCOMPARE(tipo->currentText(), QStringLiteral("Correo"));
 }
 
@@ -579,7 +580,7 @@ void PruebaVentanaPrincipal::textosDelFicheroIntactos() {
     QTest::keyClicks(Hijo<QComboBox>(f, "ComboBoxTipo"), QStringLiteral("Y"));
     QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->currentText(), QStringLiteral("Web\x01XY"));
     Hijo<QComboBox>(f, "ComboBoxTipo")->setCurrentIndex(0);
-    f.GuardarDatos();
+    f.Doc().GuardarDatos();
     QCOMPARE(LeerBytes(NombreFicheroDatos), fichero);
 }
 

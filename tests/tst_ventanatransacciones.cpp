@@ -36,7 +36,7 @@ using Contenido = std::map<QByteArray, Entrada>;
 Contenido DelFichero() {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista);
+    LeerFicheroDatos(lista);
     Contenido r;
     for (int i = 0; i < lista.Cuenta(); ++i)
         r[lista.EntradaEn(i).nombre] = lista.EntradaEn(i);

@@ -151,8 +151,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     FormCreate();
 }
 
-// The sweep window calls back into this one as its host while it goes: it goes first, while this
-// window is whole. The rest (models, views) are children and go with the base class.
+// The sweep window calls back into the sweep session this one holds while it goes: it goes first,
+// then the session, while this window is whole. The rest (models, views) are children and go with
+// the base class.
 TForm1::~TForm1() {
     QList<QPointer<QWidget>> ventanas;
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -160,6 +161,7 @@ TForm1::~TForm1() {
             ventanas.append(w);
     for (const QPointer<QWidget>& w : ventanas)
         delete w.data();
+    barrido_.reset();
 }
 
 void TForm1::CrearControles() {

@@ -2,17 +2,18 @@
 #pragma once
 
 #include "app/VistaLista.h"
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/ResultadoBarrido.h"
 #include "hostlist/Documento.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/SesionBarrido.h"
 #include "platform/Dialogos.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -33,7 +34,7 @@ class TfrmComprobarTodos;
 struct Hueco;
 
 // The main window: the add strip, the server list and the search strip.
-class TForm1 : public QWidget, public AnfitrionBarrido {
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     static inline const QString TituloInicial = QStringLiteral("Tolvena v1.2");
@@ -52,8 +53,10 @@ public:
     // The position of the search's current match, which "Siguiente" goes on from; none before a
     // search, after one that found nothing, and once typing or a failed step has ended it.
     std::optional<int> Coincidencia() const { return coincidencia_; }
-    // While a sweep refills the list, commands that save or reload it stay off.
-    bool BarridoEnCurso() const;
+    // This window's sweep runs: its session, holding the folder's sweep lock, is the engine's host,
+    // from after the first save until the engine has ended. While it refills the list, commands that
+    // save or reload it stay off.
+    bool BarridoEnCurso() const { return barrido_ != nullptr; }
     // The sweep window (a TfrmComprobarTodos) while a sweep runs.
     QWidget* frmComprobarTodos() const { return frmComprobarTodos_; }
 
@@ -64,15 +67,6 @@ public:
     // Focus the list, scroll the entry into view, select it, make it current.
     void MarcarEntrada(int pos) { ListView->Marcar(pos); }
     int EntradaSeleccionada() const { return ListView->FilaSeleccionada(); } // -1 when none
-
-    // AnfitrionBarrido: the list's operations go to the document.
-    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
-        documento_->InsertarEntrada(nombre, ip, tipo);
-    }
-    void InsertarVarias(std::vector<Entrada> entradas) override { documento_->InsertarVarias(std::move(entradas)); }
-    void GuardarDatos() override { documento_->GuardarDatos(); }
-    void VaciarLista() override { documento_->VaciarLista(); }
-    void RecargarLista() override { documento_->RecargarLista(); }
 
     // Event handlers.
     void btnAnadirClick();
@@ -134,8 +128,7 @@ private:
     // The one place that sets which commands are enabled, from the window's state (see the .cpp).
     void ActualizarComandos();
     void DetenerBarridoAntesDeCerrar();
-    // What the running sweep says.
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora);
+    // The running sweep's end.
     void BarridoTerminado(const ResultadoBarrido& resultado);
     void ConectarDocumento();
     // The main window's own lookup, with the commands it refuses meanwhile shown disabled.
@@ -163,6 +156,7 @@ private:
     bool consultando_ = false;                    // this window's lookup waits
     bool haySeleccionAlPulsar_ = true;            // an entry was selected at the last press in the list
     std::optional<QString> tituloAntesDeEsperar_; // while another program holds the list
+    std::unique_ptr<SesionBarrido> barrido_;      // the running sweep's host
     QPointer<QWidget> frmComprobarTodos_;         // a TfrmComprobarTodos
     int enManejador_ = 0;
 

@@ -308,7 +308,7 @@ private slots:
         lista.InsertarVarias(Muestra);
         QTemporaryDir dir;
         const QString guardado = dir.filePath(QStringLiteral("IP_Data.dat"));
-        GuardarDatos(lista, tipos, guardado);
+        EscribirFicheroDatos(lista, tipos, guardado);
         QFile f(guardado);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray enOrden = f.readAll();
