@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Exportacion.h"
 
+#include "hostlist/Colacion.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Exportador.h"
 #include "hostlist/FicheroTexto.h"
@@ -15,7 +16,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -116,22 +120,93 @@ private:
     QByteArray resto_;
 };
 
-// The records' lines, formatted on several threads, each part's in its own buffer, handed on in order.
-void EscribirRegistros(const RegistrosDeTexto& registros, const Exportador& exportador, const EscribirPieza& escribir) {
-    const size_t partes = registros.Partes();
-    std::vector<QByteArray> salida(partes);
-    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
-        for (size_t h = desde; h < hasta; ++h) {
-            salida[h].reserve(static_cast<qsizetype>(registros.PrimeroDe(h + 1) - registros.PrimeroDe(h)) * 64);
-            auto recorrido = registros.Recorrer(h);
-            RegistroVista r;
-            while (recorrido.Siguiente(r))
-                exportador.Anadir(salida[h], r.nombre, r.ip, r.tipo);
+// The pieces of the file are worked on by the workers, one a worker, up to this many at once.
+constexpr size_t MaxPiezasEnVuelo = 2 * MaxPartes;
+
+// Works on each piece of the file on a worker, several pieces at once while the next are read here,
+// and hands each piece's result on here in the file's order. Stops when `entregar` says false, and
+// gives that; the pieces still in hand are waited for first, whatever ends the run.
+template <typename Resultado>
+bool PorPiezas(LectorPorPiezas& lector, const std::function<void(const QByteArray&, Resultado&)>& trabajo,
+               const std::function<bool(Resultado&)>& entregar) {
+    struct EnVuelo {
+        Resultado resultado;
+        Encargo encargo; // last: it goes first, waiting for the work on the result
+    };
+    std::deque<std::unique_ptr<EnVuelo>> cola;
+    const size_t maximo = std::min(NucleosUtiles(), MaxPiezasEnVuelo) + 1;
+    bool quedan = true;
+    for (;;) {
+        while (quedan && cola.size() < maximo) {
+            QByteArray pieza;
+            quedan = lector.Siguiente(pieza);
+            if (!quedan)
+                break;
+            auto v = std::make_unique<EnVuelo>();
+            v->encargo = Encargo([&trabajo, pieza, r = &v->resultado] { trabajo(pieza, *r); });
+            cola.push_back(std::move(v));
         }
-    });
-    for (const QByteArray& s : salida)
-        if (!s.isEmpty())
-            escribir(s);
+        if (cola.empty())
+            return true;
+        cola.front()->encargo.Esperar();
+        if (!entregar(cola.front()->resultado))
+            return false;
+        cola.pop_front();
+    }
+}
+
+// A piece's records as one part: the piece is already one worker's share.
+RegistrosDeTexto RegistrosDe(const QByteArray& pieza) {
+    return RegistrosDeTexto(pieza, QByteArrayView(pieza), static_cast<size_t>(pieza.size()) + 1);
+}
+
+// A record as the file holds it, read back as the same lines: a line ends at a CR alone.
+QByteArray TextoDe(const RegistroVista& r) {
+    QByteArray t;
+    for (const QByteArrayView linea : {r.nombre, r.ip, r.tipo}) {
+        t.append(linea);
+        t.append("\r\n");
+    }
+    return t;
+}
+
+// Whether the file's records are in list order, each piece on its own; the pair across two pieces
+// then by the same check, as a text of its two records.
+bool FicheroEnOrden(LectorPorPiezas& lector, const ListaEntradas& lista) {
+    struct Comprobada {
+        bool enOrden = false;
+        QByteArray primero;
+        QByteArray ultimo;
+    };
+    QByteArray anterior;
+    return PorPiezas<Comprobada>(
+        lector,
+        [&lista](const QByteArray& pieza, Comprobada& c) {
+            const RegistrosDeTexto registros = RegistrosDe(pieza);
+            // The collator of each check its own: several pieces are checked at once.
+            const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
+            std::optional<RegistroVista> ultimo;
+            c.enOrden = lista.EnOrdenEstricto(registros, ultimo, *colacion);
+            RegistroVista primero;
+            if (c.enOrden && ultimo && registros.Recorrer(0).Siguiente(primero)) {
+                c.primero = TextoDe(primero);
+                c.ultimo = TextoDe(*ultimo);
+            }
+        },
+        [&lista, &anterior](Comprobada& c) {
+            if (!c.enOrden)
+                return false;
+            if (c.primero.isEmpty())
+                return true;
+            if (!anterior.isEmpty()) {
+                const QByteArray par = anterior + c.primero;
+                std::optional<RegistroVista> ninguno;
+                if (!lista.EnOrdenEstricto(RegistrosDe(par), ninguno, lista.ColacionDeOrden()))
+                    return false;
+            }
+            anterior = std::move(c.ultimo);
+            return true;
+        });
 }
 
 } // namespace
@@ -201,19 +276,7 @@ void ExportarFichero(const QString& ruta, FormatoExportacion formato, const Escr
     if (QFileInfo(ruta).isDir())
         throw EInOutError(EISDIR, ruta);
     LectorPorPiezas lector(ruta, bytesPorPieza);
-    bool enOrden = true;
-    {
-        // The last record of the piece before lies in that piece's bytes, kept until the next is checked.
-        QByteArray pieza;
-        QByteArray anterior;
-        std::optional<RegistroVista> ultimo;
-        while (enOrden && lector.Siguiente(pieza)) {
-            const RegistrosDeTexto registros(pieza, QByteArrayView(pieza));
-            enOrden = lista.EnOrdenEstricto(registros, ultimo, lista.ColacionDeOrden());
-            anterior = std::move(pieza);
-        }
-    }
-    if (!enOrden) {
+    if (!FicheroEnOrden(lector, lista)) {
         LectorTexto entero(ruta);
         lista.InsertarVarias(RegistrosDeTexto(entero));
         ExportarPorPiezas(lista, formato, escribir);
@@ -223,7 +286,19 @@ void ExportarFichero(const QString& ruta, FormatoExportacion formato, const Escr
     if (const QByteArray cabecera = exportador.Cabecera(); !cabecera.isEmpty())
         escribir(cabecera);
     lector.Rebobinar();
-    QByteArray pieza;
-    while (lector.Siguiente(pieza))
-        EscribirRegistros(RegistrosDeTexto(pieza, QByteArrayView(pieza)), exportador, escribir);
+    PorPiezas<QByteArray>(
+        lector,
+        [&exportador](const QByteArray& pieza, QByteArray& salida) {
+            const RegistrosDeTexto registros = RegistrosDe(pieza);
+            salida.reserve(pieza.size() + pieza.size() / 4);
+            auto recorrido = registros.Recorrer(0);
+            RegistroVista r;
+            while (recorrido.Siguiente(r))
+                exportador.Anadir(salida, r.nombre, r.ip, r.tipo);
+        },
+        [&escribir](QByteArray& salida) {
+            if (!salida.isEmpty())
+                escribir(salida);
+            return true;
+        });
 }
