@@ -235,14 +235,22 @@ def hasta_quieto(pid, quieto_ms=300, limite_s=60):
 
 
 def cronometrar(orden, **kw):
-    """Wall ms and peak MB of a child."""
+    """Wall ms and peak MB of a child. The peak is its own VmHWM, looked at every millisecond until
+    it ends: the rusage of a child forked from this process counts this one's memory too."""
     t0 = ahora()
     p = subprocess.Popen(orden, stdout=subprocess.DEVNULL, **kw)
-    _, estado, uso = os.wait4(p.pid, 0)
+    pico = 0
+    while True:
+        hecho, estado = os.waitpid(p.pid, os.WNOHANG)
+        if hecho:
+            break
+        pico = max(pico, memoria(p.pid)[1])
+        time.sleep(0.001)
+    fin = ahora()
     p.returncode = os.waitstatus_to_exitcode(estado)
     if p.returncode != 0:
         raise RuntimeError(f"{orden} failed: {p.returncode}")
-    return ahora() - t0, uso.ru_maxrss // 1024
+    return fin - t0, pico
 
 
 def ventana_de(pantalla, proceso, limite_s=60):
@@ -352,10 +360,11 @@ def generar(bench, forma, n, trabajo):
     else:
         subprocess.run([bench, "--generar-forma", forma, str(n), fichero, "ordenado"], check=True)
     nombres = os.path.join(trabajo, f"{forma}.nombres")
-    with open(fichero, "rb") as f:
-        lineas = f.read().split(b"\r\n")
-    with open(nombres, "wb") as f:
-        f.write(b"\n".join(lineas[0:-1:3]).decode("cp1252").encode() + b"\n")
+    # Line by line: this process stays small, as the peaks it reads of its children need.
+    with open(fichero, "rb") as f, open(nombres, "wb") as g:
+        for i, linea in enumerate(f):
+            if i % 3 == 0:
+                g.write(linea.rstrip(b"\r\n").decode("cp1252").encode() + b"\n")
     return fichero, nombres
 
 

@@ -298,34 +298,31 @@ bool FicheroEnOrden(LectorPorPiezas& lector, const ListaEntradas& lista) {
         QByteArray primero;
         QByteArray ultimo;
     };
+    const auto comprobar = [&lista](size_t, const QByteArray& pieza, Comprobada& c) {
+        const RegistrosDeTexto registros = RegistrosDe(pieza);
+        // The collator of each check its own: several pieces are checked at once.
+        const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
+        std::optional<RegistroVista> ultimo;
+        c.enOrden = lista.EnOrdenEstricto(registros, ultimo, *colacion);
+        RegistroVista primero;
+        if (c.enOrden && ultimo && registros.Recorrer(0).Siguiente(primero)) {
+            c.primero = TextoDe(primero);
+            c.ultimo = TextoDe(*ultimo);
+        }
+    };
     QByteArray anterior;
-    return PorPiezas<Comprobada>([&lector](QByteArray& pieza) { return lector.Siguiente(pieza); },
-                                 [&lista](size_t, const QByteArray& pieza, Comprobada& c) {
-                                     const RegistrosDeTexto registros = RegistrosDe(pieza);
-                                     // The collator of each check its own: several pieces are checked at once.
-                                     const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
-                                     std::optional<RegistroVista> ultimo;
-                                     c.enOrden = lista.EnOrdenEstricto(registros, ultimo, *colacion);
-                                     RegistroVista primero;
-                                     if (c.enOrden && ultimo && registros.Recorrer(0).Siguiente(primero)) {
-                                         c.primero = TextoDe(primero);
-                                         c.ultimo = TextoDe(*ultimo);
-                                     }
-                                 },
-                                 [&lista, &anterior](Comprobada& c) {
-                                     if (!c.enOrden)
-                                         return false;
-                                     if (c.primero.isEmpty())
-                                         return true;
-                                     if (!anterior.isEmpty()) {
-                                         const QByteArray par = anterior + c.primero;
-                                         std::optional<RegistroVista> ninguno;
-                                         if (!lista.EnOrdenEstricto(RegistrosDe(par), ninguno, lista.ColacionDeOrden()))
-                                             return false;
-                                     }
-                                     anterior = std::move(c.ultimo);
-                                     return true;
-                                 });
+    const auto enlazar = [&lista, &anterior](Comprobada& c) {
+        if (!c.enOrden)
+            return false;
+        if (!anterior.isEmpty()) {
+            std::optional<RegistroVista> ninguno;
+            if (!lista.EnOrdenEstricto(RegistrosDe(anterior + c.primero), ninguno, lista.ColacionDeOrden()))
+                return false;
+        }
+        anterior = std::move(c.ultimo);
+        return true;
+    };
+    return PorPiezas<Comprobada>([&lector](QByteArray& pieza) { return lector.Siguiente(pieza); }, comprobar, enlazar);
 }
 
 } // namespace
@@ -405,21 +402,21 @@ void ExportarFichero(const QString& ruta, FormatoExportacion formato, const Escr
     if (const QByteArray cabecera = exportador.Cabecera(); !cabecera.isEmpty())
         escribir(cabecera);
     // The pieces as the check found them, each read again by the worker that lays it out.
-    size_t siguiente = 0;
-    PorPiezas<QByteArray>([&lector, &siguiente](QByteArray&) { return siguiente++ < lector.Tramos().size(); },
-                          [&lector, &exportador](size_t numero, QByteArray& pieza, QByteArray& salida) {
-                              lector.LeerTramo(lector.Tramos()[numero], pieza);
-                              const RegistrosDeTexto registros = RegistrosDe(pieza);
-                              salida.resize(0);
-                              salida.reserve(pieza.size() + pieza.size() / 4);
-                              auto recorrido = registros.Recorrer(0);
-                              RegistroVista r;
-                              while (recorrido.Siguiente(r))
-                                  exportador.Anadir(salida, r.nombre, r.ip, r.tipo);
-                          },
-                          [&escribir](QByteArray& salida) {
-                              if (!salida.isEmpty())
-                                  escribir(salida);
-                              return true;
-                          });
+    size_t leidas = 0;
+    const auto siguiente = [&lector, &leidas](QByteArray&) { return leidas++ < lector.Tramos().size(); };
+    const auto formar = [&lector, &exportador](size_t numero, QByteArray& pieza, QByteArray& salida) {
+        lector.LeerTramo(lector.Tramos()[numero], pieza);
+        const RegistrosDeTexto registros = RegistrosDe(pieza);
+        salida.resize(0);
+        salida.reserve(pieza.size() + pieza.size() / 4);
+        auto recorrido = registros.Recorrer(0);
+        RegistroVista r;
+        while (recorrido.Siguiente(r))
+            exportador.Anadir(salida, r.nombre, r.ip, r.tipo);
+    };
+    PorPiezas<QByteArray>(siguiente, formar, [&escribir](QByteArray& salida) {
+        if (!salida.isEmpty())
+            escribir(salida);
+        return true;
+    });
 }
