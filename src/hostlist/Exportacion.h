@@ -31,4 +31,4 @@ void ExportarAFichero(const ListaEntradas& lista, FormatoExportacion formato, co
 // another order is loaded, then written piece after piece. A missing file is an empty list. Throws
 // EInOutError, before anything is written when the file cannot be opened or read.
 void ExportarFichero(const QString& ruta, FormatoExportacion formato, const EscribirPieza& escribir,
-                     qsizetype bytesPorPieza = qsizetype{512} * 1024);
+                     qsizetype bytesPorPieza = qsizetype{256} * 1024);
