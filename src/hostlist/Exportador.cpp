@@ -78,8 +78,8 @@ char* ConvertirEn(const TablaUtf8& tabla, QByteArrayView ansi, char* p, bool asc
     return p;
 }
 
-char* Utf8En(QByteArrayView ansi, char* p) {
-    return ConvertirEn(Tablas().texto, ansi, p, true);
+char* Utf8En(const TablaUtf8& tabla, QByteArrayView ansi, char* p) {
+    return ConvertirEn(tabla, ansi, p, true);
 }
 
 // A text inside a hosts comment: no control character may end the line or start another.
@@ -109,7 +109,7 @@ constexpr qsizetype MaximoCampoCsv(qsizetype n) {
 }
 
 // Every character these tests look at is ASCII, the same in the code page as in UTF-8.
-char* CampoCsvEn(QByteArrayView ansi, char* p) {
+char* CampoCsvEn(const TablaUtf8& tabla, QByteArrayView ansi, char* p) {
     // Quoted, an empty cell reads back as given empty; a spreadsheet's empty cell gives nothing.
     if (ansi.isEmpty()) {
         *p++ = '"';
@@ -125,7 +125,7 @@ char* CampoCsvEn(QByteArrayView ansi, char* p) {
     if (!comillas) {
         if (formula)
             *p++ = '\'';
-        return Utf8En(ansi, p);
+        return Utf8En(tabla, ansi, p);
     }
     *p++ = '"';
     if (formula)
@@ -134,11 +134,11 @@ char* CampoCsvEn(QByteArrayView ansi, char* p) {
     for (qsizetype i = 0; i < ansi.size(); ++i) {
         if (ansi[i] != '"')
             continue;
-        p = Utf8En(ansi.sliced(desde, i + 1 - desde), p);
+        p = Utf8En(tabla, ansi.sliced(desde, i + 1 - desde), p);
         *p++ = '"';
         desde = i + 1;
     }
-    p = Utf8En(ansi.sliced(desde), p);
+    p = Utf8En(tabla, ansi.sliced(desde), p);
     *p++ = '"';
     return p;
 }
@@ -183,11 +183,12 @@ void Exportador::Anadir(QByteArray& r, QByteArrayView nombre, QByteArrayView ip,
         // One reservation for the record, written through a pointer, then cut to what it took.
         const qsizetype antes = r.size();
         r.resize(antes + MaximoCampoCsv(nombre.size()) + MaximoCampoCsv(ip.size()) + MaximoCampoCsv(tipo.size()) + 4);
-        char* p = CampoCsvEn(nombre, r.data() + antes);
+        const TablaUtf8& tabla = Tablas().texto;
+        char* p = CampoCsvEn(tabla, nombre, r.data() + antes);
         *p++ = ',';
-        p = CampoCsvEn(ip, p);
+        p = CampoCsvEn(tabla, ip, p);
         *p++ = ',';
-        p = CampoCsvEn(tipo, p);
+        p = CampoCsvEn(tabla, tipo, p);
         *p++ = '\r';
         *p++ = '\n';
         r.truncate(p - r.constData());
