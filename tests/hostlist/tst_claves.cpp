@@ -213,7 +213,7 @@ private slots:
             EscribirBytes(dir.Ruta("IP_Data.dat"), Fichero(fichero));
             ListaTipos tipos;
             ListaEntradas lista(tipos);
-            CargarDatos(lista, dir.Ruta("IP_Data.dat"));
+            LeerFicheroDatos(lista, dir.Ruta("IP_Data.dat"));
             QCOMPARE(Nombres(lista), esperados);
         }
     }
