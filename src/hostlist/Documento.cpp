@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Documento.h"
 
+#include "hostlist/CargaLista.h"
 #include "hostlist/ClaseCarpeta.h"
-#include "hostlist/Colacion.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
-#include "hostlist/RegistrosDeTexto.h"
 #include "hostlist/VigilanciaDatos.h"
 
 #include <QDateTime>
@@ -41,13 +40,12 @@ constexpr qint64 BytesParaRecargarAparte = 4 * 1024 * 1024;
 
 // The worker's part of a reload: its result, and what the list and the file were when it began.
 struct Documento::Recarga {
-    FirmaFichero ahora;                 // the file as the watch saw it
-    VersionFichero conocida;            // version_ when it began
-    quint64 cambios = 0;                // cambiosLista_ when it began
-    quint64 numero = 0;                 // of the reloads begun, this one
-    bool otraVez = false;               // the watch saw another change meanwhile
-    std::unique_ptr<Colacion> colacion; // the worker's own
-    std::unique_ptr<Colacion> colacionTipos;
+    FirmaFichero ahora;              // the file as the watch saw it
+    VersionFichero conocida;         // version_ when it began
+    quint64 cambios = 0;             // cambiosLista_ when it began
+    quint64 numero = 0;              // of the reloads begun, this one
+    bool otraVez = false;            // the watch saw another change meanwhile
+    std::optional<CargaLista> carga; // made here, run by the worker
     VersionFichero leida;
     bool mismosBytes = false;
     std::unique_ptr<ListaPreparada> lista;
@@ -572,7 +570,7 @@ bool Documento::TomarDeFuera() {
         Anotar({leida.firma, version_.hash});
         return false;
     }
-    RegistrosDeTexto registros(*lector);
+    CargaLista::Origen registros(*lector);
     lector.reset();
     emit Recargando();
     lista_->Vaciar();
@@ -683,10 +681,9 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
     r->ahora = ahora;
     r->conocida = version_;
     r->cambios = cambiosLista_;
-    r->colacion = lista_->ColacionDeOrden().Clonar();
-    r->colacionTipos = lista_->ColacionDeTipos().Clonar();
+    r->carga.emplace(lista_->NuevaCarga(modo));
     const bool conocida = conocida_;
-    r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_, renovar = !firmaFiable_] {
+    r->tarea = Encargo([this, r, conocida, ruta = ruta_, renovar = !firmaFiable_] {
         try {
             // The listing binds the name afresh where a client can; the transaction checks it.
             if (renovar)
@@ -696,7 +693,7 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
             if (!r->mismosBytes || r->modo)
-                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, *r->colacionTipos, r->modo);
+                r->lista = r->carga->Preparar(lector);
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }

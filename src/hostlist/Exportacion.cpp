@@ -203,13 +203,14 @@ void ExportarFichero(const QString& ruta, FormatoExportacion formato, const Escr
     LectorPorPiezas lector(ruta, bytesPorPieza);
     bool enOrden = true;
     {
+        CargaLista carga = lista.NuevaCarga();
         // The last record of the piece before lies in that piece's bytes, kept until the next is checked.
         QByteArray pieza;
         QByteArray anterior;
         std::optional<RegistroVista> ultimo;
         while (enOrden && lector.Siguiente(pieza)) {
             const RegistrosDeTexto registros(pieza, QByteArrayView(pieza));
-            enOrden = lista.EnOrdenEstricto(registros, ultimo, lista.ColacionDeOrden());
+            enOrden = carga.EnOrdenEstricto(registros, ultimo);
             anterior = std::move(pieza);
         }
     }

@@ -329,7 +329,7 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         LectorTexto lector(ruta);
-        lista.InsertarVarias(RegistrosDeTexto(lector));
+        lista.InsertarVarias(lector);
         for (const FormatoExportacion formato :
              {FormatoExportacion::Csv, FormatoExportacion::Hosts, FormatoExportacion::Tolvena}) {
             const QByteArray esperado = Exportar(lista, formato);

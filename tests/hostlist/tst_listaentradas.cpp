@@ -340,7 +340,7 @@ private slots:
     void cuentaTrasCadaInsercion() {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        QSignalSpy espia(&lista, &ListaEntradas::EntradaInsertada);
+        QSignalSpy espia(&lista, &ListaEntradas::FilasAnadidas);
         for (int i = 1; i <= 13; ++i)
             lista.InsertarEntrada("s" + QByteArray::number(i), "1.1.1.1", "t");
         QCOMPARE(espia.last().at(0).toInt(), 13);
