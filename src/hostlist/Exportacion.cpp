@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Exportacion.h"
 
-#include "hostlist/Colacion.h"
+#include "hostlist/CargaLista.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Exportador.h"
 #include "hostlist/FicheroTexto.h"
@@ -300,10 +300,10 @@ bool FicheroEnOrden(LectorPorPiezas& lector, const ListaEntradas& lista) {
     };
     const auto comprobar = [&lista](size_t, const QByteArray& pieza, Comprobada& c) {
         const RegistrosDeTexto registros = RegistrosDe(pieza);
-        // The collator of each check its own: several pieces are checked at once.
-        const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
+        // The collators of each check its own: several pieces are checked at once.
+        CargaLista carga = lista.NuevaCarga();
         std::optional<RegistroVista> ultimo;
-        c.enOrden = lista.EnOrdenEstricto(registros, ultimo, *colacion);
+        c.enOrden = carga.EnOrdenEstricto(registros, ultimo);
         RegistroVista primero;
         if (c.enOrden && ultimo && registros.Recorrer(0).Siguiente(primero)) {
             c.primero = TextoDe(primero);
@@ -311,12 +311,13 @@ bool FicheroEnOrden(LectorPorPiezas& lector, const ListaEntradas& lista) {
         }
     };
     QByteArray anterior;
-    const auto enlazar = [&lista, &anterior](Comprobada& c) {
+    CargaLista enlace = lista.NuevaCarga();
+    const auto enlazar = [&enlace, &anterior](Comprobada& c) {
         if (!c.enOrden)
             return false;
         if (!anterior.isEmpty()) {
             std::optional<RegistroVista> ninguno;
-            if (!lista.EnOrdenEstricto(RegistrosDe(anterior + c.primero), ninguno, lista.ColacionDeOrden()))
+            if (!enlace.EnOrdenEstricto(RegistrosDe(anterior + c.primero), ninguno))
                 return false;
         }
         anterior = std::move(c.ultimo);
