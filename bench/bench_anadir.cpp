@@ -3,6 +3,7 @@
 // (the handler inserts, saves the whole file and highlights). Usage: bench_anadir [N] [repetitions]
 #include "DatosSinteticos.h"
 #include "app/TForm1.h"
+#include "hostlist/BloquesAparte.h"
 #include "platform/TNMEcho.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;

@@ -4,6 +4,7 @@
 // Usage: bench_deshacer [N] [repetitions]
 #include "DatosSinteticos.h"
 #include "app/TForm1.h"
+#include "hostlist/BloquesAparte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@ double Mediana(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;

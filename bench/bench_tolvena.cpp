@@ -10,9 +10,9 @@
 // `bench_tolvena --memoria-importacion csv|hosts N`.
 #include "DatosSinteticos.h"
 #include "hostlist/Ansi.h"
+#include "hostlist/BloquesAparte.h"
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
-#include "hostlist/Colacion.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/Documento.h"
 #include "hostlist/FicheroImportado.h"
@@ -21,7 +21,6 @@
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
-#include "hostlist/RegistrosDeTexto.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -296,9 +295,7 @@ void BM_PonerRecarga(benchmark::State& state) {
         std::unique_ptr<ListaPreparada> nueva;
         {
             LectorTexto lector(ruta);
-            const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
-            const std::unique_ptr<Colacion> colacionTipos = lista.ColacionDeTipos().Clonar();
-            nueva = lista.Preparar(RegistrosDeTexto(lector), *colacion, *colacionTipos);
+            nueva = lista.NuevaCarga().Preparar(lector);
         }
         state.ResumeTiming();
         lista.Sustituir(std::move(nueva));
@@ -607,6 +604,7 @@ void Registrar() {
 // outside changes, the window's longest hold and memory; `--generar-importacion csv|hosts N FILE` a
 // list from elsewhere, and `--memoria-importacion csv|hosts N` the memory of importing it.
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     if (argc >= 4 && std::string(argv[1]) == "--rondas")
         return Rondas(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "variado");
     if (argc == 4 && std::string(argv[1]) == "--generar-variado") {

@@ -5,6 +5,7 @@
 #include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/AnfitrionBarrido.h"
+#include "hostlist/BloquesAparte.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
@@ -60,6 +61,7 @@ double SegundosDeCpu() {
 } // namespace
 
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

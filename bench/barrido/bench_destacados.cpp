@@ -12,6 +12,7 @@
 #include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "hostlist/AnfitrionBarrido.h"
+#include "hostlist/BloquesAparte.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
@@ -81,7 +82,7 @@ public:
         const int anchos[ListaEntradas::NumColumnas] = {0, 100, 190, AnchoColumnaTipo(0)};
         for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
             vista.setColumnWidth(c, anchos[c]);
-        QObject::connect(&lista, &ListaEntradas::EntradaInsertada, &vista, [this](int cuenta) {
+        QObject::connect(&lista, &ListaEntradas::FilasAnadidas, &vista, [this](int cuenta) {
             vista.setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta));
         });
     }
@@ -262,6 +263,7 @@ double Mediana(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -328,7 +328,7 @@ void TForm1::Conectar() {
             RecargarSiCambiado();
     });
 
-    connect(&Lista(), &ListaEntradas::EntradaInsertada, this,
+    connect(&Lista(), &ListaEntradas::FilasAnadidas, this,
             [this](int cuenta) { ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta)); });
     ConectarDocumento();
 }

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Documento.h"
 
+#include "hostlist/CargaLista.h"
 #include "hostlist/ClaseCarpeta.h"
-#include "hostlist/Colacion.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
-#include "hostlist/RegistrosDeTexto.h"
 #include "hostlist/SesionBarrido.h"
 #include "hostlist/VigilanciaDatos.h"
 
@@ -46,8 +45,7 @@ struct Documento::Recarga {
     quint64 cambios = 0;                    // cambiosLista_ when it began
     quint64 numero = 0;                     // of the reloads begun, this one
     bool otraVez = false;                   // the watch saw another change meanwhile
-    std::unique_ptr<Colacion> colacion;     // the worker's own
-    std::unique_ptr<Colacion> colacionTipos;
+    std::optional<CargaLista> carga;        // made here, run by the worker
     VersionFichero leida;
     bool mismosBytes = false;
     std::unique_ptr<ListaPreparada> lista;
@@ -390,7 +388,7 @@ bool Documento::TomarDeFuera() {
         Anotar({leida.firma, version_->hash});
         return false;
     }
-    RegistrosDeTexto registros(*lector);
+    CargaLista::Origen registros(*lector);
     lector.reset();
     emit Recargando();
     lista_->Vaciar();
@@ -501,10 +499,9 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
     r->ahora = ahora;
     r->conocida = version_;
     r->cambios = cambiosLista_;
-    r->colacion = lista_->ColacionDeOrden().Clonar();
-    r->colacionTipos = lista_->ColacionDeTipos().Clonar();
+    r->carga.emplace(lista_->NuevaCarga(modo));
     const bool conocida = version_.has_value();
-    r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_, renovar = !firmaFiable_] {
+    r->tarea = Encargo([this, r, conocida, ruta = ruta_, renovar = !firmaFiable_] {
         try {
             // The listing binds the name afresh where a client can; the transaction checks it.
             if (renovar)
@@ -514,7 +511,7 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida->hash;
             if (!r->mismosBytes || r->modo)
-                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, *r->colacionTipos, r->modo);
+                r->lista = r->carga->Preparar(lector);
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }

@@ -155,7 +155,7 @@ private slots:
                 enBloque.InsertarEntrada(e.nombre, e.ip, e.tipo);
             QAbstractItemModelTester probador(&enBloque, QAbstractItemModelTester::FailureReportingMode::QtTest);
             QAbstractItemModelTester probadorTipos(&tiposA, QAbstractItemModelTester::FailureReportingMode::QtTest);
-            QSignalSpy espia(&enBloque, &ListaEntradas::EntradaInsertada);
+            QSignalSpy espia(&enBloque, &ListaEntradas::FilasAnadidas);
             LeerFicheroDatos(enBloque);
 
             ListaTipos tiposB;

@@ -330,7 +330,7 @@ private slots:
         ListaTipos tiposMuchas;
         ListaEntradas listaMuchas(tiposMuchas);
         listaMuchas.InsertarVarias(muchas);
-        GuardarDatos(listaMuchas, tiposMuchas, guardado);
+        EscribirFicheroDatos(listaMuchas, tiposMuchas, guardado);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray muchasEnOrden = f.readAll();
         f.close();
@@ -350,7 +350,7 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         LectorTexto lector(ruta);
-        lista.InsertarVarias(RegistrosDeTexto(lector));
+        lista.InsertarVarias(lector);
         for (const FormatoExportacion formato :
              {FormatoExportacion::Csv, FormatoExportacion::Hosts, FormatoExportacion::Tolvena}) {
             const QByteArray esperado = Exportar(lista, formato);
