@@ -206,12 +206,15 @@ void Indexar(ListaPreparada& lista) {
     std::array<bool, IndiceNombres::NumTablas> sustituidas{};
     EnParalelo(IndiceNombres::NumTablas, enOrden.size() < FilasParaIndexarEnParalelo ? IndiceNombres::NumTablas : 1,
                [&](size_t, size_t desde, size_t hasta) {
-                   for (size_t t = desde; t < hasta; ++t)
-                       for (size_t k = desdeTabla[t]; k < desdeTabla[t + 1]; ++k)
-                           if (FilaLista* anterior = lista.indice.Poner(porTablas[k])) {
-                               anterior->sustituida = true;
-                               sustituidas[t] = true;
-                           }
+                   std::vector<FilaLista*> anteriores;
+                   for (size_t t = desde; t < hasta; ++t) {
+                       anteriores.clear();
+                       lista.indice.PonerVarias(t, porTablas.data() + desdeTabla[t], desdeTabla[t + 1] - desdeTabla[t],
+                                                anteriores);
+                       for (FilaLista* anterior : anteriores)
+                           anterior->sustituida = true;
+                       sustituidas[t] = !anteriores.empty();
+                   }
                });
     if (std::find(sustituidas.begin(), sustituidas.end(), true) != sustituidas.end()) {
         const auto fuera = [](const FilaLista* f) { return f->sustituida; };

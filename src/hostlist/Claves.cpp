@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <string>
+#include <string_view>
 
 QByteArray Normalizar(const QByteArray& texto) {
     QByteArray r(texto.size(), Qt::Uninitialized);
@@ -58,13 +58,12 @@ const std::array<unsigned char, 256>& TablaNormalizar() {
 
 namespace {
 
-void AnadirNormalizado(QByteArray& destino, QByteArrayView texto) {
+// The key is written through a pointer into room made once: a big load builds millions of keys.
+char* AnadirNormalizado(char* out, QByteArrayView texto) {
     const std::array<unsigned char, 256>& pliegue = TablaNormalizar();
-    const qsizetype inicio = destino.size();
-    destino.resize(inicio + texto.size());
-    char* out = destino.data() + inicio;
     for (char ch : texto)
         *out++ = static_cast<char>(pliegue[static_cast<unsigned char>(ch)]);
+    return out;
 }
 
 // "9", then each of the eight 16-bit groups as "." and five decimal digits, then "%" and the zone if
@@ -72,40 +71,34 @@ void AnadirNormalizado(QByteArray& destino, QByteArrayView texto) {
 // digit puts every IPv6 address after every dotted IPv4 address (at most "255."); and the first group
 // has one character, which the dotted rule never leaves, so no other text gets this key. The blank
 // ends the zone: an address without one sorts before the same address with one.
-void AnadirClaveIPv6(QByteArray& destino, const DireccionIPv6& d) {
-    destino.append('9');
+char* AnadirClaveIPv6(char* out, const DireccionIPv6& d) {
+    *out++ = '9';
     for (size_t g = 0; g < 8; ++g) {
         unsigned valor = unsigned(d.bytes[2 * g]) << 8 | d.bytes[2 * g + 1];
-        char grupo[6] = {'.'};
+        *out = '.';
         for (int i = 5; i > 0; --i, valor /= 10)
-            grupo[i] = static_cast<char>('0' + valor % 10);
-        destino.append(grupo, sizeof grupo);
+            out[i] = static_cast<char>('0' + valor % 10);
+        out += 6;
     }
-    if (!d.zona.isEmpty())
-        destino.append('%').append(d.zona);
-    destino.append(' ');
+    if (!d.zona.isEmpty()) {
+        *out++ = '%';
+        out = std::copy(d.zona.begin(), d.zona.end(), out);
+    }
+    *out++ = ' ';
+    return out;
 }
 
-void AnadirClaveIP(QByteArray& destino, QByteArrayView ip) {
-    if (!ip.isEmpty() && ip.front() == '<') {
-        destino.append("000.000.000.000", 15);
-        return;
-    }
-    // Only a text with a colon can be an IPv6 address; dotted ones never pay for the parse.
-    if (ip.contains(':')) {
-        if (const std::optional<DireccionIPv6> v6 =
-                AnalizarDireccionIPv6(QByteArray::fromRawData(ip.data(), ip.size()))) {
-            AnadirClaveIPv6(destino, *v6);
-            return;
-        }
-    }
-    // Built back to front, then reversed: each group padded on the left to three characters. An empty
-    // text walks nothing and ends as one empty group, "000". A short text is built on the stack and
-    // appended at once: a big load builds a million of these.
-    char pila[128];
-    std::string largo;
-    const size_t cabe = 4 * static_cast<size_t>(ip.size()) + 3; // each group at most its text and "00."
-    char* const inicio = cabe <= sizeof pila ? pila : (largo.resize(cabe), largo.data());
+// The most an address's key takes: an IPv6 key is 51 bytes and its zone, a dotted one at most four
+// bytes for each of the text's and three.
+qsizetype LargoMaximoClaveIP(QByteArrayView ip) {
+    return std::max<qsizetype>(4 * ip.size() + 3, 51 + ip.size());
+}
+
+// Each group padded on the left to three characters, written back to front and then reversed. An
+// empty text walks nothing and ends as one empty group, "000". Gives the key's end; with
+// `siNoDosPuntos`, none for a text with a colon: only those can be IPv6 addresses, and dotted ones
+// never pay for the parse.
+char* ClaveIPPunteada(char* const inicio, QByteArrayView ip, bool siNoDosPuntos) {
     char* out = inicio;
     int grupo = 0;
     for (qsizetype i = ip.size() - 1; i >= 0; --i) {
@@ -116,6 +109,8 @@ void AnadirClaveIP(QByteArray& destino, QByteArrayView ip) {
             *out++ = '.';
             grupo = 0;
         } else {
+            if (c == ':' && siNoDosPuntos)
+                return nullptr;
             *out++ = c;
             ++grupo;
         }
@@ -123,15 +118,30 @@ void AnadirClaveIP(QByteArray& destino, QByteArrayView ip) {
     for (; grupo < 3; ++grupo)
         *out++ = '0';
     std::reverse(inicio, out);
-    destino.append(inicio, out - inicio);
+    return out;
+}
+
+// The address's key at `en`, room for LargoMaximoClaveIP(ip) made there; gives its end.
+char* AnadirClaveIP(QByteArray& destino, qsizetype en, QByteArrayView ip) {
+    char* const inicio = destino.data() + en;
+    if (!ip.isEmpty() && ip.front() == '<') {
+        constexpr std::string_view Ninguna = "000.000.000.000";
+        return std::copy(Ninguna.begin(), Ninguna.end(), inicio);
+    }
+    if (char* fin = ClaveIPPunteada(inicio, ip, true))
+        return fin;
+    if (const std::optional<DireccionIPv6> v6 = AnalizarDireccionIPv6(QByteArray::fromRawData(ip.data(), ip.size()))) {
+        return AnadirClaveIPv6(inicio, *v6);
+    }
+    // A colon but no IPv6 address: the dotted rule after all.
+    return ClaveIPPunteada(inicio, ip, false);
 }
 
 } // namespace
 
 QByteArray ClaveIP(const QByteArray& ip) {
-    QByteArray r;
-    r.reserve(ip.size() + 8);
-    AnadirClaveIP(r, ip);
+    QByteArray r(LargoMaximoClaveIP(ip), Qt::Uninitialized);
+    r.truncate(AnadirClaveIP(r, 0, ip) - r.constData());
     return r;
 }
 
@@ -141,24 +151,26 @@ void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino) {
 
 void ConstruirClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
                       QByteArray& destino) {
-    destino.resize(0);
+    destino.resize(nombre.size() + tipo.size() + LargoMaximoClaveIP(ip));
+    char* out = destino.data();
     switch (modoOrden) {
     case Orden::PorIP:
-        AnadirClaveIP(destino, ip);
-        AnadirNormalizado(destino, nombre);
-        AnadirNormalizado(destino, tipo);
+        out = AnadirClaveIP(destino, 0, ip);
+        out = AnadirNormalizado(out, nombre);
+        out = AnadirNormalizado(out, tipo);
         break;
     case Orden::PorTipo:
-        AnadirNormalizado(destino, tipo);
-        AnadirNormalizado(destino, nombre);
-        AnadirClaveIP(destino, ip);
+        out = AnadirNormalizado(out, tipo);
+        out = AnadirNormalizado(out, nombre);
+        out = AnadirClaveIP(destino, out - destino.data(), ip);
         break;
     case Orden::PorNombre:
     default:
-        AnadirNormalizado(destino, nombre);
-        AnadirNormalizado(destino, tipo);
-        AnadirClaveIP(destino, ip);
+        out = AnadirNormalizado(out, nombre);
+        out = AnadirNormalizado(out, tipo);
+        out = AnadirClaveIP(destino, out - destino.data(), ip);
     }
+    destino.truncate(out - destino.constData());
 }
 
 QByteArray ConstruirClave(Orden modoOrden, const Entrada& e) {

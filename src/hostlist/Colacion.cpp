@@ -4,12 +4,16 @@
 #include "hostlist/Ansi.h"
 #include "hostlist/PrefijoClave.h"
 
+#include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uiter.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -29,20 +33,24 @@ const std::array<char16_t, 256>& TablaAncha() {
     return tabla;
 }
 
-// The text widened to UTF-16, on the stack when it fits; hyphens and apostrophes left out when asked.
+// The text from `desde` widened to UTF-16, on the stack when it fits; hyphens and apostrophes left
+// out when asked.
 class Ancho {
 public:
-    Ancho(const QByteArray& texto, bool sinGuiones) {
+    Ancho(QByteArrayView texto, bool sinGuiones, qsizetype desde = 0) {
+        texto = texto.sliced(desde);
         if (texto.size() > qsizetype(std::size(local_))) {
             largo_.resize(static_cast<size_t>(texto.size()));
             u_ = largo_.data();
         }
         const std::array<char16_t, 256>& ancha = TablaAncha();
+        char16_t* out = u_;
         for (char ch : texto) {
             if (sinGuiones && (ch == '-' || ch == '\''))
                 continue;
-            u_[n_++] = ancha[static_cast<unsigned char>(ch)];
+            *out++ = ancha[static_cast<unsigned char>(ch)];
         }
+        n_ = static_cast<int32_t>(out - u_);
     }
     Ancho(const Ancho&) = delete;
     Ancho& operator=(const Ancho&) = delete;
@@ -55,6 +63,17 @@ private:
     std::u16string largo_;
     char16_t* u_ = local_;
     int32_t n_ = 0;
+};
+
+// The last words PrefijoOrden found on a thread, and the beginning of the text (hyphens and
+// apostrophes left out) that alone made them: a sorted list's neighbours mostly share it.
+struct UltimasPalabras {
+    quint64 colacion = 0;
+    size_t desde = 0;
+    size_t cuantas = 0;
+    std::string hecho;
+    bool entero = false; // the words reach the text's end: only the same text has them
+    std::array<quint64, 4> palabras{};
 };
 
 } // namespace
@@ -72,6 +91,50 @@ Colacion::Colacion(const QByteArray& locale, Nivel nivel) {
     // Some locales make punctuation ignorable by default; symbols must still sort before digits.
     estado = U_ZERO_ERROR;
     ucol_setAttribute(colador_, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &estado);
+    PrepararCortes();
+}
+
+quint64 Colacion::NuevoNumero() {
+    static std::atomic<quint64> siguiente{1};
+    return siguiente.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A text may be cut before a character no contraction or context of the locale continues with, that
+// no canonical reordering moves and that no digit of a number runs into; under a backward secondary
+// level (French) the end of a text weighs first, and no text is cut.
+void Colacion::PrepararCortes() {
+    UErrorCode estado = U_ZERO_ERROR;
+    corte_.fill(ucol_getAttribute(colador_, UCOL_FRENCH_COLLATION, &estado) != UCOL_ON);
+    const bool numerico = ucol_getAttribute(colador_, UCOL_NUMERIC_COLLATION, &estado) == UCOL_ON;
+    const std::array<char16_t, 256>& ancha = TablaAncha();
+    for (size_t b = 0; b < corte_.size(); ++b)
+        if ((numerico && b >= '0' && b <= '9') ||
+            u_getIntPropertyValue(ancha[b], UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0)
+            corte_[b] = false;
+    // The root collation continues none of the code page's characters; a locale's own rules may.
+    USet* sastre = ucol_getTailoredSet(colador_, &estado);
+    if (U_FAILURE(estado) || sastre == nullptr) {
+        corte_.fill(false);
+        uset_close(sastre);
+        return;
+    }
+    std::array<UChar, 64> cadena;
+    for (int32_t i = 0, n = uset_getItemCount(sastre); i < n; ++i) {
+        UChar32 desde = 0;
+        UChar32 hasta = 0;
+        UErrorCode error = U_ZERO_ERROR;
+        const int32_t largo =
+            uset_getItem(sastre, i, &desde, &hasta, cadena.data(), static_cast<int32_t>(cadena.size()), &error);
+        if (U_FAILURE(error) && largo > 0) { // longer than the buffer: cut nowhere
+            corte_.fill(false);
+            break;
+        }
+        for (int32_t j = 1; j < largo; ++j)
+            for (size_t b = 0; b < corte_.size(); ++b)
+                if (ancha[b] == cadena[static_cast<size_t>(j)])
+                    corte_[b] = false;
+    }
+    uset_close(sastre);
 }
 
 Colacion::~Colacion() {
@@ -83,7 +146,9 @@ std::unique_ptr<Colacion> Colacion::Clonar() const {
     UCollator* copia = ucol_clone(colador_, &estado);
     if (U_FAILURE(estado) || !copia)
         throw std::runtime_error("ICU collator unavailable");
-    return std::unique_ptr<Colacion>(new Colacion(copia));
+    std::unique_ptr<Colacion> r(new Colacion(copia));
+    r->corte_ = corte_;
+    return r;
 }
 
 QByteArray Colacion::ClaveOrden(const QByteArray& texto) const {
@@ -100,31 +165,99 @@ quint64 Colacion::PrefijoOrden(const QByteArray& texto) const {
 }
 
 void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas, size_t desde) const {
-    const Ancho u(texto, true);
-    UCharIterator it;
-    uiter_setString(&it, u.Datos(), u.Largo());
-    uint32_t estado[2] = {0, 0};
+    thread_local UltimasPalabras ultimas;
+    const bool recordable = cuantas <= ultimas.palabras.size();
+    // The last words are this text's if it begins as the last one's beginning and then goes on as
+    // it may be cut, or ends; hyphens and apostrophes left out.
+    const auto comoUltimas = [&] {
+        const std::string& hecho = ultimas.hecho;
+        size_t k = 0;
+        for (char ch : texto) {
+            if (ch == '-' || ch == '\'')
+                continue;
+            if (k == hecho.size())
+                return !ultimas.entero && corte_[static_cast<unsigned char>(ch)];
+            if (ch != hecho[k])
+                return false;
+            ++k;
+        }
+        return k == hecho.size();
+    };
+    if (recordable && ultimas.colacion == numero_ && ultimas.desde == desde && ultimas.cuantas == cuantas &&
+        comoUltimas()) {
+        std::copy(ultimas.palabras.begin(), ultimas.palabras.begin() + static_cast<std::ptrdiff_t>(cuantas), palabras);
+        return;
+    }
+    thread_local std::string sinGuiones;
+    sinGuiones.resize(static_cast<size_t>(texto.size()));
+    char* fin = sinGuiones.data();
+    for (char ch : texto)
+        if (ch != '-' && ch != '\'')
+            *fin++ = ch;
+    const std::string_view t(sinGuiones.data(), static_cast<size_t>(fin - sinGuiones.data()));
     // ICU makes each part from the text's start, so the bytes before `desde` come in the same call.
+    const size_t pedidos = desde + cuantas * 8;
     uint8_t local[256];
     thread_local std::vector<uint8_t> largo;
-    const size_t pedidos = desde + cuantas * 8;
     uint8_t* parte = local;
     if (pedidos > sizeof local) {
         largo.resize(pedidos);
         parte = largo.data();
     }
-    UErrorCode error = U_ZERO_ERROR;
-    int32_t n = ucol_nextSortKeyPart(colador_, &it, estado, parte, static_cast<int32_t>(pedidos), &error);
-    if (U_FAILURE(error))
-        n = 0;
+    // The words of a beginning are the whole text's while its key's primary weights fill them: a
+    // character weighs a byte or more, so a beginning as long as the bytes asked for mostly does.
+    // Primary weights hold no byte 1, which ends that level.
+    size_t hecho = std::min(t.size(), pedidos);
+    while (hecho < t.size() && !corte_[static_cast<unsigned char>(t[hecho])])
+        ++hecho;
+    int32_t n = 0;
+    for (;;) {
+        const Ancho u(QByteArrayView(t.data(), static_cast<qsizetype>(hecho)), false);
+        UCharIterator it;
+        uiter_setString(&it, u.Datos(), u.Largo());
+        uint32_t estado[2] = {0, 0};
+        UErrorCode error = U_ZERO_ERROR;
+        n = ucol_nextSortKeyPart(colador_, &it, estado, parte, static_cast<int32_t>(pedidos), &error);
+        if (U_FAILURE(error))
+            n = 0;
+        if (hecho == t.size() || (n == static_cast<int32_t>(pedidos) && std::memchr(parte, 1, pedidos) == nullptr))
+            break;
+        hecho = t.size();
+    }
     const std::string_view clave(reinterpret_cast<const char*>(parte), static_cast<size_t>(std::max(n, 0)));
     for (size_t w = 0; w < cuantas; ++w)
         palabras[w] = PrefijoClave(clave, desde + w * 8);
+    if (recordable) {
+        ultimas.colacion = numero_;
+        ultimas.desde = desde;
+        ultimas.cuantas = cuantas;
+        ultimas.hecho.assign(t.substr(0, hecho));
+        ultimas.entero = hecho == t.size();
+        std::copy(palabras, palabras + cuantas, ultimas.palabras.begin());
+    }
+}
+
+qsizetype Colacion::Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) const {
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype c = 0;
+    for (quint64 x = 0, y = 0; c + 8 <= n; c += 8) { // eight bytes at a time, then one by one
+        std::memcpy(&x, a.data() + c, 8);
+        std::memcpy(&y, b.data() + c, 8);
+        if (x != y)
+            break;
+    }
+    while (c < n && a[c] == b[c])
+        ++c;
+    const auto cabe = [&](QByteArrayView t) { return c == t.size() || Cortable(t[c], sinGuiones); };
+    while (c > 0 && !(cabe(a) && cabe(b)))
+        --c;
+    return c;
 }
 
 int Colacion::CompararOrden(const QByteArray& a, const QByteArray& b) const {
-    const Ancho ua(a, true);
-    const Ancho ub(b, true);
+    const qsizetype corte = Corte(a, b, true);
+    const Ancho ua(a, true, corte);
+    const Ancho ub(b, true, corte);
     return CompararUtf16(ua.Texto(), ua.Largo(), ub.Texto(), ub.Largo());
 }
 
@@ -171,8 +304,9 @@ int Colacion::CompararUtf16(const char16_t* a, int32_t largoA, const char16_t* b
 }
 
 int Colacion::Comparar(const QByteArray& a, const QByteArray& b) const {
-    const Ancho ua(a, false);
-    const Ancho ub(b, false);
+    const qsizetype corte = Corte(a, b, false);
+    const Ancho ua(a, false, corte);
+    const Ancho ub(b, false, corte);
     return CompararUtf16(ua.Texto(), ua.Largo(), ub.Texto(), ub.Largo());
 }
 

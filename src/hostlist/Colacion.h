@@ -2,9 +2,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,8 +51,19 @@ public:
 
 private:
     explicit Colacion(UCollator* colador) : colador_(colador) {}
+    static quint64 NuevoNumero();
+    void PrepararCortes();
+    // Whether the collation of a text from byte `b` on is the same alone as after anything before it.
+    bool Cortable(char b, bool sinGuiones) const {
+        return corte_[static_cast<unsigned char>(b)] && !(sinGuiones && (b == '-' || b == '\''));
+    }
+    // Where two texts may both be cut so that comparing what follows compares the whole texts: at
+    // most their common beginning, so names sharing a long one are not widened and walked whole.
+    qsizetype Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) const;
     int CompararUtf16(const char16_t* a, int32_t largoA, const char16_t* b, int32_t largoB) const;
     QByteArray ClaveUtf16(const char16_t* texto, int32_t largo) const;
 
     UCollator* colador_ = nullptr;
+    std::array<bool, 256> corte_{};
+    const quint64 numero_ = NuevoNumero(); // this collator among all, for what a thread remembers of it
 };

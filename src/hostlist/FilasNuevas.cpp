@@ -88,7 +88,6 @@ private:
     // first pair out of order.
     void LeerParte(size_t h) {
         const Colacion& colacion = ColacionDe(h);
-        const auto menor = MenorEn(h);
         const size_t desde = registros_.PrimeroDe(h);
         const size_t hasta = registros_.PrimeroDe(h + 1);
         tramos_[h] = {desde, hasta};
@@ -97,10 +96,14 @@ private:
         RegistroVista r;
         Par* enPares = nullptr;
         Par anterior{};
+        QByteArray claves[2]; // the row's key and its neighbour's
         for (size_t i = desde; recorrido.Siguiente(r); ++i) {
-            Par p;
+            // While the share is in order a row needs only its first word: rows equal there are told
+            // apart by the whole comparison, of the keys already built.
+            Par p{};
             LlenarFila(filas_[i], lista_.modo, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip,
-                       tiposDeParte.Tipo(r.tipo), colacion, p.siguientes.data());
+                       tiposDeParte.Tipo(r.tipo), colacion, enPares == nullptr ? nullptr : p.siguientes.data(),
+                       &claves[i & 1]);
             p.prefijo = filas_[i].prefijo;
             p.fila = &filas_[i];
             if (enPares == nullptr) {
@@ -108,13 +111,16 @@ private:
                     extremos_[h].first = p;
                 // A file the program saved is in list order already: one look at each neighbouring
                 // pair finds that, and the first pair out of order sends the share to be sorted.
-                if (i == desde || !menor(p, anterior)) {
+                if (i == desde || p.prefijo > anterior.prefijo ||
+                    (p.prefijo == anterior.prefijo &&
+                     !PorClaves(filas_[i], claves[i & 1], filas_[i - 1], claves[(i - 1) & 1], colacion))) {
                     anterior = p;
                     continue;
                 }
                 enPares = Pares();
-                for (size_t j = desde; j < i; ++j)
+                for (size_t j = desde; j <= i; ++j)
                     enPares[j] = ParDe(filas_[j], colacion);
+                continue;
             }
             enPares[i] = p;
         }
@@ -132,11 +138,13 @@ private:
     bool HayEmpates() {
         bool empates = std::find(ordenada_.begin(), ordenada_.end(), 0) != ordenada_.end();
         cortes_.assign(1, 0);
-        const auto menor = MenorEn(0);
         const Par* ultimo = nullptr;
         for (size_t h = 0; h < partes_; ++h)
             if (tramos_[h].first < tramos_[h].second) {
-                empates = empates || (ultimo != nullptr && menor(extremos_[h].first, *ultimo));
+                // By the rows: a share in order holds only its rows' first words.
+                empates =
+                    empates || (ultimo != nullptr && Antes(*static_cast<const FilaLista*>(extremos_[h].first.fila),
+                                                           *static_cast<const FilaLista*>(ultimo->fila), colacion_));
                 ultimo = &extremos_[h].second;
                 cortes_.push_back(tramos_[h].second);
             }

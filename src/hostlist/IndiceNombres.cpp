@@ -43,6 +43,36 @@ FilaLista* IndiceNombres::Poner(FilaLista* f) {
     }
 }
 
+void IndiceNombres::PonerVarias(size_t tabla, FilaLista* const* filas, size_t n, std::vector<FilaLista*>& sustituidas) {
+    Tabla& t = tablas_[tabla];
+    Reservar(t, n);
+    // A big table is read at random: each row's slot is fetched ahead, and the row already there a
+    // little less far ahead, so the walk seldom waits for memory.
+    constexpr size_t Hueco = 16;
+    constexpr size_t Ocupante = 8;
+    const size_t mascara = t.huecos.size() - 1;
+    for (size_t k = 0; k < n; ++k) {
+        if (k + Hueco < n)
+            __builtin_prefetch(&t.huecos[filas[k + Hueco]->hash & mascara]);
+        if (k + Ocupante < n)
+            if (const FilaLista* ocupante = t.huecos[filas[k + Ocupante]->hash & mascara])
+                __builtin_prefetch(ocupante);
+        FilaLista* const f = filas[k];
+        for (size_t i = f->hash & mascara;; i = (i + 1) & mascara) {
+            FilaLista*& hueco = t.huecos[i];
+            if (hueco == nullptr) {
+                hueco = f;
+                ++t.usados;
+                break;
+            }
+            if (hueco->hash == f->hash && hueco->Nombre() == f->Nombre()) {
+                sustituidas.push_back(std::exchange(hueco, f));
+                break;
+            }
+        }
+    }
+}
+
 FilaLista* IndiceNombres::Quitar(QByteArrayView nombre, quint32 hash) {
     Tabla& t = tablas_[TablaDe(hash)];
     if (t.huecos.empty())

@@ -24,6 +24,8 @@ public:
     // Gives back the row of the same name it replaces, if any. Rows of different tables may be put
     // from different threads at once.
     FilaLista* Poner(FilaLista* f);
+    // Puts rows all of table `tabla` in turn, as Poner does; the rows they replace go to `sustituidas`.
+    void PonerVarias(size_t tabla, FilaLista* const* filas, size_t n, std::vector<FilaLista*>& sustituidas);
     // Gives back the row of that name, no longer held here.
     FilaLista* Quitar(QByteArrayView nombre, quint32 hash);
     // Room for n more rows in table `tabla` without growing.

@@ -35,7 +35,7 @@ bool PorClaves(const FilaLista& a, const QByteArray& claveA, const FilaLista& b,
 }
 
 void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
-                const QByteArray* tipo, const Colacion& colacion, quint64* siguientes) {
+                const QByteArray* tipo, const Colacion& colacion, quint64* siguientes, QByteArray* claveHecha) {
     f.nombre = nombre.data();
     f.largoNombre = static_cast<quint32>(nombre.size());
     f.salto = salto;
@@ -44,7 +44,8 @@ void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, Q
     f.modo = modo;
     f.sustituida = false;
     // One buffer per thread for the key: a big load builds a million of them.
-    thread_local QByteArray clave;
+    thread_local QByteArray porHilo;
+    QByteArray& clave = claveHecha != nullptr ? *claveHecha : porHilo;
     ConstruirClaveEn(modo, nombre, ip, *tipo, clave);
     if (siguientes == nullptr) {
         f.prefijo = colacion.PrefijoOrden(clave);

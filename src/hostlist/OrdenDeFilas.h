@@ -36,9 +36,10 @@ inline bool Antes(const FilaLista& a, const FilaLista& b, const Colacion& colaci
 }
 
 // Fills the row for a name whose address follows it after `salto` bytes; with `siguientes`, the
-// PalabrasDeCarga words of sort key after the row's own go there.
+// PalabrasDeCarga words of sort key after the row's own go there; with `clave`, the key built for them.
 void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
-                const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr);
+                const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr,
+                QByteArray* clave = nullptr);
 
 // Bytes from a name's end to its address's start; -1 when the address does not follow within reach.
 int SaltoHastaIp(const RegistroVista& r);

@@ -1,8 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Ansi.h"
 #include "hostlist/Claves.h"
+#include "hostlist/Colacion.h"
+#include "hostlist/DatosFichero.h"
+#include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaTipos.h"
+#include "support/ApoyoPruebas.h"
 
 #include <QtTest>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A beginning longer than any key words a load sorts by.
+const QByteArray Comienzo = "servidor-de-produccion-del-centro-de-datos-principal-de-madrid-rack-";
+
+// What may follow it: letters some locales join into one (Czech "ch", Danish "aa", Hungarian "dzs"),
+// accents, case, hyphens and apostrophes that only break ties, digits, nothing at all.
+const char* const Finales[] = {"",   "c",  "ch",   "cha", "cz", "h",    "CH",    "Ch", "a",    "aa",
+                               "AA", "ab", "\xe5", "d",   "dz", "dzs",  "dzsa",  "e",  "\xe9", "\xc9",
+                               "E",  "-e", "e-",   "'e",  "n",  "\xf1", "\xd1o", "no", "\xfc", "ue",
+                               "1",  "10", "2",    "-1",  "1-", "0a",   "a0",    "z",  ".es",  "-ch"};
+
+// The order the whole sort keys give: the list's order.
+bool PorClavesEnteras(const Colacion& c, const QByteArray& a, const QByteArray& b) {
+    if (const int r = c.ClaveOrden(a).compare(c.ClaveOrden(b)); r != 0)
+        return r < 0;
+    if (const int r = c.ClaveCompleta(a).compare(c.ClaveCompleta(b)); r != 0)
+        return r < 0;
+    return a < b;
+}
+
+} // namespace
 
 class PruebaClaves : public QObject {
     Q_OBJECT
@@ -75,6 +106,116 @@ private slots:
         QCOMPARE(ConstruirClave(Orden::PorIP, e), QByteArray("010.000.000.001WEB01WEB"));
         QCOMPARE(ConstruirClave(Orden::PorNombre, e), QByteArray("WEB01WEB010.000.000.001"));
         QCOMPARE(ConstruirClave(Orden::PorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
+    }
+
+    // Texts sharing a long beginning are compared from where they part, and a key's first words
+    // are taken from the text before; either must give what the whole keys give, in every locale,
+    // where letters are joined across the parting, and under French accents, read from the end.
+    void comienzosLargos_data() {
+        QTest::addColumn<QByteArray>("locale");
+        for (const char* locale : {"es_ES.UTF-8", "C", "cs_CZ.UTF-8", "da_DK.UTF-8", "hu_HU.UTF-8", "fr_CA.UTF-8"})
+            QTest::newRow(locale) << QByteArray(locale);
+    }
+    void comienzosLargos() {
+        QFETCH(QByteArray, locale);
+        qputenv("LC_ALL", locale);
+        const Colacion colacion;
+        QList<QByteArray> textos;
+        for (const char* f : Finales)
+            for (const QByteArray& comienzo : {Comienzo, Comienzo.toUpper(), QByteArray(Comienzo).replace('-', "")})
+                textos << comienzo + f << comienzo + "c" + f;
+        const auto signo = [](int c) { return (c > 0) - (c < 0); };
+        for (const QByteArray& a : textos)
+            for (const QByteArray& b : textos) {
+                QCOMPARE(signo(colacion.CompararOrden(a, b)),
+                         signo(colacion.ClaveOrden(a).compare(colacion.ClaveOrden(b))));
+                QCOMPARE(signo(colacion.Comparar(a, b)),
+                         signo(colacion.ClaveCompleta(a).compare(colacion.ClaveCompleta(b))));
+            }
+        // In order, as a load meets them, and backwards.
+        std::sort(textos.begin(), textos.end(),
+                  [&](const QByteArray& a, const QByteArray& b) { return PorClavesEnteras(colacion, a, b); });
+        QList<QByteArray> alReves(textos.rbegin(), textos.rend());
+        for (const QList<QByteArray>& serie : {textos, alReves})
+            for (const auto& [cuantas, desde] : {std::pair<size_t, size_t>{1, 0}, {3, 0}, {3, 60}})
+                for (const QByteArray& t : serie) {
+                    const QByteArray clave = colacion.ClaveOrden(t);
+                    quint64 palabras[3];
+                    colacion.PrefijoOrden(t, palabras, cuantas, desde);
+                    for (size_t w = 0; w < cuantas; ++w) {
+                        quint64 esperada = 0;
+                        for (size_t i = desde + w * 8; i < desde + w * 8 + 8; ++i)
+                            esperada =
+                                (esperada << 8) |
+                                (i < size_t(clave.size()) ? static_cast<unsigned char>(clave[qsizetype(i)]) : 0u);
+                        QCOMPARE(palabras[w], esperada);
+                    }
+                }
+    }
+
+    // A file in list order whose names share long beginnings loads in that order, parallel shares
+    // and all; with neighbours swapped it is sorted into it. Accented names, case variants that fold
+    // to one key, and Czech's "ch" among them.
+    void cargaConComienzosLargos_data() {
+        QTest::addColumn<QByteArray>("locale");
+        QTest::newRow("es_ES") << QByteArray("es_ES.UTF-8");
+        QTest::newRow("cs_CZ") << QByteArray("cs_CZ.UTF-8");
+    }
+    void cargaConComienzosLargos() {
+        QFETCH(QByteArray, locale);
+        qputenv("LC_ALL", locale);
+        const Colacion colacion;
+        std::vector<Entrada> entradas;
+        for (int i = 0; i < 30000; ++i) {
+            const char* final = Finales[size_t(i) % std::size(Finales)];
+            QByteArray nombre = (i % 5 == 0 ? A("Ag\xc3\xbc"
+                                                "ero-")
+                                            : QByteArray()) +
+                                Comienzo + final + QByteArray::number(i) + (i % 3 ? "" : "ch");
+            if (i % 7 == 1)
+                nombre = nombre.toUpper();
+            if (i % 11 == 0) // its key's twin
+                entradas.push_back({nombre.toUpper() + "-", "10.0.0.1", "Web"});
+            entradas.push_back(
+                {nombre, "10.0." + QByteArray::number(i % 250) + ".1", i % 2 ? "Web" : A("C\xc3\xa1mara")});
+        }
+        std::vector<QByteArray> claves(entradas.size());
+        for (size_t i = 0; i < entradas.size(); ++i)
+            claves[i] = ConstruirClave(Orden::PorNombre, entradas[i]);
+        std::vector<size_t> orden(entradas.size());
+        for (size_t i = 0; i < orden.size(); ++i)
+            orden[i] = i;
+        std::vector<QByteArray> enteras(entradas.size());
+        std::vector<QByteArray> completas(entradas.size());
+        for (size_t i = 0; i < entradas.size(); ++i) {
+            enteras[i] = colacion.ClaveOrden(claves[i]);
+            completas[i] = colacion.ClaveCompleta(claves[i]);
+        }
+        std::sort(orden.begin(), orden.end(), [&](size_t a, size_t b) {
+            if (const int r = enteras[a].compare(enteras[b]); r != 0)
+                return r < 0;
+            if (const int r = completas[a].compare(completas[b]); r != 0)
+                return r < 0;
+            return claves[a] != claves[b] ? claves[a] < claves[b] : entradas[a].nombre < entradas[b].nombre;
+        });
+        std::vector<Entrada> enOrden;
+        QList<QByteArray> esperados;
+        for (size_t i : orden) {
+            enOrden.push_back(entradas[i]);
+            esperados << entradas[i].nombre;
+        }
+        DirectorioTemporal dir;
+        for (const bool revueltos : {false, true}) {
+            std::vector<Entrada> fichero = enOrden;
+            if (revueltos)
+                for (size_t i : {size_t(3), fichero.size() / 2, fichero.size() / 2 + 9000, fichero.size() - 2})
+                    std::swap(fichero[i], fichero[i + 1]);
+            EscribirBytes(dir.Ruta("IP_Data.dat"), Fichero(fichero));
+            ListaTipos tipos;
+            ListaEntradas lista(tipos);
+            LeerFicheroDatos(lista, dir.Ruta("IP_Data.dat"));
+            QCOMPARE(Nombres(lista), esperados);
+        }
     }
 
     void ansiIdaYVuelta() {
