@@ -8,6 +8,7 @@
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/Reorden.h"
 #include "hostlist/VigilanciaDatos.h"
 
 #include <QDateTime>
@@ -49,8 +50,9 @@ struct Documento::Recarga {
     VersionFichero leida;
     bool mismosBytes = false;
     std::unique_ptr<ListaPreparada> lista;
-    std::optional<Orden> modo; // a re-sort: the file, holding the list as it stands, under this mode
-    std::exception_ptr fallo;  // the EInOutError of reading
+    std::optional<Orden> modo; // a re-sort: the rows' order under this mode
+    std::optional<Reorden> reorden;
+    std::exception_ptr fallo; // the EInOutError of reading
     Encargo tarea;
 };
 
@@ -143,12 +145,12 @@ void Documento::Quitar(const QByteArray& nombre) {
 void Documento::Reordenar(Orden modo) {
     if (modo == lista_->ModoOrden() && !recarga_)
         return;
-    // A big list whose file holds it as it stands, nothing pending: the file is read again under the
-    // new order on a worker, as an outside change is, and the rows put in place when that is done.
+    // A big list whose file holds it as it stands, nothing pending: the rows are ordered on a worker,
+    // commands waiting as for an outside change, and the order put in place when that is done.
     if (!recarga_ && conocida_ && pendientes_.empty() && cambiosAlAnotar_ == cambiosLista_) {
         const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
         if (ahora.existe && ahora == version_.firma && ahora.tamano >= BytesParaRecargarAparte) {
-            EmpezarRecarga(ahora, modo);
+            EmpezarReorden(modo);
             return;
         }
     }
@@ -663,7 +665,7 @@ void Documento::RecargarSiCambiado() {
         return;
     }
     if (ahora.tamano >= BytesParaRecargarAparte) {
-        EmpezarRecarga(ahora, std::nullopt);
+        EmpezarRecarga(ahora);
         return;
     }
     try {
@@ -673,15 +675,14 @@ void Documento::RecargarSiCambiado() {
     }
 }
 
-void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> modo) {
+void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     recarga_ = std::make_unique<Recarga>();
     Recarga* const r = recarga_.get();
     r->numero = ++recargas_;
-    r->modo = modo;
     r->ahora = ahora;
     r->conocida = version_;
     r->cambios = cambiosLista_;
-    r->carga.emplace(lista_->NuevaCarga(modo));
+    r->carga.emplace(lista_->NuevaCarga());
     const bool conocida = conocida_;
     r->tarea = Encargo([this, r, conocida, ruta = ruta_, renovar = !firmaFiable_] {
         try {
@@ -692,21 +693,43 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
-            if (!r->mismosBytes || r->modo)
+            if (!r->mismosBytes)
                 r->lista = r->carga->Preparar(lector);
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }
         // Only for this reload: one dropped meanwhile (a transaction took the file in) may have been
         // followed by another, whose worker may not be done.
-        QMetaObject::invokeMethod(
-            this,
-            [this, numero = r->numero] {
-                if (recarga_ && recarga_->numero == numero)
-                    TerminarRecarga();
-            },
-            Qt::QueuedConnection);
+        AvisarAlTerminar(r->numero);
     });
+}
+
+void Documento::EmpezarReorden(Orden modo) {
+    recarga_ = std::make_unique<Recarga>();
+    Recarga* const r = recarga_.get();
+    r->numero = ++recargas_;
+    r->modo = modo;
+    r->reorden.emplace(lista_->NuevoReorden(modo));
+    r->tarea = Encargo([this, r] {
+        try {
+            r->reorden->Ordenar();
+        } catch (...) {
+            r->fallo = std::current_exception();
+        }
+        AvisarAlTerminar(r->numero);
+    });
+}
+
+// From the worker: only for this reload or re-sort, as one dropped meanwhile (a transaction took
+// the file in) may have been followed by another, whose worker may not be done.
+void Documento::AvisarAlTerminar(quint64 numero) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, numero] {
+            if (recarga_ && recarga_->numero == numero)
+                TerminarRecarga();
+        },
+        Qt::QueuedConnection);
 }
 
 // A big list's blocks and a million small texts take milliseconds to free: a worker does it.
@@ -728,15 +751,15 @@ void Documento::TerminarRecarga() {
     r->tarea.Esperar();
     if (r->modo) {
         const Orden antes = lista_->ModoOrden();
-        // The file read was not the one last read or written: it is looked at again as a change.
-        if (r->otraVez || r->fallo || !r->mismosBytes)
+        // The watch saw a change meanwhile: it is looked at now.
+        if (r->otraVez)
             QMetaObject::invokeMethod(this, &Documento::CambioDeFuera, Qt::QueuedConnection);
-        // The file read is the list as it stands, nothing changed here meanwhile: its rows go in
-        // whole. Otherwise the list is re-sorted here, and a change of the file seen afterwards.
-        if (!r->fallo && r->mismosBytes && r->cambios == cambiosLista_ && r->conocida.hash == version_.hash &&
-            r->conocida.firma == version_.firma) {
-            Soltar(lista_->Sustituir(std::move(r->lista)));
-            cambiosAlAnotar_ = cambiosLista_;
+        // Nothing changed here meanwhile: the order found goes in, and the file still holds the list.
+        // Otherwise the list is re-sorted here.
+        const bool alDia = cambiosAlAnotar_ == cambiosLista_;
+        if (!r->fallo && lista_->PonerOrden(*r->reorden)) {
+            if (alDia)
+                cambiosAlAnotar_ = cambiosLista_;
         } else if (lista_->ModoOrden() != *r->modo) {
             lista_->Reordenar(*r->modo);
         }
