@@ -132,7 +132,11 @@ void ListaEntradas::Reordenar(Orden modo) {
 }
 
 Reorden ListaEntradas::NuevoReorden(Orden modo) const {
-    return {filas_, colacion_, modo, retenidos_, cambios_};
+    std::vector<const Fila*> bloques;
+    bloques.reserve(bloques_.size());
+    for (const auto& b : bloques_)
+        bloques.push_back(b.get());
+    return {filas_, bloques, colacion_, modo, retenidos_, cambios_};
 }
 
 // The rows' prefixes are theirs under the new mode from here on: nothing reads them meanwhile.
