@@ -137,7 +137,9 @@ quint64 Reorden::Palabra(const Puesto& p, const Colacion& colacion, size_t leido
 // on it by its keys' next bytes, and what ties to the end by the whole comparison. The first word is
 // the row's prefix: each tied run's is put back once its ties are sorted out.
 void Reorden::Ordenar() {
-    copias_.resize(n_ > FilasPorHilo ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
+    // Tied rows are shared out more finely than the rest.
+    copias_.resize(
+        n_ > std::min(FilasPorHilo, EmpatadasPorHilo) ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
     for (size_t h = 1; h < copias_.size(); ++h)
         copias_[h] = colacion_->Clonar();
     OrdenarTramo(0, n_, 0);
