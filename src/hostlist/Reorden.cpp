@@ -142,7 +142,13 @@ void Reorden::Ordenar() {
         n_ > std::min(FilasPorHilo, EmpatadasPorHilo) ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
     for (size_t h = 1; h < copias_.size(); ++h)
         copias_[h] = colacion_->Clonar();
-    OrdenarTramo(0, n_, 0);
+    // The groups too big for one thread, one after another, each on every worker.
+    std::vector<Tramo> grandes{{0, n_, 0}};
+    while (!grandes.empty()) {
+        const Tramo t = grandes.back();
+        grandes.pop_back();
+        OrdenarTramo(t, grandes);
+    }
     EnParalelo(primeras_.size(), 64, [&](size_t, size_t desde, size_t hasta) {
         for (size_t g = desde; g < hasta; ++g)
             for (size_t i = primeras_[g].desde; i < primeras_[g].hasta; ++i)
@@ -154,8 +160,10 @@ void Reorden::Ordenar() {
 
 // [desde, hasta), whose keys agree on their first `leidos` bytes, on every worker: its rows get the
 // word after those, are shared out by it among the workers in place (a sample of the words cuts
-// them), each share sorted by it, and each group tied on it sorted out in turn.
-void Reorden::OrdenarTramo(size_t desde, size_t hasta, size_t leidos) {
+// them), each share sorted by it, and each group tied on it sorted out: the small ones here, the
+// big ones put in `grandes`.
+void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
+    const auto [desde, hasta, leidos] = tramo;
     const size_t n = hasta - desde;
     Puesto* const p = puestos_.get() + desde;
     EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
@@ -204,8 +212,7 @@ void Reorden::OrdenarTramo(size_t desde, size_t hasta, size_t leidos) {
             std::sort(p + inicio[c], p + inicio[c + 1], PorPalabra);
     });
     // The groups tied on the word.
-    std::vector<std::pair<size_t, size_t>> pequenos;
-    std::vector<std::pair<size_t, size_t>> grandes;
+    std::vector<Tramo> pequenos;
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
         while (j < n && MismaPalabra(p[i], p[j]))
@@ -213,21 +220,19 @@ void Reorden::OrdenarTramo(size_t desde, size_t hasta, size_t leidos) {
         if (j - i > 1) {
             if (leidos == 0)
                 primeras_.push_back({desde + i, desde + j, p[i].Palabra()});
-            (j - i >= 2 * FilasPorHilo ? grandes : pequenos).emplace_back(desde + i, desde + j);
+            const size_t d = desde + i;
+            const size_t hs = desde + j;
+            if (j - i < 2 * FilasPorHilo)
+                pequenos.push_back({d, hs, leidos + 8});
+            else if ((p[i].bajo & 0xFF) == 0) // keys ended within the word: equal to their ends
+                OrdenarEnteros(d, hs, ColacionDe(0));
+            else // the bytes the group shares beyond the word are skipped at once: long shared
+                 // beginnings cost one look, not one round every eight bytes
+                grandes.push_back({d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8)});
         }
         i = j;
     }
-    OrdenarPequenos(pequenos, leidos + 8);
-    for (const auto& [d, hs] : grandes) {
-        // Keys ended within the word: the rows' keys are equal to their ends.
-        if ((puestos_[d].bajo & 0xFF) == 0) {
-            OrdenarEnteros(d, hs, ColacionDe(0));
-            continue;
-        }
-        // The bytes the group shares beyond the word are skipped at once: long shared beginnings
-        // cost one look, not one round every eight bytes.
-        OrdenarTramo(d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8));
-    }
+    OrdenarPequenos(pequenos);
 }
 
 // How many bytes from `leidos` on the keys of [desde, hasta) all share, as far as a look of
@@ -263,21 +268,32 @@ size_t Reorden::Compartidos(size_t desde, size_t hasta, size_t leidos) const {
 }
 
 // Small groups shared out among the workers by their rows, each sorted on one thread.
-void Reorden::OrdenarPequenos(const std::vector<std::pair<size_t, size_t>>& grupos, size_t leidos) {
+void Reorden::OrdenarPequenos(const std::vector<Tramo>& grupos) {
     std::vector<size_t> antes(grupos.size() + 1, 0);
     for (size_t g = 0; g < grupos.size(); ++g)
-        antes[g + 1] = antes[g] + (grupos[g].second - grupos[g].first);
+        antes[g + 1] = antes[g] + (grupos[g].hasta - grupos[g].desde);
     EnParalelo(antes.back(), EmpatadasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = ColacionDe(h);
         for (size_t g = static_cast<size_t>(std::lower_bound(antes.begin(), antes.end(), desde) - antes.begin());
              g < grupos.size() && antes[g] < hasta; ++g)
-            OrdenarSolo(grupos[g].first, grupos[g].second, leidos, colacion);
+            OrdenarSolo(grupos[g], colacion);
     });
 }
 
 // A group tied on its keys' first `leidos` bytes, on this thread: by their next PalabrasDeCarga + 1
 // words at once, kept beside the rows while it is sorted, and each group tied on those in turn.
-void Reorden::OrdenarSolo(size_t desde, size_t hasta, size_t leidos, const Colacion& colacion) const {
+void Reorden::OrdenarSolo(const Tramo& grupo, const Colacion& colacion) const {
+    std::vector<Tramo> pendientes{grupo};
+    while (!pendientes.empty()) {
+        const Tramo t = pendientes.back();
+        pendientes.pop_back();
+        OrdenarPorPalabras(t, colacion, pendientes);
+    }
+}
+
+// One round of that: the groups still tied go to `empatados`.
+void Reorden::OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, std::vector<Tramo>& empatados) const {
+    const auto [desde, hasta, leidos] = tramo;
     Puesto* const p = puestos_.get();
     if (hasta - desde <= PocasParaOtraRonda || (p[desde].bajo & 0xFF) == 0) {
         OrdenarEnteros(desde, hasta, colacion);
@@ -299,13 +315,13 @@ void Reorden::OrdenarSolo(size_t desde, size_t hasta, size_t leidos, const Colac
     std::sort(grupo.begin(), grupo.end(), [](const ConPalabras& a, const ConPalabras& b) {
         return a.palabras != b.palabras ? a.palabras < b.palabras : a.puesto.numero < b.puesto.numero;
     });
-    std::vector<std::pair<size_t, size_t>> empates;
+    const size_t bytes = grupo.front().palabras.size() * 8;
     for (size_t i = 0; i < grupo.size();) {
         size_t j = i + 1;
         while (j < grupo.size() && grupo[j].palabras == grupo[i].palabras)
             ++j;
         if (j - i > 1)
-            empates.emplace_back(desde + i, desde + j);
+            empatados.push_back({desde + i, desde + j, leidos + bytes});
         i = j;
     }
     // Each row's last word is what says whether its key ended within them.
@@ -313,10 +329,6 @@ void Reorden::OrdenarSolo(size_t desde, size_t hasta, size_t leidos, const Colac
         p[i] = grupo[i - desde].puesto;
         p[i].Poner(grupo[i - desde].palabras.back());
     }
-    const size_t bytes = grupo.front().palabras.size() * 8;
-    std::vector<ConPalabras>().swap(grupo); // its room goes before the next round's
-    for (const auto& [d, hs] : empates)
-        OrdenarSolo(d, hs, leidos + bytes, colacion);
 }
 
 // By the whole comparison, as the list orders rows whose words leave them tied.

@@ -47,11 +47,16 @@ private:
         const FilaLista* inicio;
         size_t primera; // the number of its first row
     };
+    // Rows whose keys agree on their first `leidos` bytes.
+    struct Tramo {
+        size_t desde, hasta, leidos;
+    };
     FilaLista* Fila(quint32 numero) const;
-    void OrdenarTramo(size_t desde, size_t hasta, size_t leidos);
+    void OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes);
     size_t Compartidos(size_t desde, size_t hasta, size_t leidos) const;
-    void OrdenarPequenos(const std::vector<std::pair<size_t, size_t>>& grupos, size_t leidos);
-    void OrdenarSolo(size_t desde, size_t hasta, size_t leidos, const Colacion& colacion) const;
+    void OrdenarPequenos(const std::vector<Tramo>& grupos);
+    void OrdenarSolo(const Tramo& grupo, const Colacion& colacion) const;
+    void OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, std::vector<Tramo>& empatados) const;
     void OrdenarEnteros(size_t desde, size_t hasta, const Colacion& colacion) const;
     quint64 Palabra(const Puesto& p, const Colacion& colacion, size_t leidos) const;
     const Colacion& ColacionDe(size_t h) const;
