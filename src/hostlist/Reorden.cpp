@@ -163,7 +163,9 @@ void Reorden::Ordenar() {
 // them), each share sorted by it, and each group tied on it sorted out: the small ones here, the
 // big ones put in `grandes`.
 void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
-    const auto [desde, hasta, leidos] = tramo;
+    const size_t desde = tramo.desde;
+    const size_t hasta = tramo.hasta;
+    const size_t leidos = tramo.leidos;
     const size_t n = hasta - desde;
     Puesto* const p = puestos_.get() + desde;
     EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
@@ -293,7 +295,9 @@ void Reorden::OrdenarSolo(const Tramo& grupo, const Colacion& colacion) const {
 
 // One round of that: the groups still tied go to `empatados`.
 void Reorden::OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, std::vector<Tramo>& empatados) const {
-    const auto [desde, hasta, leidos] = tramo;
+    const size_t desde = tramo.desde;
+    const size_t hasta = tramo.hasta;
+    const size_t leidos = tramo.leidos;
     Puesto* const p = puestos_.get();
     if (hasta - desde <= PocasParaOtraRonda || (p[desde].bajo & 0xFF) == 0) {
         OrdenarEnteros(desde, hasta, colacion);
