@@ -56,10 +56,17 @@ int main(int argc, char** argv) {
     TForm1 ventana;
     ventana.FormCreate();
     ventana.show();
+    // The add strip, by name as the tests find it.
+    auto* nombre = ventana.findChild<QLineEdit*>(QStringLiteral("editNombreServidor"));
+    auto* anadir = ventana.findChild<QPushButton*>(QStringLiteral("btnAnadir"));
+    if (!nombre || !anadir) {
+        std::fprintf(stderr, "The window has no editNombreServidor or btnAnadir.\n");
+        return 1;
+    }
     for (int i = 0; i < repeticiones; ++i) {
-        ventana.editNombreServidor->setText(QStringLiteral("nuevo-%1.ejemplo.es").arg(i));
+        nombre->setText(QStringLiteral("nuevo-%1.ejemplo.es").arg(i));
         reloj.start();
-        ventana.btnAnadir->click();
+        anadir->click();
         const qint64 fin = reloj.nsecsElapsed();
         std::printf("%d entries: answer to highlighted entry %.1f ms\n", ventana.Lista().Cuenta(),
                     static_cast<double>(fin - resolvedor->respondido) / 1e6);

@@ -71,7 +71,7 @@ QString Fichero(int n, int tiposDistintos, bool enOrdenDeLista) {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         lista.InsertarVarias(EntradasSinteticas(n, tiposDistintos));
-        GuardarDatos(lista, tipos, ruta);
+        EscribirFicheroDatos(lista, tipos, ruta);
     } else {
         EscribirFichero(ruta, n, tiposDistintos);
     }
@@ -107,7 +107,7 @@ void BM_Cargar(benchmark::State& state) {
     for (auto _ : state) {
         auto tipos = std::make_unique<ListaTipos>();
         auto lista = std::make_unique<ListaEntradas>(*tipos);
-        CargarDatos(*lista, ruta);
+        LeerFicheroDatos(*lista, ruta);
         benchmark::DoNotOptimize(lista->Cuenta());
         // Freeing the list is no part of loading it.
         state.PauseTiming();
@@ -122,9 +122,10 @@ void BM_Guardar(benchmark::State& state) {
     const QString ruta = dir.filePath("IP_Data.dat");
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2)));
+    LeerFicheroDatos(lista,
+                     Fichero(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2)));
     for (auto _ : state)
-        GuardarDatos(lista, tipos, ruta);
+        EscribirFicheroDatos(lista, tipos, ruta);
 }
 
 // One write of the bytes, fdatasync, rename over the destination.
@@ -183,7 +184,7 @@ void BM_RefBuscarFichero(benchmark::State& state) {
 void BM_InsertarUna(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
     int i = 0;
     for (auto _ : state) {
         const QByteArray nombre = "nuevo-" + QByteArray::number(i++) + ".ejemplo.es";
@@ -200,12 +201,12 @@ void BM_Anadir(benchmark::State& state) {
     const QString ruta = dir.filePath("IP_Data.dat");
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
     int i = 0;
     for (auto _ : state) {
         const QByteArray nombre = "nuevo-" + QByteArray::number(i++) + ".ejemplo.es";
         lista.InsertarEntrada(nombre, "10.1.2.3", "Web");
-        GuardarDatos(lista, tipos, ruta);
+        EscribirFicheroDatos(lista, tipos, ruta);
         state.PauseTiming();
         lista.Eliminar(lista.PosicionDe(nombre));
         state.ResumeTiming();
@@ -216,7 +217,7 @@ void BM_Anadir(benchmark::State& state) {
 void BM_BuscarTodo(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, state.range(1)));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, state.range(1)));
     const QByteArray aguja = Normalizar("no-existe-en-la-lista");
     for (auto _ : state) {
         int pos = 0;
@@ -229,7 +230,7 @@ void BM_BuscarTodo(benchmark::State& state) {
 void BM_BuscarTrasReordenar(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
     lista.Reordenar(Orden::PorIP);
     lista.Reordenar(Orden::PorNombre);
     const QByteArray aguja = Normalizar("no-existe-en-la-lista");
@@ -243,7 +244,7 @@ void BM_BuscarTrasReordenar(benchmark::State& state) {
 void BM_RefBuscar(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, true));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, true));
     const QByteArray aguja = Normalizar("no-existe-en-la-lista");
     for (auto _ : state) {
         int hallados = 0;
@@ -264,11 +265,11 @@ template <typename F> void Reordenando(benchmark::State& state, F orden) {
     QFile::copy(Fichero(static_cast<int>(state.range(0)), 0, true), ruta);
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, ruta);
+    LeerFicheroDatos(lista, ruta);
     const Orden modos[] = {Orden::PorIP, Orden::PorTipo, Orden::PorNombre};
     int i = 0;
     for (auto _ : state) {
-        GuardarDatos(lista, tipos, ruta);
+        EscribirFicheroDatos(lista, tipos, ruta);
         orden(lista, ruta, modos[i++ % 3]);
     }
 }
@@ -278,7 +279,7 @@ void BM_Reordenar(benchmark::State& state) {
     Reordenando(state, [](ListaEntradas& lista, const QString& ruta, Orden modo) {
         lista.SetModoOrden(modo);
         lista.Vaciar();
-        CargarDatos(lista, ruta);
+        LeerFicheroDatos(lista, ruta);
     });
 }
 
@@ -293,7 +294,7 @@ void BM_PonerRecarga(benchmark::State& state) {
     const QString ruta = Fichero(static_cast<int>(state.range(0)), 0, true);
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, ruta);
+    LeerFicheroDatos(lista, ruta);
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<ListaPreparada> nueva;
@@ -328,7 +329,7 @@ void BM_Importar(benchmark::State& state) {
             LectorTexto lector(hosts);
             lista->InsertarVarias(LeerImportacion(lector.TomarResto(), "Escoja Tipo...").entradas);
         }
-        GuardarDatos(*lista, *tipos, ruta);
+        EscribirFicheroDatos(*lista, *tipos, ruta);
         benchmark::DoNotOptimize(lista->Cuenta());
         state.PauseTiming();
         lista.reset();
@@ -367,7 +368,7 @@ int MemoriaImportacion(const char* programa, const std::string& clase, int n) {
             const FicheroImportado fichero = FicheroImportado::Leer(ruta);
             lista.InsertarVarias(LeerImportacion(fichero.bytes, "Escoja Tipo...").entradas);
         }
-        GuardarDatos(lista, tipos, dir.filePath("IP_Data.dat"));
+        EscribirFicheroDatos(lista, tipos, dir.filePath("IP_Data.dat"));
         std::printf("%d entries imported from a %s file of %lld bytes: list %.0f MB resident, process %.0f MB, peak "
                     "%.0f MB\n",
                     lista.Cuenta(), clase.c_str(), static_cast<long long>(QFileInfo(ruta).size()),
@@ -418,7 +419,7 @@ int Rondas(int k, int n, bool variado) {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         auto t = std::chrono::steady_clock::now();
-        CargarDatos(lista, ruta);
+        LeerFicheroDatos(lista, ruta);
         const double tCarga = Milisegundos(t);
         const double cpuAntes = SegundosDeHijos();
         t = std::chrono::steady_clock::now();
@@ -428,7 +429,7 @@ int Rondas(int k, int n, bool variado) {
         const double cpuSort = (SegundosDeHijos() - cpuAntes) * 1000;
 
         t = std::chrono::steady_clock::now();
-        GuardarDatos(lista, tipos, guardado);
+        EscribirFicheroDatos(lista, tipos, guardado);
         const double tGuardar = Milisegundos(t);
         QFile g(guardado);
         g.open(QIODevice::ReadOnly);
@@ -467,14 +468,14 @@ void Memoria(const QString& ruta, const char* como) {
     const long antes = KilosDe("VmRSS:");
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, ruta);
+    LeerFicheroDatos(lista, ruta);
     std::printf("%d entries, %d types (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n",
                 lista.Cuenta(), tipos.Cuenta(), como, static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0,
                 KilosDe("VmRSS:") / 1024.0, KilosDe("VmHWM:") / 1024.0);
     // As after three outside changes: each empties the list and loads the file again.
     for (int i = 0; i < 3; ++i) {
         lista.Vaciar();
-        CargarDatos(lista, ruta);
+        LeerFicheroDatos(lista, ruta);
         std::printf("after reload %d: process %.0f MB, peak %.0f MB\n", i + 1, KilosDe("VmRSS:") / 1024.0,
                     KilosDe("VmHWM:") / 1024.0);
     }
@@ -628,7 +629,7 @@ int main(int argc, char** argv) {
             ListaTipos tipos;
             ListaEntradas lista(tipos);
             lista.InsertarVarias(std::move(entradas));
-            GuardarDatos(lista, tipos, ruta);
+            EscribirFicheroDatos(lista, tipos, ruta);
             return 0;
         }
         QByteArray bytes;
