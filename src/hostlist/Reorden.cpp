@@ -174,28 +174,34 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
             p[i].Poner(Palabra(p[i], colacion, leidos));
     });
     const size_t partes = PartesParalelas(n, FilasPorHilo);
-    // Cuts: words from a sample, equal words always on the same side.
-    std::vector<quint64> cortes;
+    // Cuts from a sample, by word and row number: rows of one word may fall on both sides of a cut,
+    // so many rows of a few words are still shared out evenly. The order is total all the same.
+    std::vector<Puesto> cortes;
     if (partes > 1) {
-        std::vector<quint64> muestra;
+        std::vector<Puesto> muestra;
         const size_t paso = std::max<size_t>(1, n / (64 * partes));
         for (size_t i = 0; i < n; i += paso)
-            muestra.push_back(p[i].Palabra());
-        std::sort(muestra.begin(), muestra.end());
+            muestra.push_back(p[i]);
+        std::sort(muestra.begin(), muestra.end(), PorPalabra);
         for (size_t k = 1; k < partes; ++k)
             cortes.push_back(muestra[k * muestra.size() / partes]);
-        cortes.erase(std::unique(cortes.begin(), cortes.end()), cortes.end());
     }
     const auto parteDe = [&cortes](const Puesto& x) {
-        return static_cast<size_t>(std::upper_bound(cortes.begin(), cortes.end(), x.Palabra()) - cortes.begin());
+        return static_cast<size_t>(std::upper_bound(cortes.begin(), cortes.end(), x, PorPalabra) - cortes.begin());
     };
     const size_t cubos = cortes.size() + 1;
     std::vector<size_t> inicio(cubos + 1, 0);
     if (cubos > 1) {
-        for (size_t i = 0; i < n; ++i)
-            ++inicio[parteDe(p[i]) + 1];
-        for (size_t c = 0; c < cubos; ++c)
-            inicio[c + 1] += inicio[c];
+        std::vector<std::vector<size_t>> cuenta(partes, std::vector<size_t>(cubos, 0));
+        EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
+            for (size_t i = d; i < hs; ++i)
+                ++cuenta[h][parteDe(p[i])];
+        });
+        for (size_t c = 0; c < cubos; ++c) {
+            inicio[c + 1] = inicio[c];
+            for (const std::vector<size_t>& deParte : cuenta)
+                inicio[c + 1] += deParte[c];
+        }
         // In place, each row swapped straight to the next free place of its share.
         std::vector<size_t> siguiente(inicio.begin(), inicio.end() - 1);
         for (size_t c = 0; c < cubos; ++c)
@@ -228,7 +234,9 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
                 pequenos.push_back({d, hs, leidos + 8});
             else if ((p[i].bajo & 0xFF) == 0) // keys ended within the word: equal to their ends
                 OrdenarEnteros(d, hs, ColacionDe(0));
-            else // the bytes the group shares beyond the word are skipped at once: long shared
+            else if (j - i < n) // the word told some rows apart: the next may tell these
+                grandes.push_back({d, hs, leidos + 8});
+            else // none: what all share beyond the word is skipped at once, so long shared
                  // beginnings cost one look, not one round every eight bytes
                 grandes.push_back({d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8)});
         }

@@ -33,7 +33,8 @@ std::vector<Entrada> Mezcla(int cuantas, int comun) {
     std::vector<Entrada> r;
     for (int i = 0; i < cuantas; ++i) {
         const int k = (i * 7919) % cuantas;
-        QByteArray nombre = principio + nombres[static_cast<size_t>(k) % std::size(nombres)];
+        // One in five without the shared beginning: the rest are a big group tied among the others.
+        QByteArray nombre = (k % 5 ? principio : QByteArray()) + nombres[static_cast<size_t>(k) % std::size(nombres)];
         if (k >= static_cast<int>(std::size(nombres)))
             nombre += QByteArray::number(k / static_cast<int>(std::size(nombres)));
         r.push_back({nombre, ips[static_cast<size_t>(i) % std::size(ips)],
@@ -60,7 +61,7 @@ private slots:
         QTest::newRow("pocas, principio largo") << 60 << 90 << false;
         QTest::newRow("sueltas, en muchos bloques") << 3000 << 0 << true;
         QTest::newRow("muchas") << 20000 << 0 << false;
-        QTest::newRow("muchas, principio largo") << 20000 << 90 << false;
+        QTest::newRow("muchas, principio largo") << 24000 << 90 << false;
     }
     void comoUnaCargaNueva() {
         QFETCH(int, cuantas);
