@@ -8,7 +8,7 @@
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
-#include "hostlist/Reorden.h"
+#include "hostlist/RecargaDocumento.h"
 #include "hostlist/SesionBarrido.h"
 #include "hostlist/VigilanciaDatos.h"
 
@@ -30,31 +30,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-namespace {
-
-// A file this big takes tens of milliseconds to read, parse and order: an outside change to it is
-// taken in on a worker, the window redrawn meanwhile. A smaller one is taken in at once.
-constexpr qint64 BytesParaRecargarAparte = 4 * 1024 * 1024;
-
-} // namespace
-
-// The worker's part of a reload: its result, and what the list and the file were when it began.
-struct Documento::Recarga {
-    FirmaFichero ahora;                     // the file as the watch saw it
-    std::optional<VersionFichero> conocida; // version_ when it began
-    quint64 cambios = 0;                    // cambiosLista_ when it began
-    quint64 numero = 0;                     // of the reloads begun, this one
-    bool otraVez = false;                   // the watch saw another change meanwhile
-    std::optional<CargaLista> carga;        // made here, run by the worker
-    VersionFichero leida;
-    bool mismosBytes = false;
-    std::unique_ptr<ListaPreparada> lista;
-    std::optional<Orden> modo; // a re-sort: the rows' order under this mode
-    std::optional<Reorden> reorden;
-    std::exception_ptr fallo; // the EInOutError of reading
-    Encargo tarea;
-};
 
 Documento::Documento(QString ruta, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
@@ -132,34 +107,6 @@ void Documento::Quitar(const QByteArray& nombre) {
     Registrar(PasoHistorial::Clase::Quitar, {{nombre, EntradaDe(nombre), std::nullopt}});
     efectos_.Aplicar({Efecto::Quitar, {nombre, {}, {}}, {}});
     GuardarDatos();
-}
-
-void Documento::Reordenar(Orden modo) {
-    if (modo == lista_->ModoOrden() && !recarga_)
-        return;
-    // A big list whose file holds it as it stands, nothing pending: the rows are ordered on a worker,
-    // commands waiting as for an outside change, and the order put in place when that is done.
-    if (!recarga_ && version_ && efectos_.Vacio() && cambiosAlAnotar_ == cambiosLista_) {
-        const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
-        if (ahora.existe && ahora == version_->firma && ahora.tamano >= BytesParaRecargarAparte) {
-            EmpezarReorden(modo);
-            return;
-        }
-    }
-    if (!GuardarDatos() || modo == lista_->ModoOrden())
-        return;
-    const Orden antes = lista_->ModoOrden();
-    // The entries just written, under the new order's keys.
-    lista_->Reordenar(modo);
-    RegistrarReordenado(antes, modo);
-}
-
-void Documento::RegistrarReordenado(Orden antes, Orden despues) {
-    PasoHistorial paso;
-    paso.clase = PasoHistorial::Clase::Reordenar;
-    paso.ordenAntes = antes;
-    paso.ordenDespues = despues;
-    historial_->Registrar(std::move(paso));
 }
 
 void Documento::Recomprobada(const QByteArray& nombre, const QByteArray& ip) {
@@ -522,34 +469,6 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     });
 }
 
-void Documento::EmpezarReorden(Orden modo) {
-    recarga_ = std::make_unique<Recarga>();
-    Recarga* const r = recarga_.get();
-    r->numero = ++recargas_;
-    r->modo = modo;
-    r->reorden.emplace(lista_->NuevoReorden(modo));
-    r->tarea = Encargo([this, r] {
-        try {
-            r->reorden->Ordenar();
-        } catch (...) {
-            r->fallo = std::current_exception();
-        }
-        AvisarAlTerminar(r->numero);
-    });
-}
-
-// From the worker: only for this reload or re-sort, as one dropped meanwhile (a transaction took
-// the file in) may have been followed by another, whose worker may not be done.
-void Documento::AvisarAlTerminar(quint64 numero) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, numero] {
-            if (recarga_ && recarga_->numero == numero)
-                TerminarRecarga();
-        },
-        Qt::QueuedConnection);
-}
-
 // A big list's blocks and a million small texts take milliseconds to free: a worker does it.
 void Documento::Soltar(std::unique_ptr<ListaPreparada> vieja) {
     const auto suelta = std::make_shared<std::unique_ptr<ListaPreparada>>(std::move(vieja));
@@ -568,21 +487,7 @@ void Documento::TerminarRecarga() {
     const std::unique_ptr<Recarga> r = std::move(recarga_);
     r->tarea.Esperar();
     if (r->modo) {
-        const Orden antes = lista_->ModoOrden();
-        // The watch saw a change meanwhile: it is looked at now.
-        if (r->otraVez)
-            QMetaObject::invokeMethod(this, &Documento::CambioDeFuera, Qt::QueuedConnection);
-        // Nothing changed here meanwhile: the order found goes in, and the file still holds the list.
-        // Otherwise the list is re-sorted here.
-        const bool alDia = cambiosAlAnotar_ == cambiosLista_;
-        if (!r->fallo && lista_->PonerOrden(*r->reorden)) {
-            if (alDia)
-                cambiosAlAnotar_ = cambiosLista_;
-        } else if (lista_->ModoOrden() != *r->modo) {
-            lista_->Reordenar(*r->modo);
-        }
-        if (lista_->ModoOrden() != antes)
-            RegistrarReordenado(antes, lista_->ModoOrden());
+        TerminarReorden(*r);
         return;
     }
     // Changed here meanwhile (a command, a sweep, a save): what the worker made may be out of date,

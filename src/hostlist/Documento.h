@@ -154,6 +154,7 @@ private:
     // A re-sort: the rows ordered on a worker, the list going on meanwhile.
     void EmpezarReorden(Orden modo);
     void AvisarAlTerminar(quint64 numero); // from the worker
+    void TerminarReorden(Recarga& r);
     void TerminarRecarga();
     void RegistrarReordenado(Orden antes, Orden despues); // a step of the history
     // Lets what a list held go on a worker.
