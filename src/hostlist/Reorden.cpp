@@ -158,21 +158,9 @@ void Reorden::Ordenar() {
     copias_.clear();
 }
 
-// [desde, hasta), whose keys agree on their first `leidos` bytes, on every worker: its rows get the
-// word after those, are shared out by it among the workers in place (a sample of the words cuts
-// them), each share sorted by it, and each group tied on it sorted out: the small ones here, the
-// big ones put in `grandes`.
-void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
-    const size_t desde = tramo.desde;
-    const size_t hasta = tramo.hasta;
-    const size_t leidos = tramo.leidos;
-    const size_t n = hasta - desde;
-    Puesto* const p = puestos_.get() + desde;
-    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
-        const Colacion& colacion = ColacionDe(h);
-        for (size_t i = d; i < hs; ++i)
-            p[i].Poner(Palabra(p[i], colacion, leidos));
-    });
+// The n rows from p put in place in shares whose rows all come before the next share's, by word and
+// row number; where each share begins, and the end.
+std::vector<size_t> Reorden::Repartir(Puesto* p, size_t n) {
     const size_t partes = PartesParalelas(n, FilasPorHilo);
     // Cuts from a sample, by word and row number: rows of one word may fall on both sides of a cut,
     // so many rows of a few words are still shared out evenly. The order is total all the same.
@@ -215,6 +203,27 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
     } else {
         inicio[1] = n;
     }
+    return inicio;
+}
+
+// [desde, hasta), whose keys agree on their first `leidos` bytes, on every worker: its rows get the
+// word after those, are shared out by it among the workers in place (a sample of the words cuts
+// them), each share sorted by it, and each group tied on it sorted out: the small ones here, the
+// big ones put in `grandes`.
+void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
+    const size_t desde = tramo.desde;
+    const size_t hasta = tramo.hasta;
+    const size_t leidos = tramo.leidos;
+    const size_t n = hasta - desde;
+    Puesto* const p = puestos_.get() + desde;
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
+        const Colacion& colacion = ColacionDe(h);
+        for (size_t i = d; i < hs; ++i)
+            p[i].Poner(Palabra(p[i], colacion, leidos));
+    });
+    // Shared out among the workers by a sample's cuts, in place, each share then sorted.
+    const std::vector<size_t> inicio = Repartir(p, n);
+    const size_t cubos = inicio.size() - 1;
     EnParalelo(cubos, 1, [&](size_t, size_t d, size_t hs) {
         for (size_t c = d; c < hs; ++c)
             std::sort(p + inicio[c], p + inicio[c + 1], PorPalabra);

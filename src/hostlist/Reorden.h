@@ -53,6 +53,7 @@ private:
     };
     FilaLista* Fila(quint32 numero) const;
     void OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes);
+    static std::vector<size_t> Repartir(Puesto* p, size_t n);
     size_t Compartidos(size_t desde, size_t hasta, size_t leidos) const;
     void OrdenarPequenos(const std::vector<Tramo>& grupos);
     void OrdenarSolo(const Tramo& grupo, const Colacion& colacion) const;
