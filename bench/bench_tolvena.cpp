@@ -96,6 +96,11 @@ long KilosDe(const char* campo) {
     return 0;
 }
 
+// The peak (VmHWM) set back to what is resident now, so the next one read is the peak since.
+void PicoDesdeAhora() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // Args: entries, distinct types (0: ten), file in list order.
 void BM_Cargar(benchmark::State& state) {
     const QString ruta = Fichero(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2));
@@ -495,8 +500,9 @@ int Documentado(const QString& fichero) {
     const long base = KilosDe("VmRSS:");
     std::printf("%d entries, %d types: loaded in %lld ms, %.0f MB resident, peak %.0f MB\n", d.Lista().Cuenta(),
                 d.Tipos().Cuenta(), static_cast<long long>(reloj.elapsed()), base / 1024.0, KilosDe("VmHWM:") / 1024.0);
-    // The longest gap between ticks, until `hecho`.
+    // The longest gap between ticks, until `hecho`; the peak is the one since it began.
     const auto medir = [&](const std::function<void()>& empezar, const std::function<bool()>& hecho) {
+        PicoDesdeAhora();
         qint64 hueco = 0;
         qint64 anterior = 0;
         QTimer tic;
@@ -523,7 +529,8 @@ int Documentado(const QString& fichero) {
     };
     for (const Orden modo : {Orden::PorIP, Orden::PorTipo, Orden::PorNombre}) {
         const auto [hueco, total] = medir([&] { d.Reordenar(modo); }, [&] { return !d.RecargaEnCurso(); });
-        std::printf("re-sort by %s: window held %lld ms at most, done in %lld ms; %.0f MB resident, peak %.0f MB\n",
+        std::printf("re-sort by %s: window held %lld ms at most, done in %lld ms; %.0f MB resident, peak since it "
+                    "began %.0f MB\n",
                     modo == Orden::PorIP     ? "address"
                     : modo == Orden::PorTipo ? "type"
                                              : "name",
@@ -544,7 +551,7 @@ int Documentado(const QString& fichero) {
         const auto [hueco, total] =
             medir([&] { d.RecargarSiCambiado(); }, [&] { return !d.RecargaEnCurso() && d.Lista().Cuenta() != antes; });
         std::printf("outside change %d: window held %lld ms at most, done in %lld ms; %.0f MB resident (%+.0f %%), "
-                    "peak %.0f MB\n",
+                    "peak since it began %.0f MB\n",
                     r, static_cast<long long>(hueco), static_cast<long long>(total), KilosDe("VmRSS:") / 1024.0,
                     100.0 * static_cast<double>(KilosDe("VmRSS:") - base) / static_cast<double>(base),
                     KilosDe("VmHWM:") / 1024.0);

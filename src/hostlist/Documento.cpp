@@ -8,6 +8,7 @@
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/RecargaDocumento.h"
 #include "hostlist/SesionBarrido.h"
 #include "hostlist/VigilanciaDatos.h"
 
@@ -29,30 +30,6 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-
-namespace {
-
-// A file this big takes tens of milliseconds to read, parse and order: an outside change to it is
-// taken in on a worker, the window redrawn meanwhile. A smaller one is taken in at once.
-constexpr qint64 BytesParaRecargarAparte = 4 * 1024 * 1024;
-
-} // namespace
-
-// The worker's part of a reload: its result, and what the list and the file were when it began.
-struct Documento::Recarga {
-    FirmaFichero ahora;                     // the file as the watch saw it
-    std::optional<VersionFichero> conocida; // version_ when it began
-    quint64 cambios = 0;                    // cambiosLista_ when it began
-    quint64 numero = 0;                     // of the reloads begun, this one
-    bool otraVez = false;                   // the watch saw another change meanwhile
-    std::optional<CargaLista> carga;        // made here, run by the worker
-    VersionFichero leida;
-    bool mismosBytes = false;
-    std::unique_ptr<ListaPreparada> lista;
-    std::optional<Orden> modo; // a re-sort: the file, holding the list as it stands, under this mode
-    std::exception_ptr fallo;  // the EInOutError of reading
-    Encargo tarea;
-};
 
 Documento::Documento(QString ruta, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
@@ -130,34 +107,6 @@ void Documento::Quitar(const QByteArray& nombre) {
     Registrar(PasoHistorial::Clase::Quitar, {{nombre, EntradaDe(nombre), std::nullopt}});
     efectos_.Aplicar({Efecto::Quitar, {nombre, {}, {}}, {}});
     GuardarDatos();
-}
-
-void Documento::Reordenar(Orden modo) {
-    if (modo == lista_->ModoOrden() && !recarga_)
-        return;
-    // A big list whose file holds it as it stands, nothing pending: the file is read again under the
-    // new order on a worker, as an outside change is, and the rows put in place when that is done.
-    if (!recarga_ && version_ && efectos_.Vacio() && cambiosAlAnotar_ == cambiosLista_) {
-        const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
-        if (ahora.existe && ahora == version_->firma && ahora.tamano >= BytesParaRecargarAparte) {
-            EmpezarRecarga(ahora, modo);
-            return;
-        }
-    }
-    if (!GuardarDatos() || modo == lista_->ModoOrden())
-        return;
-    const Orden antes = lista_->ModoOrden();
-    // The entries just written, under the new order's keys.
-    lista_->Reordenar(modo);
-    RegistrarReordenado(antes, modo);
-}
-
-void Documento::RegistrarReordenado(Orden antes, Orden despues) {
-    PasoHistorial paso;
-    paso.clase = PasoHistorial::Clase::Reordenar;
-    paso.ordenAntes = antes;
-    paso.ordenDespues = despues;
-    historial_->Registrar(std::move(paso));
 }
 
 void Documento::Recomprobada(const QByteArray& nombre, const QByteArray& ip) {
@@ -481,7 +430,7 @@ void Documento::RecargarSiCambiado() {
         return;
     }
     if (ahora.tamano >= BytesParaRecargarAparte) {
-        EmpezarRecarga(ahora, std::nullopt);
+        EmpezarRecarga(ahora);
         return;
     }
     try {
@@ -491,15 +440,14 @@ void Documento::RecargarSiCambiado() {
     }
 }
 
-void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> modo) {
+void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
     recarga_ = std::make_unique<Recarga>();
     Recarga* const r = recarga_.get();
     r->numero = ++recargas_;
-    r->modo = modo;
     r->ahora = ahora;
     r->conocida = version_;
     r->cambios = cambiosLista_;
-    r->carga.emplace(lista_->NuevaCarga(modo));
+    r->carga.emplace(lista_->NuevaCarga());
     const bool conocida = version_.has_value();
     r->tarea = Encargo([this, r, conocida, ruta = ruta_, renovar = !firmaFiable_] {
         try {
@@ -510,20 +458,14 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida->hash;
-            if (!r->mismosBytes || r->modo)
+            if (!r->mismosBytes)
                 r->lista = r->carga->Preparar(lector);
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }
         // Only for this reload: one dropped meanwhile (a transaction took the file in) may have been
         // followed by another, whose worker may not be done.
-        QMetaObject::invokeMethod(
-            this,
-            [this, numero = r->numero] {
-                if (recarga_ && recarga_->numero == numero)
-                    TerminarRecarga();
-            },
-            Qt::QueuedConnection);
+        AvisarAlTerminar(r->numero);
     });
 }
 
@@ -545,20 +487,7 @@ void Documento::TerminarRecarga() {
     const std::unique_ptr<Recarga> r = std::move(recarga_);
     r->tarea.Esperar();
     if (r->modo) {
-        const Orden antes = lista_->ModoOrden();
-        // The file read was not the one last read or written: it is looked at again as a change.
-        if (r->otraVez || r->fallo || !r->mismosBytes)
-            QMetaObject::invokeMethod(this, &Documento::CambioDeFuera, Qt::QueuedConnection);
-        // The file read is the list as it stands, nothing changed here meanwhile: its rows go in
-        // whole. Otherwise the list is re-sorted here, and a change of the file seen afterwards.
-        if (!r->fallo && r->mismosBytes && r->cambios == cambiosLista_ && r->conocida == version_) {
-            Soltar(lista_->Sustituir(std::move(r->lista)));
-            cambiosAlAnotar_ = cambiosLista_;
-        } else if (lista_->ModoOrden() != *r->modo) {
-            lista_->Reordenar(*r->modo);
-        }
-        if (lista_->ModoOrden() != antes)
-            RegistrarReordenado(antes, lista_->ModoOrden());
+        TerminarReorden(*r);
         return;
     }
     // Changed here meanwhile (a command, a sweep, a save): what the worker made may be out of date,

@@ -150,8 +150,11 @@ private:
     bool TomarDeFuera();                                 // throws EInOutError; true when the list was replaced
     void Leer(std::optional<LectorTexto>& lector) const; // throws EInOutError; the file the folder names
     struct Recarga;
-    // A reload; with `modo`, a re-sort: the file read again under that mode.
-    void EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> modo);
+    void EmpezarRecarga(const FirmaFichero& ahora);
+    // A re-sort: the rows ordered on a worker, the list going on meanwhile.
+    void EmpezarReorden(Orden modo);
+    void AvisarAlTerminar(quint64 numero); // from the worker
+    void TerminarReorden(Recarga& r);
     void TerminarRecarga();
     void RegistrarReordenado(Orden antes, Orden despues); // a step of the history
     // Lets what a list held go on a worker.

@@ -7,6 +7,8 @@
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/OrdenDeFilas.h"
+#include "hostlist/OrdenarPares.h"
+#include "hostlist/Paralelo.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,10 +29,40 @@ QByteArray Prestado(QByteArrayView v) {
 
 } // namespace
 
-ListaEntradas::ListaEntradas(ListaTipos& tipos, QObject* parent)
-    : QAbstractTableModel(parent), tipos_(tipos), porNombre_(std::make_unique<IndiceNombres>()) {}
+struct ListaEntradas::Retenidos {
+    std::vector<QByteArray> textos;
+    std::vector<std::unique_ptr<Fila[]>> bloques;
+    std::vector<std::unique_ptr<std::deque<QByteArray>>> tipos;
+};
 
-ListaEntradas::~ListaEntradas() = default;
+ListaEntradas::ListaEntradas(ListaTipos& tipos, QObject* parent)
+    : QAbstractTableModel(parent), tipos_(tipos), porNombre_(std::make_unique<IndiceNombres>()),
+      retenidos_(std::make_shared<Retenidos>()) {
+    const auto contar = [this] { ++cambios_; };
+    connect(this, &QAbstractItemModel::rowsInserted, this, contar);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, contar);
+    connect(this, &QAbstractItemModel::modelReset, this, contar);
+}
+
+ListaEntradas::~ListaEntradas() {
+    Retener(textos_, bloques_, tiposGuardados_);
+}
+
+// Only this thread makes a Reorden or lets one go while the list holds `retenidos_`: a count above
+// one is a Reorden that may still be reading.
+void ListaEntradas::Retener(std::vector<QByteArray>& textos, std::vector<std::unique_ptr<Fila[]>>& bloques,
+                            std::vector<std::unique_ptr<std::deque<QByteArray>>>& tipos) {
+    if (retenidos_.use_count() == 1)
+        return;
+    Retenidos& r = *retenidos_;
+    std::move(textos.begin(), textos.end(), std::back_inserter(r.textos));
+    std::move(bloques.begin(), bloques.end(), std::back_inserter(r.bloques));
+    std::move(tipos.begin(), tipos.end(), std::back_inserter(r.tipos));
+    textos.clear();
+    bloques.clear();
+    tipos.clear();
+    retenidos_ = std::make_shared<Retenidos>();
+}
 
 bool ListaEntradas::Antes(const Fila& a, const Fila& b) const {
     return OrdenDeFilas::Antes(a, b, colacion_);
@@ -92,9 +124,40 @@ CargaLista ListaEntradas::NuevaCarga(std::optional<Orden> modo) const {
     return CargaLista(colacion_, tipos_.ColacionDeOrden(), {modo.value_or(modoOrden_)});
 }
 
-// The rows are prepared under the new mode; should that fail, the list keeps its rows and its mode.
+// Should the ordering fail, the list keeps its order and its mode.
 void ListaEntradas::Reordenar(Orden modo) {
-    Sustituir(NuevaCarga(modo).Preparar(CargaLista::Origen::DeFilas(filas_)));
+    Reorden reorden = NuevoReorden(modo);
+    reorden.Ordenar();
+    PonerOrden(reorden);
+}
+
+Reorden ListaEntradas::NuevoReorden(Orden modo) const {
+    std::vector<const Fila*> bloques;
+    bloques.reserve(bloques_.size());
+    for (const auto& b : bloques_)
+        bloques.push_back(b.get());
+    return {filas_, bloques, colacion_, modo, retenidos_, cambios_};
+}
+
+// The rows' prefixes are theirs under the new mode from here on: nothing reads them meanwhile.
+bool ListaEntradas::PonerOrden(const Reorden& hecho) {
+    if (hecho.Cambios() != cambios_ || hecho.Cuenta() != filas_.size())
+        return false;
+    const Orden modo = hecho.Modo();
+    beginResetModel();
+    EnParalelo(filas_.size(), OrdenDeFilas::FilasPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t i = desde; i < hasta; ++i) {
+            Fila* const f = hecho.FilaEn(i);
+            f->prefijo = hecho.PrefijoEn(i);
+            f->modo = modo;
+            filas_[i] = f;
+        }
+    });
+    modoOrden_ = modo;
+    endResetModel();
+    if (!filas_.empty())
+        emit FilasAnadidas(Cuenta());
+    return true;
 }
 
 std::unique_ptr<ListaPreparada> ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
@@ -106,6 +169,7 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Sustituir(std::unique_ptr<ListaPr
     textos_.swap(nueva->textos);
     bloques_.swap(nueva->bloques);
     tiposGuardados_.swap(nueva->tipos);
+    Retener(nueva->textos, nueva->bloques, nueva->tipos);
     libresEnBloque_ = 0;
     modoOrden_ = nueva->modo;
     endResetModel();
@@ -128,6 +192,7 @@ void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
         textos_.swap(nueva->textos);
         bloques_.swap(nueva->bloques);
         tiposGuardados_.swap(nueva->tipos);
+        Retener(nueva->textos, nueva->bloques, nueva->tipos);
     } else {
         // An entry already listed under a name of the new rows is replaced.
         bool haySustituidas = false;
@@ -215,6 +280,7 @@ void ListaEntradas::Vaciar() {
     beginResetModel();
     std::vector<Fila*>().swap(filas_);
     porNombre_->Vaciar();
+    Retener(textos_, bloques_, tiposGuardados_);
     bloques_.clear();
     libresEnBloque_ = 0;
     textos_.clear();

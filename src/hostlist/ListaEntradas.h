@@ -5,6 +5,7 @@
 #include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/Entrada.h"
+#include "hostlist/Reorden.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -45,8 +46,15 @@ public:
     // Only the key of entries inserted later changes; callers empty and reload the list.
     void SetModoOrden(Orden modo) { modoOrden_ = modo; }
     // The entries listed, under another sort mode: what SetModoOrden, then Vaciar and InsertarVarias
-    // of the entries in list order leave, their texts laid out anew in the new order.
+    // of the entries in list order leave. The rows stay where they are; only their order changes.
     void Reordenar(Orden modo);
+    // The same apart: the rows' order under `modo`, to be found on any thread (Reorden::Ordenar)
+    // while the list goes on. Made on the list's thread; should the list let its rows go meanwhile,
+    // the Reorden keeps them.
+    Reorden NuevoReorden(Orden modo) const;
+    // The order found put in place, in one reset; false, and nothing done, when the list changed
+    // since the Reorden was made.
+    bool PonerOrden(const Reorden& hecho);
 
     // Replaces the entry of the same name (exact bytes), places the new one by its key and adds
     // its type to the type list.
@@ -109,4 +117,10 @@ private:
     std::vector<std::unique_ptr<std::deque<QByteArray>>>
         tiposGuardados_; // one copy of each type per load, one for each entry inserted alone
     std::array<QHash<int, QVariant>, NumColumnas> cabeceras_; // by role
+    // Blocks let go while a Reorden reads them: kept until the last of those ends.
+    struct Retenidos;
+    void Retener(std::vector<QByteArray>& textos, std::vector<std::unique_ptr<Fila[]>>& bloques,
+                 std::vector<std::unique_ptr<std::deque<QByteArray>>>& tipos);
+    std::shared_ptr<Retenidos> retenidos_;
+    quint64 cambios_ = 0; // every change of the rows or their order, counted
 };

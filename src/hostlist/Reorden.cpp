@@ -1,0 +1,367 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "hostlist/Reorden.h"
+
+#include "hostlist/Colacion.h"
+#include "hostlist/FilaLista.h"
+#include "hostlist/OrdenDeFilas.h"
+#include "hostlist/OrdenarPares.h"
+#include "hostlist/Paralelo.h"
+
+#include <QByteArray>
+#include <QtAlgorithms>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+using namespace OrdenDeFilas;
+
+// The word in two halves: twelve bytes, aligned to four.
+struct Reorden::Puesto {
+    quint32 alto;
+    quint32 bajo;
+    quint32 numero;
+
+    quint64 Palabra() const { return quint64(alto) << 32 | bajo; }
+    void Poner(quint64 palabra) {
+        alto = static_cast<quint32>(palabra >> 32);
+        bajo = static_cast<quint32>(palabra);
+    }
+};
+
+namespace {
+
+using Puesto = Reorden::Puesto;
+
+// The words' order, and for equal words the rows' numbers: every row distinct, so the parts a sort
+// shares out come out the same however they are cut.
+bool PorPalabra(const Puesto& a, const Puesto& b) {
+    if (a.alto != b.alto)
+        return a.alto < b.alto;
+    if (a.bajo != b.bajo)
+        return a.bajo < b.bajo;
+    return a.numero < b.numero;
+}
+
+bool MismaPalabra(const Puesto& a, const Puesto& b) {
+    return a.alto == b.alto && a.bajo == b.bajo;
+}
+
+// Bytes of key the words a big group is looked at with reach past what its rows share.
+constexpr size_t PalabrasDeVistazo = 8;
+
+} // namespace
+
+// The rows are numbered here, on the list's thread, while they are as listed: the words come on the
+// worker.
+Reorden::Reorden(const std::vector<FilaLista*>& filas, const std::vector<const FilaLista*>& bloques,
+                 const Colacion& colacion, Orden modo, std::shared_ptr<const void> guarda, quint64 cambios)
+    : modo_(modo), n_(filas.size()), colacion_(colacion.Clonar()), guarda_(std::move(guarda)), cambios_(cambios) {
+    for (const FilaLista* b : bloques)
+        bloques_.push_back({b, 0});
+    std::sort(bloques_.begin(), bloques_.end(),
+              [](const Bloque& a, const Bloque& b) { return std::less<const FilaLista*>()(a.inicio, b.inicio); });
+    const auto bloqueDe = [this](const FilaLista* f) {
+        return static_cast<size_t>(std::upper_bound(bloques_.begin(), bloques_.end(), f,
+                                                    [](const FilaLista* x, const Bloque& b) {
+                                                        return std::less<const FilaLista*>()(x, b.inicio);
+                                                    }) -
+                                   bloques_.begin()) -
+               1;
+    };
+    // Each block numbers as many rows as its last listed one needs.
+    const size_t partes = PartesParalelas(n_, FilasPorHilo);
+    std::vector<std::vector<size_t>> alcance(partes, std::vector<size_t>(bloques_.size(), 0));
+    EnParalelo(n_, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        for (size_t i = desde; i < hasta; ++i) {
+            const size_t b = bloqueDe(filas[i]);
+            alcance[h][b] = std::max(alcance[h][b], static_cast<size_t>(filas[i] - bloques_[b].inicio) + 1);
+        }
+    });
+    size_t primera = 0;
+    for (size_t b = 0; b < bloques_.size(); ++b) {
+        bloques_[b].primera = primera;
+        size_t largo = 0;
+        for (size_t h = 0; h < partes; ++h)
+            largo = std::max(largo, alcance[h][b]);
+        primera += largo;
+    }
+    Q_ASSERT(primera <= std::numeric_limits<quint32>::max());
+    puestos_.reset(new Puesto[n_]);
+    EnParalelo(n_, FilasPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t i = desde; i < hasta; ++i) {
+            const Bloque& b = bloques_[bloqueDe(filas[i])];
+            puestos_[i] = {0, 0, static_cast<quint32>(b.primera + static_cast<size_t>(filas[i] - b.inicio))};
+        }
+    });
+}
+
+Reorden::~Reorden() = default;
+Reorden::Reorden(Reorden&&) noexcept = default;
+Reorden& Reorden::operator=(Reorden&&) noexcept = default;
+
+FilaLista* Reorden::Fila(quint32 numero) const {
+    const auto b = std::upper_bound(bloques_.begin(), bloques_.end(), size_t{numero},
+                                    [](size_t x, const Bloque& bl) { return x < bl.primera; }) -
+                   1;
+    // The blocks are the list's, which lets this order change them only on its own thread.
+    return const_cast<FilaLista*>(b->inicio + (numero - b->primera));
+}
+
+FilaLista* Reorden::FilaEn(size_t i) const {
+    return Fila(puestos_[i].numero);
+}
+
+quint64 Reorden::PrefijoEn(size_t i) const {
+    return puestos_[i].Palabra();
+}
+
+const Colacion& Reorden::ColacionDe(size_t h) const {
+    return h == 0 ? *colacion_ : *copias_[h];
+}
+
+quint64 Reorden::Palabra(const Puesto& p, const Colacion& colacion, size_t leidos) const {
+    const FilaLista& f = *Fila(p.numero);
+    // One buffer per thread: a re-sort builds a million keys.
+    thread_local QByteArray clave;
+    ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
+    quint64 palabra = 0;
+    colacion.PrefijoOrden(clave, &palabra, 1, leidos);
+    return palabra;
+}
+
+// As a load sorts its rows: by the first word of their keys on every worker, then each group tied
+// on it by its keys' next bytes, and what ties to the end by the whole comparison. The first word is
+// the row's prefix: each tied run's is put back once its ties are sorted out.
+void Reorden::Ordenar() {
+    // Tied rows are shared out more finely than the rest.
+    copias_.resize(
+        n_ > std::min(FilasPorHilo, EmpatadasPorHilo) ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
+    for (size_t h = 1; h < copias_.size(); ++h)
+        copias_[h] = colacion_->Clonar();
+    // The groups too big for one thread, one after another, each on every worker.
+    std::vector<Tramo> grandes{{0, n_, 0}};
+    while (!grandes.empty()) {
+        const Tramo t = grandes.back();
+        grandes.pop_back();
+        OrdenarTramo(t, grandes);
+    }
+    EnParalelo(primeras_.size(), 64, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t g = desde; g < hasta; ++g)
+            for (size_t i = primeras_[g].desde; i < primeras_[g].hasta; ++i)
+                puestos_[i].Poner(primeras_[g].palabra);
+    });
+    std::vector<Empate>().swap(primeras_);
+    copias_.clear();
+}
+
+// The n rows from p put in place in shares whose rows all come before the next share's, by word and
+// row number; where each share begins, and the end.
+std::vector<size_t> Reorden::Repartir(Puesto* p, size_t n) {
+    const size_t partes = PartesParalelas(n, FilasPorHilo);
+    // Cuts from a sample, by word and row number: rows of one word may fall on both sides of a cut,
+    // so many rows of a few words are still shared out evenly. The order is total all the same.
+    std::vector<Puesto> cortes;
+    if (partes > 1) {
+        std::vector<Puesto> muestra;
+        const size_t paso = std::max<size_t>(1, n / (64 * partes));
+        for (size_t i = 0; i < n; i += paso)
+            muestra.push_back(p[i]);
+        std::sort(muestra.begin(), muestra.end(), PorPalabra);
+        for (size_t k = 1; k < partes; ++k)
+            cortes.push_back(muestra[k * muestra.size() / partes]);
+    }
+    const auto parteDe = [&cortes](const Puesto& x) {
+        return static_cast<size_t>(std::upper_bound(cortes.begin(), cortes.end(), x, PorPalabra) - cortes.begin());
+    };
+    const size_t cubos = cortes.size() + 1;
+    std::vector<size_t> inicio(cubos + 1, 0);
+    if (cubos > 1) {
+        std::vector<std::vector<size_t>> cuenta(partes, std::vector<size_t>(cubos, 0));
+        EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
+            for (size_t i = d; i < hs; ++i)
+                ++cuenta[h][parteDe(p[i])];
+        });
+        for (size_t c = 0; c < cubos; ++c) {
+            inicio[c + 1] = inicio[c];
+            for (const std::vector<size_t>& deParte : cuenta)
+                inicio[c + 1] += deParte[c];
+        }
+        // In place, each row swapped straight to the next free place of its share.
+        std::vector<size_t> siguiente(inicio.begin(), inicio.end() - 1);
+        for (size_t c = 0; c < cubos; ++c)
+            while (siguiente[c] < inicio[c + 1]) {
+                const size_t d = parteDe(p[siguiente[c]]);
+                if (d == c)
+                    ++siguiente[c];
+                else
+                    std::swap(p[siguiente[c]], p[siguiente[d]++]);
+            }
+    } else {
+        inicio[1] = n;
+    }
+    return inicio;
+}
+
+// [desde, hasta), whose keys agree on their first `leidos` bytes, on every worker: its rows get the
+// word after those, are shared out by it among the workers in place (a sample of the words cuts
+// them), each share sorted by it, and each group tied on it sorted out: the small ones here, the
+// big ones put in `grandes`.
+void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
+    const size_t desde = tramo.desde;
+    const size_t hasta = tramo.hasta;
+    const size_t leidos = tramo.leidos;
+    const size_t n = hasta - desde;
+    Puesto* const p = puestos_.get() + desde;
+    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
+        const Colacion& colacion = ColacionDe(h);
+        for (size_t i = d; i < hs; ++i)
+            p[i].Poner(Palabra(p[i], colacion, leidos));
+    });
+    // Shared out among the workers by a sample's cuts, in place, each share then sorted.
+    const std::vector<size_t> inicio = Repartir(p, n);
+    const size_t cubos = inicio.size() - 1;
+    EnParalelo(cubos, 1, [&](size_t, size_t d, size_t hs) {
+        for (size_t c = d; c < hs; ++c)
+            std::sort(p + inicio[c], p + inicio[c + 1], PorPalabra);
+    });
+    // The groups tied on the word.
+    std::vector<Tramo> pequenos;
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && MismaPalabra(p[i], p[j]))
+            ++j;
+        if (j - i > 1) {
+            if (leidos == 0)
+                primeras_.push_back({desde + i, desde + j, p[i].Palabra()});
+            const size_t d = desde + i;
+            const size_t hs = desde + j;
+            if (j - i < 2 * FilasPorHilo)
+                pequenos.push_back({d, hs, leidos + 8});
+            else if ((p[i].bajo & 0xFF) == 0) // keys ended within the word: equal to their ends
+                OrdenarEnteros(d, hs, ColacionDe(0));
+            else if (j - i < n) // the word told some rows apart: the next may tell these
+                grandes.push_back({d, hs, leidos + 8});
+            else // none: what all share beyond the word is skipped at once, so long shared
+                 // beginnings cost one look, not one round every eight bytes
+                grandes.push_back({d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8)});
+        }
+        i = j;
+    }
+    OrdenarPequenos(pequenos);
+}
+
+// How many bytes from `leidos` on the keys of [desde, hasta) all share, as far as a look of
+// PalabrasDeVistazo words reaches and never past the end of the first one's key.
+size_t Reorden::Compartidos(size_t desde, size_t hasta, size_t leidos) const {
+    using Vistazo = std::array<quint64, PalabrasDeVistazo>;
+    const auto mirar = [this, leidos](const Puesto& p, const Colacion& colacion) {
+        const FilaLista& f = *Fila(p.numero);
+        thread_local QByteArray clave;
+        ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
+        Vistazo v{};
+        colacion.PrefijoOrden(clave, v.data(), v.size(), leidos);
+        return v;
+    };
+    const auto comunes = [](const Vistazo& a, const Vistazo& b) {
+        for (size_t w = 0; w < a.size(); ++w)
+            if (a[w] != b[w])
+                return w * 8 + static_cast<size_t>(qCountLeadingZeroBits(a[w] ^ b[w]) / 8);
+        return a.size() * 8;
+    };
+    const Vistazo primero = mirar(puestos_[desde], ColacionDe(0));
+    size_t largo = 0; // up to the first one's end: its first zero byte
+    while (largo < primero.size() * 8 && (primero[largo / 8] >> (56 - 8 * (largo % 8)) & 0xFF) != 0)
+        ++largo;
+    const size_t partes = PartesParalelas(hasta - desde, FilasPorHilo);
+    std::vector<size_t> porParte(partes, largo);
+    EnParalelo(hasta - desde, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
+        const Colacion& colacion = ColacionDe(h);
+        for (size_t i = desde + d; i < desde + hs && porParte[h] > 0; ++i)
+            porParte[h] = std::min(porParte[h], comunes(primero, mirar(puestos_[i], colacion)));
+    });
+    return *std::min_element(porParte.begin(), porParte.end());
+}
+
+// Small groups shared out among the workers by their rows, each sorted on one thread.
+void Reorden::OrdenarPequenos(const std::vector<Tramo>& grupos) {
+    std::vector<size_t> antes(grupos.size() + 1, 0);
+    for (size_t g = 0; g < grupos.size(); ++g)
+        antes[g + 1] = antes[g] + (grupos[g].hasta - grupos[g].desde);
+    EnParalelo(antes.back(), EmpatadasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        const Colacion& colacion = ColacionDe(h);
+        for (size_t g = static_cast<size_t>(std::lower_bound(antes.begin(), antes.end(), desde) - antes.begin());
+             g < grupos.size() && antes[g] < hasta; ++g)
+            OrdenarSolo(grupos[g], colacion);
+    });
+}
+
+// A group tied on its keys' first `leidos` bytes, on this thread: by their next PalabrasDeCarga + 1
+// words at once, kept beside the rows while it is sorted, and each group tied on those in turn.
+void Reorden::OrdenarSolo(const Tramo& grupo, const Colacion& colacion) const {
+    std::vector<Tramo> pendientes{grupo};
+    while (!pendientes.empty()) {
+        const Tramo t = pendientes.back();
+        pendientes.pop_back();
+        OrdenarPorPalabras(t, colacion, pendientes);
+    }
+}
+
+// One round of that: the groups still tied go to `empatados`.
+void Reorden::OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, std::vector<Tramo>& empatados) const {
+    const size_t desde = tramo.desde;
+    const size_t hasta = tramo.hasta;
+    const size_t leidos = tramo.leidos;
+    Puesto* const p = puestos_.get();
+    if (hasta - desde <= PocasParaOtraRonda || (p[desde].bajo & 0xFF) == 0) {
+        OrdenarEnteros(desde, hasta, colacion);
+        return;
+    }
+    struct ConPalabras {
+        std::array<quint64, PalabrasDeCarga + 1> palabras;
+        Puesto puesto;
+    };
+    std::vector<ConPalabras> grupo(hasta - desde);
+    for (size_t i = desde; i < hasta; ++i) {
+        ConPalabras& c = grupo[i - desde];
+        c.puesto = p[i];
+        const FilaLista& f = *Fila(c.puesto.numero);
+        thread_local QByteArray clave;
+        ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
+        colacion.PrefijoOrden(clave, c.palabras.data(), c.palabras.size(), leidos);
+    }
+    std::sort(grupo.begin(), grupo.end(), [](const ConPalabras& a, const ConPalabras& b) {
+        return a.palabras != b.palabras ? a.palabras < b.palabras : a.puesto.numero < b.puesto.numero;
+    });
+    const size_t bytes = grupo.front().palabras.size() * 8;
+    for (size_t i = 0; i < grupo.size();) {
+        size_t j = i + 1;
+        while (j < grupo.size() && grupo[j].palabras == grupo[i].palabras)
+            ++j;
+        if (j - i > 1)
+            empatados.push_back({desde + i, desde + j, leidos + bytes});
+        i = j;
+    }
+    // Each row's last word is what says whether its key ended within them.
+    for (size_t i = desde; i < hasta; ++i) {
+        p[i] = grupo[i - desde].puesto;
+        p[i].Poner(grupo[i - desde].palabras.back());
+    }
+}
+
+// By the whole comparison, as the list orders rows whose words leave them tied.
+void Reorden::OrdenarEnteros(size_t desde, size_t hasta, const Colacion& colacion) const {
+    const auto antes = [this, &colacion](const Puesto& a, const Puesto& b) {
+        const FilaLista& fa = *Fila(a.numero);
+        const FilaLista& fb = *Fila(b.numero);
+        thread_local QByteArray claveA;
+        thread_local QByteArray claveB;
+        ConstruirClaveEn(modo_, fa.Nombre(), fa.Ip(), *fa.tipo, claveA);
+        ConstruirClaveEn(modo_, fb.Nombre(), fb.Ip(), *fb.tipo, claveB);
+        return PorClaves(fa, claveA, fb, claveB, colacion);
+    };
+    std::sort(puestos_.get() + desde, puestos_.get() + hasta, antes);
+}
