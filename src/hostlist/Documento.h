@@ -25,6 +25,7 @@
 class ListaEntradas;
 class ListaTipos;
 struct ListaPreparada;
+struct RecargaDocumento;
 class QTimer;
 class VigilanciaDatos;
 
@@ -149,7 +150,7 @@ private:
     void Esperar(qint64 ms);                             // the event loop runs, the user's input held back
     bool TomarDeFuera();                                 // throws EInOutError; true when the list was replaced
     void Leer(std::optional<LectorTexto>& lector) const; // throws EInOutError; the file the folder names
-    struct Recarga;
+    using Recarga = RecargaDocumento;
     void EmpezarRecarga(const FirmaFichero& ahora);
     // A re-sort: the rows ordered on a worker, the list going on meanwhile.
     void EmpezarReorden(Orden modo);

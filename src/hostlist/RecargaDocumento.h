@@ -2,7 +2,7 @@
 #pragma once
 
 #include "hostlist/CargaLista.h"
-#include "hostlist/Documento.h"
+#include "hostlist/DatosFichero.h"
 #include "hostlist/FirmaFichero.h"
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/Paralelo.h"
@@ -18,8 +18,9 @@
 // taken in on a worker, the window redrawn meanwhile. A smaller one is taken in at once.
 inline constexpr qint64 BytesParaRecargarAparte = 4 * 1024 * 1024;
 
-// The worker's part of a reload: its result, and what the list and the file were when it began.
-struct Documento::Recarga {
+// The worker's part of a document's reload or re-sort: its result, and what the list and the file
+// were when it began.
+struct RecargaDocumento {
     FirmaFichero ahora;                     // the file as the watch saw it
     std::optional<VersionFichero> conocida; // version_ when it began
     quint64 cambios = 0;                    // cambiosLista_ when it began
