@@ -245,38 +245,6 @@ CargaLista::Origen::Origen(Origen&&) noexcept = default;
 CargaLista::Origen& CargaLista::Origen::operator=(Origen&&) noexcept = default;
 
 // Each part's texts are copied on a thread of its own, in the rows' order.
-CargaLista::Origen CargaLista::Origen::DeFilas(const std::vector<FilaLista*>& filas) {
-    const size_t n = filas.size();
-    const size_t partes = PartesParalelas(n, FilasPorHilo);
-    std::vector<size_t> inicio(partes + 1, 0);
-    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        size_t largo = 0;
-        for (size_t i = desde; i < hasta; ++i)
-            largo += filas[i]->largoNombre + filas[i]->largoIp + static_cast<size_t>(filas[i]->tipo->size());
-        inicio[h + 1] = largo;
-    });
-    for (size_t h = 0; h < partes; ++h)
-        inicio[h + 1] += inicio[h];
-    QByteArray bytes(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
-    std::vector<RegistroVista> registros(n);
-    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        char* p = bytes.data() + inicio[h];
-        const auto poner = [&p](QByteArrayView texto) {
-            if (!texto.isEmpty())
-                std::memcpy(p, texto.data(), static_cast<size_t>(texto.size()));
-            const QByteArrayView v(p, texto.size());
-            p += texto.size();
-            return v;
-        };
-        for (size_t i = desde; i < hasta; ++i) {
-            registros[i].nombre = poner(filas[i]->Nombre());
-            registros[i].ip = poner(filas[i]->Ip());
-            registros[i].tipo = poner(*filas[i]->tipo);
-        }
-    });
-    return {std::move(bytes), std::move(registros)};
-}
-
 CargaLista::CargaLista(const Colacion& colacion, const Colacion& colacionTipos, Opciones opciones)
     : opciones_(opciones), colacion_(colacion.Clonar()), colacionTipos_(colacionTipos.Clonar()) {}
 

@@ -13,7 +13,6 @@
 class Colacion;
 class LectorTexto;
 class RegistrosDeTexto;
-struct FilaLista;
 struct ListaPreparada;
 
 // How records become a list: rows built, sorted and indexed apart from any list, on whatever thread
@@ -37,8 +36,6 @@ public:
         // Records whose texts lie in `bytes`, each address right after its name's line end (as
         // LeerVistas leaves them); the list keeps the bytes instead of copying the texts.
         Origen(QByteArray bytes, std::vector<RegistroVista> registros);
-        // Copies of the rows' texts, in their order.
-        static Origen DeFilas(const std::vector<FilaLista*>& filas);
         ~Origen();
         Origen(Origen&&) noexcept;
         Origen& operator=(Origen&&) noexcept;
