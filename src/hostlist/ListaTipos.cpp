@@ -56,15 +56,11 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
 }
 
 void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
-    // The texts not met lately, read here in order (`tipo` need not be called from several threads),
-    // the first spelling of each fold kept (on several threads, by the folds' hashes).
-    std::vector<const QByteArray*> ofrecidos;
-    Recientes recientes;
-    for (qsizetype i = 0; i < cuenta; ++i) {
-        const QByteArray& t = tipo(i);
-        if (!recientes.Visto(t))
-            ofrecidos.push_back(&t);
-    }
+    // The texts read here in order (`tipo` need not be called from several threads), the first
+    // spelling of each fold kept (on several threads, by the folds' hashes).
+    std::vector<const QByteArray*> ofrecidos(static_cast<size_t>(cuenta));
+    for (qsizetype i = 0; i < cuenta; ++i)
+        ofrecidos[static_cast<size_t>(i)] = &tipo(i);
     const std::vector<const QByteArray*> nuevos = pliegues_.AnadirVarios(ofrecidos);
     if (nuevos.empty())
         return;
@@ -253,12 +249,12 @@ void ListaTipos::IndexarTextos() {
     }
 }
 
-qsizetype ListaTipos::FilaPorDireccion(const QByteArray& tipo) const {
-    // Bytes a row holds are never changed in place while shared: the same address and length
-    // are the same text.
+qsizetype ListaTipos::FilaPorDireccion(TipoGuardado tipo) const {
+    // A row shares its bytes with the entries that offered it, and stored bytes never change: the
+    // same address and length are the same text.
     const size_t mascara = direcciones_.size() - 1;
-    for (size_t r = RanuraDe(tipo.constData(), mascara); direcciones_[r].datos != nullptr; r = (r + 1) & mascara)
-        if (direcciones_[r].datos == tipo.constData() && direcciones_[r].largo == tipo.size())
+    for (size_t r = RanuraDe(tipo.Direccion(), mascara); direcciones_[r].datos != nullptr; r = (r + 1) & mascara)
+        if (direcciones_[r].datos == tipo.Direccion() && direcciones_[r].largo == tipo.Largo())
             return static_cast<qsizetype>(direcciones_[r].fila);
     return -1;
 }
@@ -278,7 +274,7 @@ qsizetype ListaTipos::FilaPorTexto(const QByteArray& tipo) const {
 }
 
 std::optional<std::vector<ListaTipos::Adopcion>>
-ListaTipos::Cotejar(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+ListaTipos::Cotejar(qsizetype cuenta, const std::function<TipoGuardado(qsizetype)>& tipo) {
     if (tipos_.empty() || cuenta == 0) {
         if (tipos_.empty() && cuenta == 0)
             return std::vector<Adopcion>{};
@@ -298,13 +294,13 @@ ListaTipos::Cotejar(qsizetype cuenta, const std::function<const QByteArray&(qsiz
         p.assign(filas, Ninguna);
         Recientes recientes;
         for (size_t i = desde; i < hasta; ++i) {
-            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            const TipoGuardado t = tipo(static_cast<qsizetype>(i));
             // The same text met earlier in this part decided already.
             if (recientes.Visto(t))
                 continue;
             const qsizetype fila = FilaPorDireccion(t);
             if (fila < 0)
-                otrosDe[h].emplace_back(static_cast<quint32>(i), &t);
+                otrosDe[h].emplace_back(static_cast<quint32>(i), &t.Texto());
             else if (p[static_cast<size_t>(fila)] == Ninguna)
                 p[static_cast<size_t>(fila)] = static_cast<quint32>(i);
         }
@@ -376,7 +372,7 @@ bool ListaTipos::OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const 
     return true;
 }
 
-void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<TipoGuardado(qsizetype)>& tipo) {
     if (const std::optional<std::vector<Adopcion>> adopciones = Cotejar(cuenta, tipo)) {
         AdoptarBytes(*adopciones);
         return;
@@ -388,13 +384,13 @@ void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<const QByteAr
         QSet<QByteArray> vistos;
         Recientes recientes;
         for (size_t i = desde; i < hasta; ++i) {
-            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            const TipoGuardado t = tipo(static_cast<qsizetype>(i));
             if (recientes.Visto(t))
                 continue;
             const qsizetype antes = vistos.size();
-            vistos.insert(t);
+            vistos.insert(t.Texto());
             if (vistos.size() != antes)
-                tiposDe[h].push_back(&t);
+                tiposDe[h].push_back(&t.Texto());
         }
     });
     std::vector<const QByteArray*> enOrden;

@@ -3,6 +3,7 @@
 
 #include "hostlist/Colacion.h"
 #include "hostlist/ConjuntoPliegues.h"
+#include "hostlist/TipoGuardado.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
@@ -38,13 +39,14 @@ public:
 
     void AnadirTipo(const QByteArray& tipo);
     // The same list as AnadirTipo(tipo(0)), ..., AnadirTipo(tipo(cuenta - 1)), sorted once. Into an
-    // empty list the rows arrive as one insertion; among many rows already held, as a reset.
+    // empty list the rows arrive as one insertion; among many rows already held, as a reset. The
+    // texts `tipo` gives are read until this returns.
     void AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
-    // The list Vaciar() and then AnadirTipos(cuenta, tipo) would leave. When that is the list held
-    // (the same types, each in the spelling first met) nothing changes and no signal is sent.
-    // `tipo` is called from several threads at once. Both take bytes at one address and length to be
-    // one text, so `tipo` must hand out each entry's own stored bytes, never a buffer it refills.
-    void Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
+    // The list Vaciar() and then AnadirTipos(cuenta, [&](i) { return tipo(i).Texto(); }) would
+    // leave. When that is the list held (the same types, each in the spelling first met) nothing
+    // changes and no signal is sent. `tipo` is called from several threads at once; the texts it
+    // gives are the entries' stored copies, known again by their address.
+    void Reconstruir(qsizetype cuenta, const std::function<TipoGuardado(qsizetype)>& tipo);
     void Vaciar();
     int Cuenta() const { return static_cast<int>(tipos_.size()); }
     const QByteArray& Tipo(int pos) const { return tipos_[static_cast<size_t>(pos)]; }
@@ -63,8 +65,7 @@ private:
     // Whether the texts would rebuild the list held: then the rows met only in bytes of their own,
     // each with those bytes (often none); otherwise nothing. Changes no row; builds the look-up
     // tables it needs.
-    std::optional<std::vector<Adopcion>> Cotejar(qsizetype cuenta,
-                                                 const std::function<const QByteArray&(qsizetype)>& tipo);
+    std::optional<std::vector<Adopcion>> Cotejar(qsizetype cuenta, const std::function<TipoGuardado(qsizetype)>& tipo);
     // Each row takes over the bytes given, so the next rebuild finds it by their address.
     void AdoptarBytes(const std::vector<Adopcion>& adopciones);
     // The rows by the address of their bytes (a row shares them with the entries that offered
@@ -72,7 +73,7 @@ private:
     void IndexarDirecciones();
     void IndexarTextos();
     // The row holding exactly these bytes, or -1.
-    qsizetype FilaPorDireccion(const QByteArray& tipo) const;
+    qsizetype FilaPorDireccion(TipoGuardado tipo) const;
     qsizetype FilaPorTexto(const QByteArray& tipo) const;
     // Whether each text (entry position and text) that is no row's is another spelling of a row
     // met earlier, by where each row is first met.
