@@ -296,8 +296,7 @@ void BM_PonerRecarga(benchmark::State& state) {
         {
             LectorTexto lector(ruta);
             const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
-            const std::unique_ptr<Colacion> colacionTipos = lista.ColacionDeTipos().Clonar();
-            nueva = lista.Preparar(RegistrosDeTexto(lector), *colacion, *colacionTipos);
+            nueva = lista.Preparar(RegistrosDeTexto(lector), *colacion, tipos.BaseParaCargar());
         }
         state.ResumeTiming();
         lista.Sustituir(std::move(nueva));

@@ -47,7 +47,7 @@ struct Documento::Recarga {
     quint64 numero = 0;                 // of the reloads begun, this one
     bool otraVez = false;               // the watch saw another change meanwhile
     std::unique_ptr<Colacion> colacion; // the worker's own
-    std::unique_ptr<Colacion> colacionTipos;
+    BaseDeTipos baseTipos;
     VersionFichero leida;
     bool mismosBytes = false;
     std::unique_ptr<ListaPreparada> lista;
@@ -684,7 +684,7 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
     r->conocida = version_;
     r->cambios = cambiosLista_;
     r->colacion = lista_->ColacionDeOrden().Clonar();
-    r->colacionTipos = lista_->ColacionDeTipos().Clonar();
+    r->baseTipos = tipos_->BaseParaCargar();
     const bool conocida = conocida_;
     r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_, renovar = !firmaFiable_] {
         try {
@@ -696,7 +696,8 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
             if (!r->mismosBytes || r->modo)
-                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, *r->colacionTipos, r->modo);
+                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, r->baseTipos, r->modo);
+            r->baseTipos = {}; // the type list's folds, no longer shared than the load needs them
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }

@@ -788,17 +788,22 @@ void ListaEntradas::Juntar(const std::vector<Entrada>& entradas, QByteArray& byt
 void ListaEntradas::InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros) {
     if (registros.empty())
         return;
-    Incorporar(Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.ColacionDeOrden()));
+    // The type list's folds are shared no longer than the preparing.
+    std::unique_ptr<ListaPreparada> nueva =
+        Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.BaseParaCargar());
+    Incorporar(std::move(nueva));
 }
 
 void ListaEntradas::InsertarVarias(RegistrosDeTexto registros) {
     if (registros.Cuenta() == 0)
         return;
-    Incorporar(Preparar(std::move(registros), colacion_, tipos_.ColacionDeOrden()));
+    // The type list's folds are shared no longer than the preparing.
+    std::unique_ptr<ListaPreparada> nueva = Preparar(std::move(registros), colacion_, tipos_.BaseParaCargar());
+    Incorporar(std::move(nueva));
 }
 
 std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
-                                                        const Colacion& colacion, const Colacion& colacionTipos) const {
+                                                        const Colacion& colacion, const BaseDeTipos& baseTipos) const {
     auto lista = std::make_unique<ListaPreparada>();
     lista->modo = modoOrden_;
     if (registros.empty())
@@ -822,7 +827,7 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::v
         }
     lista->textos.push_back(std::move(bytes));
     NuevasFilas(RegistrosDeVector(registros), colacion, *lista);
-    Encargo tipos = PrepararTipos(*lista, colacionTipos);
+    Encargo tipos = PrepararTipos(*lista, baseTipos);
     std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
     ColocarEnOrden(*lista, false);
     Indexar(*lista);
@@ -831,14 +836,13 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(QByteArray bytes, std::v
 }
 
 std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(RegistrosDeTexto registros, const Colacion& colacion,
-                                                        const Colacion& colacionTipos,
-                                                        std::optional<Orden> modo) const {
+                                                        const BaseDeTipos& baseTipos, std::optional<Orden> modo) const {
     auto lista = std::make_unique<ListaPreparada>();
     lista->modo = modo.value_or(modoOrden_);
     if (registros.Cuenta() == 0)
         return lista;
     NuevasFilas(registros, colacion, *lista);
-    Encargo tipos = PrepararTipos(*lista, colacionTipos);
+    Encargo tipos = PrepararTipos(*lista, baseTipos);
     // The rows lie in the text in record order: bytes that nothing else holds may be packed.
     lista->textos.push_back(registros.TomarBytes());
     ColocarEnOrden(*lista, lista->textos.back().isDetached());
@@ -848,9 +852,9 @@ std::unique_ptr<ListaPreparada> ListaEntradas::Preparar(RegistrosDeTexto registr
 }
 
 // The load's types are told apart and sorted meanwhile, on threads of their own.
-Encargo ListaEntradas::PrepararTipos(ListaPreparada& lista, const Colacion& colacionTipos) {
-    const auto prepararTipos = [&lista, &colacionTipos] {
-        lista.tiposOrdenados = ListaTipos::Preparar(lista.tiposEnOrden, colacionTipos);
+Encargo ListaEntradas::PrepararTipos(ListaPreparada& lista, const BaseDeTipos& baseTipos) {
+    const auto prepararTipos = [&lista, &baseTipos] {
+        lista.tiposOrdenados = ListaTipos::Preparar(lista.tiposEnOrden, baseTipos);
     };
     if (lista.tiposEnOrden.size() >= TiposParaPrepararAparte)
         return Encargo(prepararTipos);
@@ -930,7 +934,7 @@ void ListaEntradas::Reordenar(Orden modo) {
     const Orden antes = std::exchange(modoOrden_, modo);
     std::unique_ptr<ListaPreparada> nueva;
     try {
-        nueva = Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.ColacionDeOrden());
+        nueva = Preparar(std::move(bytes), std::move(registros), colacion_, tipos_.BaseParaCargar());
     } catch (...) {
         modoOrden_ = antes;
         throw;

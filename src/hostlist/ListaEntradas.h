@@ -23,6 +23,7 @@
 class Encargo;
 class IndiceNombres;
 class ListaTipos;
+struct BaseDeTipos;
 struct FilaLista;
 struct ListaPreparada;
 
@@ -63,14 +64,14 @@ public:
     void InsertarVarias(RegistrosDeTexto registros);
 
     // What InsertarVarias(bytes, registros) would put into an empty list, built apart, on any
-    // thread: `colacion` and `colacionTipos` are the caller's own copies of ColacionDeOrden() and
-    // ColacionDeTipos(). Nothing of the list is used but its sort mode.
+    // thread: `colacion` is the caller's own copy of ColacionDeOrden(), `baseTipos` the type list's
+    // BaseParaCargar(). Nothing of the list is used but its sort mode.
     std::unique_ptr<ListaPreparada> Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
-                                             const Colacion& colacion, const Colacion& colacionTipos) const;
+                                             const Colacion& colacion, const BaseDeTipos& baseTipos) const;
     // The same for a text's records; under `modo` when given, as the list would hold them after
     // SetModoOrden(modo).
     std::unique_ptr<ListaPreparada> Preparar(RegistrosDeTexto registros, const Colacion& colacion,
-                                             const Colacion& colacionTipos,
+                                             const BaseDeTipos& baseTipos,
                                              std::optional<Orden> modo = std::nullopt) const;
     // Whether the text's records, after `ultimo` when it holds one, stand in strictly ascending order
     // under the list's sort mode: inserted into an empty list, each would be listed as it stands and
@@ -131,7 +132,7 @@ private:
     // holds that block.
     static void ColocarEnOrden(ListaPreparada& lista, bool compactar);
     static void Compactar(ListaPreparada& lista);
-    static Encargo PrepararTipos(ListaPreparada& lista, const Colacion& colacionTipos);
+    static Encargo PrepararTipos(ListaPreparada& lista, const BaseDeTipos& baseTipos);
     static void Juntar(const std::vector<Entrada>& entradas, QByteArray& bytes, std::vector<RegistroVista>& registros);
     static void Indexar(ListaPreparada& lista);
     void Incorporar(std::unique_ptr<ListaPreparada> nueva);

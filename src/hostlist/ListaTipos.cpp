@@ -37,7 +37,20 @@ constexpr size_t PocosNuevos = 32;
 } // namespace
 
 ListaTipos::ListaTipos(QObject* parent)
-    : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas) {}
+    : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas),
+      pliegues_(std::make_shared<ConjuntoPliegues>()) {}
+
+BaseDeTipos ListaTipos::BaseParaCargar() const {
+    return {colacion_.Clonar(), pliegues_, versionPliegues_};
+}
+
+ConjuntoPliegues& ListaTipos::PlieguesPropios() {
+    // Only this thread makes new holders of the set, so a count of one stays one.
+    if (pliegues_.use_count() > 1)
+        pliegues_ = std::make_shared<ConjuntoPliegues>(*pliegues_);
+    ++versionPliegues_;
+    return *pliegues_;
+}
 
 namespace {
 
@@ -61,22 +74,34 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     std::vector<const QByteArray*> ofrecidos(static_cast<size_t>(cuenta));
     for (qsizetype i = 0; i < cuenta; ++i)
         ofrecidos[static_cast<size_t>(i)] = &tipo(i);
-    const std::vector<const QByteArray*> nuevos = pliegues_.AnadirVarios(ofrecidos);
+    const std::vector<const QByteArray*> nuevos = PlieguesPropios().AnadirVarios(ofrecidos);
     if (nuevos.empty())
         return;
     auto [tipos, claves] = Ordenar(nuevos, colacion_);
     Fusionar(std::move(tipos), std::move(claves));
 }
 
-TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion) {
+TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const BaseDeTipos& base) {
     TiposPreparados p;
-    std::tie(p.tipos, p.claves) = Ordenar(p.pliegues.AnadirVarios(enOrden), colacion);
+    p.version = base.version;
+    // A reload meets mostly the types held: those are only told apart from the others.
+    std::vector<const QByteArray*> otros;
+    if (base.tenidos && !base.tenidos->Vacio()) {
+        const std::vector<char> tenido = base.tenidos->Contienen(enOrden);
+        for (size_t i = 0; i < enOrden.size(); ++i)
+            (tenido[i] ? p.tenidos : otros).push_back(enOrden[i]);
+    }
+    const std::vector<const QByteArray*>& nuevos = p.tenidos.empty() ? enOrden : otros;
+    std::tie(p.tipos, p.claves) = Ordenar(p.pliegues.AnadirVarios(nuevos), *base.colacion);
     return p;
 }
 
 void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
-    if (tipos_.empty()) {
-        pliegues_ = std::move(preparados.pliegues);
+    // Folds held when the load began and let go since are offered again, as any text is.
+    const bool otrosPliegues = preparados.version != versionPliegues_;
+    if (tipos_.empty() && !otrosPliegues) {
+        pliegues_ = std::make_shared<ConjuntoPliegues>(std::move(preparados.pliegues));
+        ++versionPliegues_;
         Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
         return;
     }
@@ -86,12 +111,16 @@ void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
         textos[i] = &preparados.tipos[i];
     std::vector<QByteArray> tipos;
     std::vector<QByteArray> claves;
-    for (const QByteArray* t : pliegues_.AnadirVarios(textos)) {
+    for (const QByteArray* t : PlieguesPropios().AnadirVarios(textos)) {
         const auto i = static_cast<size_t>(t - preparados.tipos.data());
         tipos.push_back(std::move(preparados.tipos[i]));
         claves.push_back(std::move(preparados.claves[i]));
     }
     Fusionar(std::move(tipos), std::move(claves));
+    if (otrosPliegues && !preparados.tenidos.empty()) {
+        auto [otrosTipos, otrasClaves] = Ordenar(PlieguesPropios().AnadirVarios(preparados.tenidos), colacion_);
+        Fusionar(std::move(otrosTipos), std::move(otrasClaves));
+    }
 }
 
 std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
@@ -407,7 +436,8 @@ void ListaTipos::Vaciar() {
     direcciones_.clear();
     tipos_.clear();
     claves_.clear();
-    pliegues_.Vaciar();
+    pliegues_ = std::make_shared<ConjuntoPliegues>();
+    ++versionPliegues_;
     endResetModel();
 }
 

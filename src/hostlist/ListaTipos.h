@@ -9,9 +9,19 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+// What a load on another thread needs of a type list (ListaTipos::BaseParaCargar): its own copy of
+// the list's collator, and the folds the list held when the load began, whose types need no sort
+// key and no place again.
+struct BaseDeTipos {
+    std::unique_ptr<Colacion> colacion;
+    std::shared_ptr<const ConjuntoPliegues> tenidos;
+    quint64 version = 0; // of the list's folds, then
+};
 
 // Types told apart by their folds and sorted apart from any type list, on any thread, for one to
 // take in at once (ListaTipos::AnadirPreparados).
@@ -19,6 +29,10 @@ struct TiposPreparados {
     std::vector<QByteArray> tipos;  // in the list's order; of each fold the spelling first met
     std::vector<QByteArray> claves; // the sort key of each, same positions
     ConjuntoPliegues pliegues;      // of them all
+    // The texts whose folds the list held when the load began, in the order met: nothing to do
+    // unless the list's folds changed since (`version`).
+    std::vector<const QByteArray*> tenidos;
+    quint64 version = 0;
 };
 
 // The known types, in the case-insensitive order a sorted combo box keeps. Of several spellings
@@ -30,9 +44,11 @@ public:
 
     // The order and the collator's settings of every type list, for a copy on another thread.
     const Colacion& ColacionDeOrden() const { return colacion_; }
-    // The texts, in the order met, as AnadirTipos into an empty list would hold them; `colacion` is
-    // the caller's own copy of ColacionDeOrden().
-    static TiposPreparados Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion);
+    // On the list's thread, for a load on another.
+    BaseDeTipos BaseParaCargar() const;
+    // The texts, in the order met, as AnadirTipos into the list `base` was taken from would take
+    // them in; the texts stay where they are until AnadirPreparados.
+    static TiposPreparados Preparar(const std::vector<const QByteArray*>& enOrden, const BaseDeTipos& base);
     // The same as AnadirTipos of the texts Preparar was given. What the list does not take stays in
     // `preparados`, for the caller to let go.
     void AnadirPreparados(TiposPreparados& preparados);
@@ -80,10 +96,16 @@ private:
     bool OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const QByteArray*>>& otros,
                              const std::vector<quint32>& antes) const;
 
+    // The set of folds to add to: a copy of its own while a load on another thread reads it.
+    ConjuntoPliegues& PlieguesPropios();
+
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
     std::vector<QByteArray> claves_; // the collation sort key of each type, same positions
-    ConjuntoPliegues pliegues_;      // of every row: a text whose fold is here is no new type
+    // Of every row: a text whose fold is here is no new type. Never null; shared with the loads
+    // under way, and counted at each change.
+    std::shared_ptr<ConjuntoPliegues> pliegues_;
+    quint64 versionPliegues_ = 0;
     // Open addressing over tipos_, built when a rebuild first needs them after a change and empty
     // until then: high hash bits and row + 1 (0: free); address, length and row.
     std::vector<std::pair<quint32, quint32>> indice_;
