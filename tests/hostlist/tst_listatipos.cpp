@@ -152,6 +152,49 @@ private slots:
         QCOMPARE(Tipos(tipos), (QList<QByteArray>{"Mail", "Web"}));
         QVERIFY(Entradas({"Mail", "Web", "web"}).ReconstruirEn(tipos));
     }
+
+    // A load prepares its types apart while the list may change: what it puts in is what adding
+    // its texts to the list as it then stands would.
+    void prepararAparteMientrasCambia_data() {
+        QTest::addColumn<int>("cambio");
+        QTest::newRow("sin cambio") << 0;
+        QTest::newRow("un tipo más") << 1;
+        QTest::newRow("vaciada y otro tipo") << 2;
+    }
+    void prepararAparteMientrasCambia() {
+        QFETCH(int, cambio);
+        const std::vector<QByteArray> textos = {"web", "DNS", "Mail", "dns", "Zeta"};
+        std::vector<const QByteArray*> enOrden;
+        for (const QByteArray& t : textos)
+            enOrden.push_back(&t);
+        ListaTipos tipos;
+        tipos.AnadirTipo("Web");
+        tipos.AnadirTipo("Mail");
+        TiposPreparados preparados = ListaTipos::Preparar(enOrden, tipos.BaseParaCargar());
+        ListaTipos esperada;
+        esperada.AnadirTipo("Web");
+        esperada.AnadirTipo("Mail");
+        const auto cambiar = [cambio](ListaTipos& t) {
+            if (cambio == 1)
+                t.AnadirTipo("Zeta");
+            if (cambio == 2) {
+                t.Vaciar();
+                t.AnadirTipo("Otro");
+            }
+        };
+        {
+            // Another load begun before the change reads the folds as they were.
+            const BaseDeTipos base = tipos.BaseParaCargar();
+            cambiar(tipos);
+            cambiar(esperada);
+            QCOMPARE(ListaTipos::Preparar(enOrden, base).tenidos.size(), size_t{2});
+        }
+        QAbstractItemModelTester probador(&tipos, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tipos.AnadirPreparados(preparados);
+        esperada.AnadirTipos(static_cast<qsizetype>(textos.size()),
+                             [&](qsizetype i) -> const QByteArray& { return textos[static_cast<size_t>(i)]; });
+        QCOMPARE(Tipos(tipos), Tipos(esperada));
+    }
 };
 
 QTEST_GUILESS_MAIN(PruebaListaTipos)
