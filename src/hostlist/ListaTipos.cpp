@@ -123,6 +123,19 @@ void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
     }
 }
 
+std::vector<QByteArray> ListaTipos::Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
+    std::vector<QByteArray> claves(textos.size());
+    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(textos.size(), ClavesPorHilo));
+    for (size_t h = 1; h < copias.size(); ++h)
+        copias[h] = colacion.Clonar();
+    EnParalelo(textos.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        const Colacion& propia = h == 0 ? colacion : *copias[h];
+        for (size_t i = desde; i < hasta; ++i)
+            claves[i] = propia.ClaveCompleta(*textos[i]);
+    });
+    return claves;
+}
+
 std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
 ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
     // The first 24 key bytes beside each text settle most comparisons without reading the key:
@@ -132,15 +145,10 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
         size_t indice;
     };
     const size_t n = textos.size();
-    std::vector<QByteArray> claves(n);
+    std::vector<QByteArray> claves = Claves(textos, colacion);
     std::vector<Prefijo> orden(n);
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(n, ClavesPorHilo));
-    for (size_t h = 1; h < copias.size(); ++h)
-        copias[h] = colacion.Clonar();
-    EnParalelo(n, ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        const Colacion& propia = h == 0 ? colacion : *copias[h];
+    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t i = desde; i < hasta; ++i) {
-            claves[i] = propia.ClaveCompleta(*textos[i]);
             const std::string_view vista(claves[i].constData(), static_cast<size_t>(claves[i].size()));
             orden[i].indice = i;
             for (size_t w = 0; w < orden[i].bytes.size(); ++w)
@@ -185,15 +193,16 @@ void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray>
     if (antes == 0) {
         beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
         tipos_ = std::move(tipos);
-        claves_ = std::move(claves);
         endInsertRows();
         return;
     }
+    // The rows keep no keys (a list of many types would hold them all for the few it takes in
+    // later): a new type's place is found with the keys of the rows its search meets, some twenty.
     const auto posicion = [this](const QByteArray& clave, const QByteArray& tipo) {
         size_t fila = 0;
         for (size_t hasta = tipos_.size(); fila < hasta;) {
             const size_t medio = (fila + hasta) / 2;
-            if (Menor(clave, tipo, claves_[medio], tipos_[medio]))
+            if (Menor(clave, tipo, colacion_.ClaveCompleta(tipos_[medio]), tipos_[medio]))
                 hasta = medio;
             else
                 fila = medio + 1;
@@ -206,26 +215,36 @@ void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray>
             const size_t fila = posicion(claves[i], tipos[i]);
             beginInsertRows(QModelIndex(), static_cast<int>(fila), static_cast<int>(fila));
             tipos_.insert(tipos_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(tipos[i]));
-            claves_.insert(claves_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(claves[i]));
             endInsertRows();
         }
         return;
     }
-    // Two runs in order, merged.
-    std::vector<QByteArray> todosTipos;
-    std::vector<QByteArray> todasClaves;
-    todosTipos.reserve(antes + tipos.size());
-    todasClaves.reserve(antes + tipos.size());
-    size_t i = 0;
-    size_t j = 0;
-    while (i < antes || j < tipos.size()) {
-        const bool nuevo = i == antes || (j < tipos.size() && Menor(claves[j], tipos[j], claves_[i], tipos_[i]));
-        todosTipos.push_back(std::move(nuevo ? tipos[j] : tipos_[i]));
-        todasClaves.push_back(std::move(nuevo ? claves[j++] : claves_[i++]));
+    // Each new type's place among the rows: searched for when that takes fewer keys than the rows
+    // have, from every row's key otherwise. The places follow the new types' order.
+    std::vector<size_t> sitios(tipos.size());
+    size_t pasos = 1;
+    while ((size_t{1} << pasos) < antes)
+        ++pasos;
+    if (tipos.size() * pasos < antes) {
+        for (size_t j = 0; j < tipos.size(); ++j)
+            sitios[j] = posicion(claves[j], tipos[j]);
+    } else {
+        std::vector<const QByteArray*> filas(antes);
+        for (size_t i = 0; i < antes; ++i)
+            filas[i] = &tipos_[i];
+        const std::vector<QByteArray> tenidas = Claves(filas, colacion_);
+        for (size_t i = 0, j = 0; j < tipos.size(); ++j) {
+            while (i < antes && !Menor(claves[j], tipos[j], tenidas[i], tipos_[i]))
+                ++i;
+            sitios[j] = i;
+        }
     }
+    std::vector<QByteArray> todos;
+    todos.reserve(antes + tipos.size());
+    for (size_t i = 0, j = 0; i < antes || j < tipos.size();)
+        todos.push_back(std::move(j < tipos.size() && sitios[j] == i ? tipos[j++] : tipos_[i++]));
     beginResetModel();
-    tipos_ = std::move(todosTipos);
-    claves_ = std::move(todasClaves);
+    tipos_ = std::move(todos);
     endResetModel();
 }
 
@@ -435,7 +454,6 @@ void ListaTipos::Vaciar() {
     indice_.clear();
     direcciones_.clear();
     tipos_.clear();
-    claves_.clear();
     pliegues_ = std::make_shared<ConjuntoPliegues>();
     ++versionPliegues_;
     endResetModel();

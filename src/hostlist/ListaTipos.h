@@ -74,7 +74,9 @@ private:
     // The texts (told apart by their folds) sorted, with their keys.
     static std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
     Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion);
-    // Sorted texts, none of whose folds is a row's, put among the rows.
+    // The collation sort key of each text, on several threads.
+    static std::vector<QByteArray> Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion);
+    // Sorted texts (with their keys), none of whose folds is a row's, put among the rows.
     void Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves);
     // A row held, and bytes of its text that an entry holds.
     using Adopcion = std::pair<size_t, const QByteArray*>;
@@ -101,7 +103,6 @@ private:
 
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
-    std::vector<QByteArray> claves_; // the collation sort key of each type, same positions
     // Of every row: a text whose fold is here is no new type. Never null; shared with the loads
     // under way, and counted at each change.
     std::shared_ptr<ConjuntoPliegues> pliegues_;
