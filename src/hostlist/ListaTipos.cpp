@@ -156,8 +156,10 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
         }
     });
     const auto menor = [&](const Prefijo& a, const Prefijo& b) {
-        if (a.bytes != b.bytes)
-            return a.bytes < b.bytes;
+        // Word by word: comparing the arrays whole calls memcmp for every pair.
+        for (size_t w = 0; w < a.bytes.size(); ++w)
+            if (a.bytes[w] != b.bytes[w])
+                return a.bytes[w] < b.bytes[w];
         return Menor(claves[a.indice], *textos[a.indice], claves[b.indice], *textos[b.indice]);
     };
     // Sorted in parts on several threads, then merged; comparisons only read, so one serves all.
