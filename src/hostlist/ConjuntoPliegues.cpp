@@ -165,7 +165,3 @@ void ConjuntoPliegues::Tabla::Crecer(size_t tam) {
         huecos_[r] = h;
     }
 }
-
-void ConjuntoPliegues::Vaciar() {
-    tablas_ = {};
-}

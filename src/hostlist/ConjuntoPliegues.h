@@ -24,7 +24,6 @@ public:
     // threads may ask at once.
     std::vector<char> Contienen(const std::vector<const QByteArray*>& textos) const;
     bool Vacio() const;
-    void Vaciar();
 
 private:
     static constexpr size_t NumTablas = 16;
