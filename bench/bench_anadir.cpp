@@ -3,6 +3,7 @@
 // (the handler inserts, saves the whole file and highlights). Usage: bench_anadir [N] [repetitions]
 #include "DatosSinteticos.h"
 #include "app/TForm1.h"
+#include "hostlist/BloquesAparte.h"
 #include "platform/TNMEcho.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -54,10 +56,17 @@ int main(int argc, char** argv) {
     TForm1 ventana;
     ventana.FormCreate();
     ventana.show();
+    // The add strip, by name as the tests find it.
+    auto* nombre = ventana.findChild<QLineEdit*>(QStringLiteral("editNombreServidor"));
+    auto* anadir = ventana.findChild<QPushButton*>(QStringLiteral("btnAnadir"));
+    if (!nombre || !anadir) {
+        std::fprintf(stderr, "The window has no editNombreServidor or btnAnadir.\n");
+        return 1;
+    }
     for (int i = 0; i < repeticiones; ++i) {
-        ventana.editNombreServidor->setText(QStringLiteral("nuevo-%1.ejemplo.es").arg(i));
+        nombre->setText(QStringLiteral("nuevo-%1.ejemplo.es").arg(i));
         reloj.start();
-        ventana.btnAnadir->click();
+        anadir->click();
         const qint64 fin = reloj.nsecsElapsed();
         std::printf("%d entries: answer to highlighted entry %.1f ms\n", ventana.Lista().Cuenta(),
                     static_cast<double>(fin - resolvedor->respondido) / 1e6);

@@ -4,6 +4,7 @@
 // Usage: bench_deshacer [N] [repetitions]
 #include "DatosSinteticos.h"
 #include "app/TForm1.h"
+#include "hostlist/BloquesAparte.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@ double Mediana(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
@@ -56,27 +58,35 @@ int main(int argc, char** argv) {
     TForm1 ventana;
     ventana.FormCreate();
     ventana.show();
+    // The menu's items, by name as the tests find them.
+    QAction* eliminar = ventana.findChild<QAction*>(QStringLiteral("Eliminar"));
+    QAction* deshacer = ventana.findChild<QAction*>(QStringLiteral("Deshacer"));
+    QAction* rehacer = ventana.findChild<QAction*>(QStringLiteral("Rehacer"));
+    if (!eliminar || !deshacer || !rehacer) {
+        std::fprintf(stderr, "The window has no Eliminar, Deshacer or Rehacer item.\n");
+        return 1;
+    }
     std::vector<double> quitar, deshacerQuitar, importar, deshacerImportar, rehacerImportar;
     QElapsedTimer reloj;
     for (int i = 0; i < repeticiones; ++i) {
         ventana.MarcarEntrada(ventana.Lista().Cuenta() / 2);
         reloj.start();
-        ventana.Eliminar->trigger();
+        eliminar->trigger();
         quitar.push_back(Ms(reloj));
         reloj.start();
-        ventana.Deshacer->trigger();
+        deshacer->trigger();
         deshacerQuitar.push_back(Ms(reloj));
 
         reloj.start();
         ventana.Doc().AnadirVarias(importadas); // what the import does once confirmed
         importar.push_back(Ms(reloj));
         reloj.start();
-        ventana.Deshacer->trigger();
+        deshacer->trigger();
         deshacerImportar.push_back(Ms(reloj));
         reloj.start();
-        ventana.Rehacer->trigger();
+        rehacer->trigger();
         rehacerImportar.push_back(Ms(reloj));
-        ventana.Deshacer->trigger();
+        deshacer->trigger();
     }
     std::printf("%d entries, median of %d: remove %.1f ms, undo it %.1f ms; import of %d (%d new) %.1f ms, undo it "
                 "%.1f ms, redo %.1f ms\n",

@@ -10,9 +10,9 @@
 // `bench_tolvena --memoria-importacion csv|hosts N`.
 #include "DatosSinteticos.h"
 #include "hostlist/Ansi.h"
+#include "hostlist/BloquesAparte.h"
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
-#include "hostlist/Colacion.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/Documento.h"
 #include "hostlist/FicheroImportado.h"
@@ -21,7 +21,6 @@
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
-#include "hostlist/RegistrosDeTexto.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,7 +71,7 @@ QString Fichero(int n, int tiposDistintos, bool enOrdenDeLista) {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         lista.InsertarVarias(EntradasSinteticas(n, tiposDistintos));
-        GuardarDatos(lista, tipos, ruta);
+        EscribirFicheroDatos(lista, tipos, ruta);
     } else {
         EscribirFichero(ruta, n, tiposDistintos);
     }
@@ -103,7 +102,7 @@ void BM_Cargar(benchmark::State& state) {
     for (auto _ : state) {
         auto tipos = std::make_unique<ListaTipos>();
         auto lista = std::make_unique<ListaEntradas>(*tipos);
-        CargarDatos(*lista, ruta);
+        LeerFicheroDatos(*lista, ruta);
         benchmark::DoNotOptimize(lista->Cuenta());
         // Freeing the list is no part of loading it.
         state.PauseTiming();
@@ -118,9 +117,10 @@ void BM_Guardar(benchmark::State& state) {
     const QString ruta = dir.filePath("IP_Data.dat");
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2)));
+    LeerFicheroDatos(lista,
+                     Fichero(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), state.range(2)));
     for (auto _ : state)
-        GuardarDatos(lista, tipos, ruta);
+        EscribirFicheroDatos(lista, tipos, ruta);
 }
 
 // One write of the bytes, fdatasync, rename over the destination.
@@ -179,7 +179,7 @@ void BM_RefBuscarFichero(benchmark::State& state) {
 void BM_InsertarUna(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
     int i = 0;
     for (auto _ : state) {
         const QByteArray nombre = "nuevo-" + QByteArray::number(i++) + ".ejemplo.es";
@@ -196,12 +196,12 @@ void BM_Anadir(benchmark::State& state) {
     const QString ruta = dir.filePath("IP_Data.dat");
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
     int i = 0;
     for (auto _ : state) {
         const QByteArray nombre = "nuevo-" + QByteArray::number(i++) + ".ejemplo.es";
         lista.InsertarEntrada(nombre, "10.1.2.3", "Web");
-        GuardarDatos(lista, tipos, ruta);
+        EscribirFicheroDatos(lista, tipos, ruta);
         state.PauseTiming();
         lista.Eliminar(lista.PosicionDe(nombre));
         state.ResumeTiming();
@@ -212,7 +212,7 @@ void BM_Anadir(benchmark::State& state) {
 void BM_BuscarTodo(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, state.range(1)));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, state.range(1)));
     const QByteArray aguja = Normalizar("no-existe-en-la-lista");
     for (auto _ : state) {
         int pos = 0;
@@ -225,7 +225,7 @@ void BM_BuscarTodo(benchmark::State& state) {
 void BM_BuscarTrasReordenar(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, false));
     lista.Reordenar(Orden::PorIP);
     lista.Reordenar(Orden::PorNombre);
     const QByteArray aguja = Normalizar("no-existe-en-la-lista");
@@ -239,7 +239,7 @@ void BM_BuscarTrasReordenar(benchmark::State& state) {
 void BM_RefBuscar(benchmark::State& state) {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, true));
+    LeerFicheroDatos(lista, Fichero(static_cast<int>(state.range(0)), 0, true));
     const QByteArray aguja = Normalizar("no-existe-en-la-lista");
     for (auto _ : state) {
         int hallados = 0;
@@ -260,11 +260,11 @@ template <typename F> void Reordenando(benchmark::State& state, F orden) {
     QFile::copy(Fichero(static_cast<int>(state.range(0)), 0, true), ruta);
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, ruta);
+    LeerFicheroDatos(lista, ruta);
     const Orden modos[] = {Orden::PorIP, Orden::PorTipo, Orden::PorNombre};
     int i = 0;
     for (auto _ : state) {
-        GuardarDatos(lista, tipos, ruta);
+        EscribirFicheroDatos(lista, tipos, ruta);
         orden(lista, ruta, modos[i++ % 3]);
     }
 }
@@ -274,7 +274,7 @@ void BM_Reordenar(benchmark::State& state) {
     Reordenando(state, [](ListaEntradas& lista, const QString& ruta, Orden modo) {
         lista.SetModoOrden(modo);
         lista.Vaciar();
-        CargarDatos(lista, ruta);
+        LeerFicheroDatos(lista, ruta);
     });
 }
 
@@ -289,14 +289,13 @@ void BM_PonerRecarga(benchmark::State& state) {
     const QString ruta = Fichero(static_cast<int>(state.range(0)), 0, true);
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, ruta);
+    LeerFicheroDatos(lista, ruta);
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<ListaPreparada> nueva;
         {
             LectorTexto lector(ruta);
-            const std::unique_ptr<Colacion> colacion = lista.ColacionDeOrden().Clonar();
-            nueva = lista.Preparar(RegistrosDeTexto(lector), *colacion, tipos.BaseParaCargar());
+            nueva = lista.NuevaCarga().Preparar(lector);
         }
         state.ResumeTiming();
         lista.Sustituir(std::move(nueva));
@@ -325,7 +324,7 @@ void BM_Importar(benchmark::State& state) {
             LectorTexto lector(hosts);
             lista->InsertarVarias(LeerImportacion(lector.TomarResto(), "Escoja Tipo...").entradas);
         }
-        GuardarDatos(*lista, *tipos, ruta);
+        EscribirFicheroDatos(*lista, *tipos, ruta);
         benchmark::DoNotOptimize(lista->Cuenta());
         state.PauseTiming();
         lista.reset();
@@ -364,7 +363,7 @@ int MemoriaImportacion(const char* programa, const std::string& clase, int n) {
             const FicheroImportado fichero = FicheroImportado::Leer(ruta);
             lista.InsertarVarias(LeerImportacion(fichero.bytes, "Escoja Tipo...").entradas);
         }
-        GuardarDatos(lista, tipos, dir.filePath("IP_Data.dat"));
+        EscribirFicheroDatos(lista, tipos, dir.filePath("IP_Data.dat"));
         std::printf("%d entries imported from a %s file of %lld bytes: list %.0f MB resident, process %.0f MB, peak "
                     "%.0f MB\n",
                     lista.Cuenta(), clase.c_str(), static_cast<long long>(QFileInfo(ruta).size()),
@@ -415,7 +414,7 @@ int Rondas(int k, int n, bool variado) {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         auto t = std::chrono::steady_clock::now();
-        CargarDatos(lista, ruta);
+        LeerFicheroDatos(lista, ruta);
         const double tCarga = Milisegundos(t);
         const double cpuAntes = SegundosDeHijos();
         t = std::chrono::steady_clock::now();
@@ -425,7 +424,7 @@ int Rondas(int k, int n, bool variado) {
         const double cpuSort = (SegundosDeHijos() - cpuAntes) * 1000;
 
         t = std::chrono::steady_clock::now();
-        GuardarDatos(lista, tipos, guardado);
+        EscribirFicheroDatos(lista, tipos, guardado);
         const double tGuardar = Milisegundos(t);
         QFile g(guardado);
         g.open(QIODevice::ReadOnly);
@@ -464,14 +463,14 @@ void Memoria(const QString& ruta, const char* como) {
     const long antes = KilosDe("VmRSS:");
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista, ruta);
+    LeerFicheroDatos(lista, ruta);
     std::printf("%d entries, %d types (file %s): list %.0f MB resident, process %.0f MB, peak %.0f MB\n",
                 lista.Cuenta(), tipos.Cuenta(), como, static_cast<double>(KilosDe("VmRSS:") - antes) / 1024.0,
                 KilosDe("VmRSS:") / 1024.0, KilosDe("VmHWM:") / 1024.0);
     // As after three outside changes: each empties the list and loads the file again.
     for (int i = 0; i < 3; ++i) {
         lista.Vaciar();
-        CargarDatos(lista, ruta);
+        LeerFicheroDatos(lista, ruta);
         std::printf("after reload %d: process %.0f MB, peak %.0f MB\n", i + 1, KilosDe("VmRSS:") / 1024.0,
                     KilosDe("VmHWM:") / 1024.0);
     }
@@ -605,6 +604,7 @@ void Registrar() {
 // outside changes, the window's longest hold and memory; `--generar-importacion csv|hosts N FILE` a
 // list from elsewhere, and `--memoria-importacion csv|hosts N` the memory of importing it.
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     if (argc >= 4 && std::string(argv[1]) == "--rondas")
         return Rondas(std::atoi(argv[2]), std::atoi(argv[3]), argc > 4 && std::string(argv[4]) == "variado");
     if (argc == 4 && std::string(argv[1]) == "--generar-variado") {
@@ -622,7 +622,7 @@ int main(int argc, char** argv) {
             ListaTipos tipos;
             ListaEntradas lista(tipos);
             lista.InsertarVarias(std::move(entradas));
-            GuardarDatos(lista, tipos, ruta);
+            EscribirFicheroDatos(lista, tipos, ruta);
             return 0;
         }
         QByteArray bytes;

@@ -7,10 +7,19 @@
 # run just before in the same loop; then the file rewritten from outside three times, and the
 # memory once each reload is done.
 # Usage: bench/formas.sh [N] [runs] [shape...]   (default 1000000 3, every shape)
+#        bench/formas.sh --todo [N] [rounds] [shape...]   (default 1000000 2, every shape and the
+#        benchmark's own list): every target measured from outside in one run (bench/fuera.py: exec
+#        to MapNotify, the main thread's longest hold while the pointer moves, three outside changes,
+#        header-click re-sorts, the export beside iconv), printed as one table.
 # TOLVENA=path runs another build of the program (a build before a change, say) on the same files;
 # SIN_COMPILAR=1 builds nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${1:-}" = --todo ]; then
+    shift
+    [ -n "${SIN_COMPILAR:-}" ] || "$root/scripts/build" -DTOLVENA_BUILD_BENCH=ON >/dev/null
+    exec python3 "$root/bench/fuera.py" "${TOLVENA:-$root/build/src/app/tolvena}" "$root/build/bench/bench_tolvena" "$@"
+fi
 n=${1:-1000000}
 runs=${2:-3}
 shift $(($# < 2 ? $# : 2))

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ListaAccesible.h"
 #include "app/TForm1.h"
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
 #include "platform/TGauge.h"
+#include "support/AnfitrionDePrueba.h"
 #include "support/VentanaDePrueba.h"
 
 #include <QAccessible>
@@ -18,16 +18,6 @@
 #include <vector>
 
 namespace {
-
-// A sweep window's host that is never called: the window is only looked at.
-class AnfitrionSinLista : public AnfitrionBarrido {
-public:
-    void InsertarEntrada(const QByteArray&, const QByteArray&, const QByteArray&) override {}
-    void InsertarVarias(std::vector<Entrada>) override {}
-    void GuardarDatos() override {}
-    void VaciarLista() override {}
-    void RecargarLista() override {}
-};
 
 // The editable text inside a combo box. On Linux Qt reads a combo box's own name as its text (its
 // label comes by relation), so the name the user hears while typing is the field's.
@@ -140,7 +130,7 @@ void PruebaAccesibilidad::sinBiseles() {
     };
     QCOMPARE(hijos(ventana_), (QStringList{"GroupBox1 QGroupBox", "ListView VistaLista", "GroupBox2 QGroupBox"}));
 
-    AnfitrionSinLista anfitrion;
+    AnfitrionDePrueba anfitrion; // never called: the window is only looked at
     TfrmComprobarTodos barrido(ventana_, anfitrion);
     QAccessibleInterface* i = QAccessible::queryAccessibleInterface(&barrido);
     QCOMPARE(int(i->role()), int(QAccessible::Dialog));
@@ -157,7 +147,7 @@ void PruebaAccesibilidad::listaDeTresColumnas() {
     v_->f.reset();
     v_ = std::make_unique<VentanaDePrueba>(std::vector<Entrada>{{"uno", "10.0.0.1", "Web"}, {"dos", "10.0.0.2", ""}});
     ventana_ = v_->f.get();
-    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(ventana_->ListView);
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(Hijo<VistaLista>(ventana_, "ListView"));
     QAccessibleTableInterface* t = i->tableInterface();
     QVERIFY(t);
     QCOMPARE(t->columnCount(), 3);
@@ -184,12 +174,12 @@ void PruebaAccesibilidad::listaDeTresColumnas() {
     QCOMPARE(t->selectedCellCount(), 3);
     QVERIFY(t->cellAt(1, 2)->state().selected);
     QVERIFY(!t->cellAt(0, 2)->state().selected);
-    const QModelIndex actual = ventana_->ListView->currentIndex();
+    const QModelIndex actual = Hijo<VistaLista>(ventana_, "ListView")->currentIndex();
     QCOMPARE(i->child(ListaAccesible::IndiceDe(actual.siblingAtColumn(ListaEntradas::ColIP))), t->cellAt(1, 0));
     QCOMPARE(ListaAccesible::IndiceDe(actual.siblingAtColumn(ListaEntradas::ColOrden)), -1);
 
     // Rows that come: the cells read the new list.
-    ventana_->InsertarEntrada("tres", "10.0.0.3", "");
+    ventana_->Lista().InsertarEntrada("tres", "10.0.0.3", "");
     QCOMPARE(t->rowCount(), 3);
     QCOMPARE(i->childCount(), 3 + 3 * 3);
     QCOMPARE(t->cellAt(2, 1)->text(QAccessible::Name), QStringLiteral("uno"));
@@ -205,7 +195,7 @@ void PruebaAccesibilidad::ningunControlSinNombre() {
         QVERIFY2(!i->text(QAccessible::Name).isEmpty(),
                  qPrintable(w->objectName() + QLatin1Char(' ') + QLatin1String(w->metaObject()->className())));
     }
-    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(ventana_->PopupMenuListView);
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(Hijo<QMenu>(ventana_, "PopupMenuListView"));
     QVERIFY(menu);
     QStringList elementos;
     for (int c = 0; c < menu->childCount(); ++c)
@@ -249,7 +239,7 @@ void PruebaAccesibilidad::valorDelIndicadorDuranteUnBarrido() {
             lecturas.push_back({i->text(QAccessible::Name), int(i->role()), v->currentValue(), v->minimumValue(),
                                 v->maximumValue(), i->text(QAccessible::Value)});
     };
-    ventana_->ComprobarTodos->trigger();
+    Hijo<QAction>(ventana_, "ComprobarTodos")->trigger();
     QVERIFY(QTest::qWaitFor([&] { return !ventana_->frmComprobarTodos(); }, 10000));
 
     QCOMPARE(lecturas.size(), size_t(3));

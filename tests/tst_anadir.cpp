@@ -47,7 +47,7 @@ private slots:
     void nombreVacio() {
         VentanaDePrueba v;
         QVERIFY(v.activa);
-        v.f->ListView->setFocus();
+        Hijo<VistaLista>(v, "ListView")->setFocus();
         v.Anadir(QString());
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
         const Dialogos::Mensaje& m = v.mensajes.mensajes.front();
@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(m.texto, QStringLiteral("Introduzca el nombre de un Servidor"));
         QCOMPARE(m.titulo, QStringLiteral("Error!"));
         QCOMPARE(m.icono, Dialogos::Icono::Advertencia);
-        QTRY_VERIFY(v.f->editNombreServidor->hasFocus());
+        QTRY_VERIFY(Hijo<QLineEdit>(v, "editNombreServidor")->hasFocus());
         QVERIFY(v.resolvedor->pedidos.empty());
         QCOMPARE(v.f->windowTitle(), QStringLiteral("Tolvena v1.2"));
 
@@ -64,19 +64,19 @@ private slots:
         v.Anadir(QStringLiteral("   "));
         QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"   "});
         QCOMPARE(v.mensajes.mensajes.size(), size_t(2));
-        QTest::keyClick(v.f->ComboBoxTipo, Qt::Key_Return);
+        QTest::keyClick(Hijo<QComboBox>(v, "ComboBoxTipo"), Qt::Key_Return);
         QCOMPARE(v.resolvedor->pedidos.size(), size_t(1));
     }
 
     // The system's name service, through Enter in the name field.
     void anadirLocalhost() {
         VentanaDePrueba v(Tres);
-        v.f->Echo->SetResolvedor(ResolvedorDelSistema());
+        Hijo<TNMEcho>(v, "Echo")->SetResolvedor(ResolvedorDelSistema());
         QVERIFY(v.activa);
-        v.f->ComboBoxTipo->setEditText(QStringLiteral("Pruebas"));
-        v.f->editNombreServidor->setFocus();
-        QTest::keyClicks(v.f->editNombreServidor, QStringLiteral("localhost"));
-        QTest::keyClick(v.f->editNombreServidor, Qt::Key_Return);
+        Hijo<QComboBox>(v, "ComboBoxTipo")->setEditText(QStringLiteral("Pruebas"));
+        Hijo<QLineEdit>(v, "editNombreServidor")->setFocus();
+        QTest::keyClicks(Hijo<QLineEdit>(v, "editNombreServidor"), QStringLiteral("localhost"));
+        QTest::keyClick(Hijo<QLineEdit>(v, "editNombreServidor"), Qt::Key_Return);
 
         const int pos = v.f->Lista().PosicionDe("localhost");
         QVERIFY(pos >= 0);
@@ -86,16 +86,16 @@ private slots:
         QCOMPARE(v.titulos, (QStringList{Conectando.arg("localhost"), Terminando.arg("localhost"), Reposo}));
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({Tres[0], Tres[1], Tres[2], {"localhost", e.ip, "Pruebas"}}));
         QCOMPARE(v.f->EntradaSeleccionada(), pos);
-        QCOMPARE(v.f->ListView->currentIndex().row(), pos);
-        QVERIFY(v.f->ListView->hasFocus());
-        QCOMPARE(v.f->editNombreServidor->text(), QStringLiteral("localhost"));
-        QCOMPARE(v.f->ComboBoxTipo->currentText(), QStringLiteral("Pruebas"));
+        QCOMPARE(Hijo<VistaLista>(v, "ListView")->currentIndex().row(), pos);
+        QVERIFY(Hijo<VistaLista>(v, "ListView")->hasFocus());
+        QCOMPARE(Hijo<QLineEdit>(v, "editNombreServidor")->text(), QStringLiteral("localhost"));
+        QCOMPARE(Hijo<QComboBox>(v, "ComboBoxTipo")->currentText(), QStringLiteral("Pruebas"));
         QVERIFY(v.mensajes.mensajes.empty());
     }
 
     void anadirNombreQueNoExiste() {
         VentanaDePrueba v(Tres);
-        v.f->Echo->SetResolvedor(ResolvedorDelSistema());
+        Hijo<TNMEcho>(v, "Echo")->SetResolvedor(ResolvedorDelSistema());
         const QString host = QStringLiteral("tolvena-no-existe.invalid");
         v.Anadir(host);
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(v.f->Lista().Cuenta(), 3);
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Tres));
         QCOMPARE(v.titulos, (QStringList{Conectando.arg(host), Reposo}));
-        QCOMPARE(v.f->editNombreServidor->text(), host);
+        QCOMPARE(Hijo<QLineEdit>(v, "editNombreServidor")->text(), host);
     }
 
     // A numeric host text is its own address: the entry is added with the dotted form. The forms
@@ -139,12 +139,12 @@ private slots:
         VentanaDePrueba v(Tres);
         v.resolvedor->reglas["delta"] = {0x0A000009, 50};
         // Posted now, so only an event loop running inside the wait can deliver it.
-        QCoreApplication::postEvent(v.f->EditBuscar,
+        QCoreApplication::postEvent(Hijo<QLineEdit>(v, "EditBuscar"),
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
         QString buscadoDuranteLaEspera;
         QTimer::singleShot(10, v.f.get(), [&] {
-            buscadoDuranteLaEspera = v.f->EditBuscar->text();
-            v.f->ComboBoxTipo->setEditText(QStringLiteral("Correo"));
+            buscadoDuranteLaEspera = Hijo<QLineEdit>(v, "EditBuscar")->text();
+            Hijo<QComboBox>(v, "ComboBoxTipo")->setEditText(QStringLiteral("Correo"));
         });
         v.Anadir(QStringLiteral("delta"));
         QCOMPARE(buscadoDuranteLaEspera, QStringLiteral("x"));
@@ -157,23 +157,24 @@ private slots:
     void segundaConsultaRechazada() {
         VentanaDePrueba v(Tres);
         v.PulsarFila(1);
-        v.f->editNombreServidor->setText(QStringLiteral("delta"));
+        Hijo<QLineEdit>(v, "editNombreServidor")->setText(QStringLiteral("delta"));
         const auto estados = [&] {
-            return std::vector<bool>{v.f->btnAnadir->isEnabled(), v.f->ComprobarEste->isEnabled(),
-                                     v.f->ComprobarTodos->isEnabled(), v.f->Importar->isEnabled()};
+            return std::vector<bool>{
+                Hijo<QPushButton>(v, "btnAnadir")->isEnabled(), Hijo<QAction>(v, "ComprobarEste")->isEnabled(),
+                Hijo<QAction>(v, "ComprobarTodos")->isEnabled(), Hijo<QAction>(v, "Importar")->isEnabled()};
         };
         std::vector<bool> duranteLaEspera;
         QTimer::singleShot(0, v.f.get(), [&] {
             duranteLaEspera = estados();
-            QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
-            QTest::keyClick(v.f->editNombreServidor, Qt::Key_Return);
-            v.f->ComprobarEste->trigger();
-            v.f->editNombreServidor->clear();
-            QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton); // not even the empty-name warning
+            QTest::mouseClick(Hijo<QPushButton>(v, "btnAnadir"), Qt::LeftButton);
+            QTest::keyClick(Hijo<QLineEdit>(v, "editNombreServidor"), Qt::Key_Return);
+            Hijo<QAction>(v, "ComprobarEste")->trigger();
+            Hijo<QLineEdit>(v, "editNombreServidor")->clear();
+            QTest::mouseClick(Hijo<QPushButton>(v, "btnAnadir"), Qt::LeftButton); // not even the empty-name warning
             QCOMPARE(v.f->windowTitle(), Conectando.arg("delta"));
             v.resolvedor->Responder("delta", 0x0A000009);
         });
-        QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
+        QTest::mouseClick(Hijo<QPushButton>(v, "btnAnadir"), Qt::LeftButton);
         QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"delta"});
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(v.f->Lista().Cuenta(), 4);
@@ -199,13 +200,14 @@ private slots:
         QFETCH(bool, resuelve);
         VentanaDePrueba v(Tres);
         v.resolvedor->Contestar("delta", resuelve ? "10.0.0.9" : "-", 20);
-        v.f->editNombreServidor->setText(QStringLiteral("delta"));
-        v.f->btnAnadir->setFocus();
-        QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
+        Hijo<QLineEdit>(v, "editNombreServidor")->setText(QStringLiteral("delta"));
+        Hijo<QPushButton>(v, "btnAnadir")->setFocus();
+        QTest::mouseClick(Hijo<QPushButton>(v, "btnAnadir"), Qt::LeftButton);
         QTRY_COMPARE(TNMEcho::EsperasActivas(), 0);
         QCOMPARE(v.mensajes.mensajes.size(), size_t(resuelve ? 0 : 1));
         // The box is recorded, not shown: the focus is the one it would have opened with.
-        QCOMPARE(QApplication::focusWidget(), resuelve ? static_cast<QWidget*>(v.f->ListView) : v.f->btnAnadir);
+        QCOMPARE(QApplication::focusWidget(),
+                 resuelve ? static_cast<QWidget*>(Hijo<VistaLista>(v, "ListView")) : Hijo<QPushButton>(v, "btnAnadir"));
     }
 
     // Over-long names and lookups that cannot start end as failures.
@@ -226,7 +228,7 @@ private slots:
         QCOMPARE(v.f->windowTitle(), Reposo);
 
         v.PulsarFila(0);
-        v.f->ComprobarEste->trigger();
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
         QCOMPARE(v.En(0), (Entrada{host.toLatin1(), "<Host not found>", "Web"}));
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
     }
@@ -243,15 +245,15 @@ private slots:
         QFETCH(QByteArray, ip);
         VentanaDePrueba v(Tres);
         v.resolvedor->reglas["beta"] = {respuesta, 0};
-        v.f->ComboBoxTipo->setEditText(QStringLiteral("Otro"));
+        Hijo<QComboBox>(v, "ComboBoxTipo")->setEditText(QStringLiteral("Otro"));
         v.PulsarFila(1);
         v.titulos.clear();
-        v.f->ComprobarEste->trigger();
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
 
         QCOMPARE(v.En(1), (Entrada{"beta", ip, "Correo"}));
         QCOMPARE(v.f->EntradaSeleccionada(), 1);
-        QCOMPARE(v.f->ListView->currentIndex().row(), 1);
-        QVERIFY(v.f->ListView->hasFocus());
+        QCOMPARE(Hijo<VistaLista>(v, "ListView")->currentIndex().row(), 1);
+        QVERIFY(Hijo<VistaLista>(v, "ListView")->hasFocus());
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(v.f->windowTitle(), Reposo);
         if (respuesta) {
@@ -265,7 +267,7 @@ private slots:
 
     void comprobarSinSeleccion() {
         VentanaDePrueba v(Tres);
-        v.f->ComprobarEste->trigger();
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
         QVERIFY(v.resolvedor->pedidos.empty());
         QCOMPARE(v.f->windowTitle(), QStringLiteral("Tolvena v1.2"));
     }
@@ -274,7 +276,7 @@ private slots:
     void comprobarNumerica() {
         VentanaDePrueba v({{"10.0.0.1", "<Host not found>", "Router"}});
         v.PulsarFila(0);
-        v.f->ComprobarEste->trigger();
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
         QCOMPARE(v.En(0), (Entrada{"10.0.0.1", "10.0.0.1", "Router"}));
         QCOMPARE(v.f->EntradaSeleccionada(), 0);
         QVERIFY(v.resolvedor->pedidos.empty());
@@ -288,21 +290,24 @@ private slots:
             entradas.push_back({"srv" + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
         VentanaDePrueba v(entradas);
         const int columnaIP = ListaEntradas::ColIP;
-        QTest::mouseClick(v.f->ListView->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                          QPoint(v.f->ListView->horizontalHeader()->sectionViewportPosition(columnaIP) + 5, 5));
+        QTest::mouseClick(
+            Hijo<VistaLista>(v, "ListView")->horizontalHeader()->viewport(), Qt::LeftButton, {},
+            QPoint(Hijo<VistaLista>(v, "ListView")->horizontalHeader()->sectionViewportPosition(columnaIP) + 5, 5));
         QCOMPARE(v.f->Lista().ModoOrden(), Orden::PorIP);
         QCOMPARE(v.En(0).nombre, QByteArray("srv10"));
 
         v.resolvedor->reglas["srv10"] = {0x0A0000FE, 0}; // 10.0.0.254: now the last by address
         v.PulsarFila(0);
-        v.f->ComprobarEste->trigger();
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
         const int ultima = v.f->Lista().Cuenta() - 1;
         QCOMPARE(v.En(ultima).nombre, QByteArray("srv10"));
         QCOMPARE(v.f->EntradaSeleccionada(), 0);
         QCOMPARE(v.En(0).nombre, QByteArray("srv11"));
-        QCOMPARE(v.f->ListView->currentIndex().row(), 0);
-        const QRect visible = v.f->ListView->viewport()->rect();
-        const auto fila = [&](int pos) { return v.f->ListView->visualRect(v.f->Lista().index(pos, columnaIP)); };
+        QCOMPARE(Hijo<VistaLista>(v, "ListView")->currentIndex().row(), 0);
+        const QRect visible = Hijo<VistaLista>(v, "ListView")->viewport()->rect();
+        const auto fila = [&](int pos) {
+            return Hijo<VistaLista>(v, "ListView")->visualRect(v.f->Lista().index(pos, columnaIP));
+        };
         QVERIFY(visible.intersects(fila(ultima)));
         QVERIFY(!visible.intersects(fila(0)));
     }
@@ -317,13 +322,13 @@ private slots:
             v.f->Lista().Eliminar(0);
             v.resolvedor->Responder("gamma", 0x0A000007);
         });
-        v.f->ComprobarEste->trigger();
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
         QCOMPARE(v.f->Lista().Cuenta(), 1);
         QCOMPARE(v.En(0), (Entrada{"gamma", "10.0.0.7", "Base"}));
         QCOMPARE(v.f->EntradaSeleccionada(), 0);
-        QCOMPARE(v.f->ListView->selectionModel()->selectedRows().size(), 1);
-        QCOMPARE(v.f->ListView->currentIndex().row(), 0);
-        QVERIFY(v.f->ListView->hasFocus());
+        QCOMPARE(Hijo<VistaLista>(v, "ListView")->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(Hijo<VistaLista>(v, "ListView")->currentIndex().row(), 0);
+        QVERIFY(Hijo<VistaLista>(v, "ListView")->hasFocus());
     }
 
     // A save that fails inside the host-resolved handler is reported as the file error it is, not
@@ -340,14 +345,14 @@ private slots:
         v.resolvedor->reglas["beta"] = {0x0A000005, 0};
         const Entrada esperada =
             comprobando ? Entrada{"beta", "10.0.0.5", "Correo"} : Entrada{"delta", "10.0.0.9", "Web"};
-        v.f->ComboBoxTipo->setEditText(QStringLiteral("Web"));
+        Hijo<QComboBox>(v, "ComboBoxTipo")->setEditText(QStringLiteral("Web"));
         v.titulos.clear();
         {
             LimiteTamano limite(10);
             if (comprobando) {
                 v.PulsarFila(1);
                 v.titulos.clear();
-                v.f->ComprobarEste->trigger();
+                Hijo<QAction>(v, "ComprobarEste")->trigger();
             } else {
                 v.Anadir(QStringLiteral("delta"));
             }
@@ -394,7 +399,7 @@ private slots:
         });
         if (comprobando) {
             v.PulsarFila(1);
-            v.f->ComprobarEste->trigger();
+            Hijo<QAction>(v, "ComprobarEste")->trigger();
         } else {
             v.Anadir(QStringLiteral("delta"));
         }
@@ -436,7 +441,7 @@ private slots:
             visibleEnElMensaje = v.f->isVisible();
         });
         bool visibleTrasCerrar = false;
-        v.f->editNombreServidor->setText(QStringLiteral("delta"));
+        Hijo<QLineEdit>(v, "editNombreServidor")->setText(QStringLiteral("delta"));
         // Clicked from a running event loop, as a user's click would be; closed during the wait.
         QTimer::singleShot(0, v.f.get(), [&] {
             QTimer::singleShot(0, v.f.get(), [&] {
@@ -444,7 +449,7 @@ private slots:
                 visibleTrasCerrar = v.f->isVisible();
                 v.resolvedor->Responder("delta", resuelve ? std::optional<quint32>(0x0A000009) : std::nullopt);
             });
-            QTest::mouseClick(v.f->btnAnadir, Qt::LeftButton);
+            QTest::mouseClick(Hijo<QPushButton>(v, "btnAnadir"), Qt::LeftButton);
         });
         QTRY_VERIFY(!v.f->isVisible());
         QVERIFY(visibleTrasCerrar);

@@ -38,23 +38,16 @@
 
 namespace {
 
-// The main window's side of a sweep, and what the sweep says.
+// The main window's side of a sweep: the host, and how the sweep said it ended.
 class AnfitrionConAvisos : public AnfitrionDePrueba {
 public:
     // Connected by Empezar.
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-        comprobadas.push_back({nombre, antes, ahora});
-        if (alComprobar)
-            alComprobar(nombre);
-    }
     void BarridoTerminado(const ResultadoBarrido& r) {
         ++terminados;
         resultado = r;
     }
 
     int terminados = 0;
-    std::vector<Entrada> comprobadas; // name, address before, address now
-    std::function<void(const QByteArray&)> alComprobar;
     ResultadoBarrido resultado;
 };
 
@@ -78,6 +71,7 @@ private slots:
     void nombreNumerico();
     void erroresDeFichero_data();
     void erroresDeFichero();
+    void dosErroresEnSuOrden();
     void resolvedorDelSistema();
     void detener_data();
     void detener();
@@ -122,10 +116,6 @@ void PruebaBarrido::cleanup() {
 QPointer<TfrmComprobarTodos> PruebaBarrido::Empezar(AnfitrionConAvisos& anfitrion) {
     anfitrion.GuardarDatos();
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(dueno_.get(), anfitrion);
-    QObject::connect(&ventana->Motor(), &MotorBarrido::EntradaComprobada,
-                     [&anfitrion](const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-                         anfitrion.EntradaComprobada(nombre, antes, ahora);
-                     });
     QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
                      [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
     ventana->show();
@@ -474,6 +464,37 @@ void PruebaBarrido::erroresDeFichero() {
     QCOMPARE(e_->mensajes.mensajes.size(), informes);
 }
 
+// Two errors of one end (the work file that cannot be deleted, then the save) are two reports, in
+// that order, owned by the main window, each up while the sweep is still ending.
+void PruebaBarrido::dosErroresEnSuOrden() {
+    AnfitrionConAvisos a;
+    a.lista.InsertarEntrada("a", "10.0.0.1", "T1");
+    e_->resolvedor->Contestar("a", "10.0.0.11");
+    e_->resolvedor->alPreguntar = [](const QByteArray&) {
+        QFile::remove(NombreFicheroTemp);
+        QDir().mkdir(NombreFicheroTemp);
+        EscribirBytes(NombreFicheroTemp + QStringLiteral("/dentro"), "x");
+    };
+    a.fallarGuardado = 2;
+    QPointer<TfrmComprobarTodos> v;
+    std::vector<Dialogos::Mensaje> informes;
+    std::vector<MotorBarrido::Estado> alInformar;
+    const Dialogos::ObservadorTemporal observador([&](const Dialogos::Mensaje& m) {
+        informes.push_back(m);
+        alInformar.push_back(v ? v->Motor().EstadoActual() : MotorBarrido::Estado::SinEmpezar);
+    });
+    v = Empezar(a);
+    QVERIFY(Terminado(v));
+    QCOMPARE(informes.size(), size_t(2));
+    QCOMPARE(informes[0].texto, ConFichero(QStringLiteral("I/O error 39."), NombreFicheroTemp));
+    QCOMPARE(informes[1].texto, QStringLiteral("Disk full."));
+    for (const Dialogos::Mensaje& m : informes)
+        QCOMPARE(m.dueno, dueno_.get());
+    QCOMPARE(alInformar, (std::vector<MotorBarrido::Estado>(2, MotorBarrido::Estado::Terminando)));
+    QFile::remove(NombreFicheroTemp + QStringLiteral("/dentro"));
+    QDir().rmdir(NombreFicheroTemp);
+}
+
 void PruebaBarrido::resolvedorDelSistema() {
     const TNMEcho::ResolvedorTemporal delSistema(nullptr);
     AnfitrionConAvisos a;
@@ -586,12 +607,14 @@ void PruebaBarrido::desdeLaVentanaPrincipal() {
     QTRY_COMPARE(f.frameGeometry(), QRect(100, 50, 437, 379)); // the platform's frame adds 2 pixels a side
     // Saving, re-checking, removing, re-sorting and checking all again.
     const auto comandos = [&f] {
-        return std::vector<bool>{f.btnAnadir->isEnabled(), f.Eliminar->isEnabled(), f.ComprobarEste->isEnabled(),
-                                 f.ComprobarTodos->isEnabled(), f.ListView->horizontalHeader()->sectionsClickable()};
+        return std::vector<bool>{
+            Hijo<QPushButton>(f, "btnAnadir")->isEnabled(), Hijo<QAction>(f, "Eliminar")->isEnabled(),
+            Hijo<QAction>(f, "ComprobarEste")->isEnabled(), Hijo<QAction>(f, "ComprobarTodos")->isEnabled(),
+            Hijo<VistaLista>(f, "ListView")->horizontalHeader()->sectionsClickable()};
     };
     QCOMPARE(comandos(), std::vector<bool>(5, true));
 
-    f.ComprobarTodos->trigger();
+    Hijo<QAction>(f, "ComprobarTodos")->trigger();
     QPointer<TfrmComprobarTodos> v = qobject_cast<TfrmComprobarTodos*>(f.frmComprobarTodos());
     QVERIFY(v);
     QVERIFY(v->EnCurso());
@@ -604,20 +627,20 @@ void PruebaBarrido::desdeLaVentanaPrincipal() {
     QTRY_COMPARE(f.Lista().Cuenta(), 1);
     QVERIFY(v->EnCurso());
     // A press in the list sets the menu by the selection, but leaves these two off.
-    const QPoint fila = f.ListView->visualRect(f.Lista().index(0, 1)).center();
-    QTest::mouseClick(f.ListView->viewport(), Qt::LeftButton, {}, fila);
+    const QPoint fila = Hijo<VistaLista>(f, "ListView")->visualRect(f.Lista().index(0, 1)).center();
+    QTest::mouseClick(Hijo<VistaLista>(f, "ListView")->viewport(), Qt::LeftButton, {}, fila);
     QCOMPARE(f.EntradaSeleccionada(), 0);
-    QVERIFY(f.Explorar->isEnabled());
+    QVERIFY(Hijo<QAction>(f, "Explorar")->isEnabled());
     QCOMPARE(comandos(), std::vector<bool>(5, false));
     // The header does not re-sort.
-    QHeaderView* cabecera = f.ListView->horizontalHeader();
+    QHeaderView* cabecera = Hijo<VistaLista>(f, "ListView")->horizontalHeader();
     QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, QPoint(cabecera->sectionViewportPosition(1) + 10, 5));
     QCOMPARE(f.Lista().ModoOrden(), Orden::PorNombre);
     // Copying and searching work on what the list holds so far.
-    f.CopiarNombre->trigger();
+    Hijo<QAction>(f, "CopiarNombre")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("alfa"));
-    f.EditBuscar->setText(QStringLiteral("alfa"));
-    f.btnBuscar->click();
+    Hijo<QLineEdit>(f, "EditBuscar")->setText(QStringLiteral("alfa"));
+    Hijo<QPushButton>(f, "btnBuscar")->click();
     QCOMPARE(f.EntradaSeleccionada(), 0);
     QVERIFY(v_->mensajes.mensajes.empty());
     // A second sweep does not start, whichever way it is asked for.
@@ -638,7 +661,7 @@ void PruebaBarrido::desdeLaVentanaPrincipal() {
 void PruebaBarrido::cierreDuranteElBarrido() {
     {
         TForm1& f = Principal();
-        f.ComprobarTodos->trigger();
+        Hijo<QAction>(f, "ComprobarTodos")->trigger();
         QTRY_COMPARE(f.Lista().Cuenta(), 1);
         QVERIFY(f.close());
         QVERIFY(!f.BarridoEnCurso());
@@ -654,7 +677,7 @@ void PruebaBarrido::cierreDuranteElBarrido() {
 
     v_->Abrir(false); // over the same directory, not shown
     TForm1& f = *v_->f;
-    f.ComprobarTodos->trigger();
+    Hijo<QAction>(f, "ComprobarTodos")->trigger();
     QTRY_VERIFY(!f.frmComprobarTodos());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosComprobados);
 }
@@ -668,7 +691,7 @@ void PruebaBarrido::cierreDuranteUnaConsultaLenta() {
         if (nombre == "beta")
             QTimer::singleShot(0, &f, [&] { cerrada = f.close(); });
     };
-    f.ComprobarTodos->trigger();
+    Hijo<QAction>(f, "ComprobarTodos")->trigger();
     QTRY_VERIFY(!f.isVisible());
     QVERIFY(!cerrada); // put off until the lookup had ended
     QVERIFY(!f.frmComprobarTodos() || !f.BarridoEnCurso());
@@ -684,12 +707,12 @@ void PruebaBarrido::anadirRechazadoDuranteElBarrido() {
     TForm1& f = Principal();
     e_->resolvedor->Contestar("nuevo", "10.2.0.1");
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    f.ComprobarTodos->trigger();
+    Hijo<QAction>(f, "ComprobarTodos")->trigger();
     QTRY_COMPARE(f.Lista().Cuenta(), 1);
-    f.editNombreServidor->setFocus();
-    f.editNombreServidor->setText(QStringLiteral("nuevo"));
-    QTest::keyClick(f.editNombreServidor, Qt::Key_Return);
-    f.btnAnadir->click();
+    Hijo<QLineEdit>(f, "editNombreServidor")->setFocus();
+    Hijo<QLineEdit>(f, "editNombreServidor")->setText(QStringLiteral("nuevo"));
+    QTest::keyClick(Hijo<QLineEdit>(f, "editNombreServidor"), Qt::Key_Return);
+    Hijo<QPushButton>(f, "btnAnadir")->click();
     QVERIFY(std::find(e_->resolvedor->pedidos.begin(), e_->resolvedor->pedidos.end(), "nuevo") ==
             e_->resolvedor->pedidos.end());
     QCOMPARE(LeerBytes(NombreFicheroDatos), DatosIniciales);
@@ -703,12 +726,12 @@ void PruebaBarrido::noEmpiezaMientrasEsperaLaVentana() {
     bool intentado = false;
     QWidget* ventana = nullptr;
     QTimer::singleShot(50, &f, [&] {
-        f.ComprobarTodos->trigger();
+        Hijo<QAction>(f, "ComprobarTodos")->trigger();
         ventana = f.frmComprobarTodos();
         intentado = true;
     });
-    f.Echo->Host = "lento.invalid";
-    QVERIFY_THROWS_EXCEPTION(ESockError, f.Echo->ResolveRemoteHost());
+    Hijo<TNMEcho>(f, "Echo")->Host = "lento.invalid";
+    QVERIFY_THROWS_EXCEPTION(ESockError, Hijo<TNMEcho>(f, "Echo")->ResolveRemoteHost());
     QVERIFY(intentado);
     QVERIFY(!ventana);
     QCOMPARE(f.Lista().Cuenta(), 3);
@@ -726,7 +749,7 @@ void PruebaBarrido::cambioDuranteUnBarrido() {
         entradas.push_back(numerica(i, "<Host not found>"));
     TForm1& f = Principal(Fichero(entradas));
     QVERIFY(v_->activa);
-    f.ComprobarTodos->trigger();
+    Hijo<QAction>(f, "ComprobarTodos")->trigger();
     QVERIFY(f.BarridoEnCurso());
     std::vector<Entrada> deFuera(entradas.begin(), entradas.end() - 1); // 10.0.0.20 removed
     deFuera[2].tipo = "Router";
@@ -762,7 +785,7 @@ void PruebaBarrido::barridoParadoConCambioDeFuera() {
         entradas.push_back({"10.0.0." + QByteArray::number(i), "<Host not found>", "Web"});
     TForm1& f = Principal(Fichero(entradas));
     QVERIFY(v_->activa);
-    f.ComprobarTodos->trigger();
+    Hijo<QAction>(f, "ComprobarTodos")->trigger();
     QVERIFY(f.BarridoEnCurso());
     std::vector<Entrada> deFuera = entradas;
     deFuera[19].ip = "9.9.9.9";

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/SelectorBusqueda.h"
 #include "app/TForm1.h"
+#include "app/VistaLista.h"
 #include "hostlist/Ansi.h"
 #include "hostlist/ListaEntradas.h"
 #include "support/ApoyoPruebas.h"
+#include "support/Hijo.h"
 #include "support/VentanaDePrueba.h"
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -67,6 +70,12 @@ private:
 
     std::unique_ptr<VentanaDePrueba> v_;
     TForm1* w_ = nullptr;
+    // The search strip and the list, found by name as the window opens.
+    QComboBox* buscarEn_ = nullptr;
+    QLineEdit* texto_ = nullptr;
+    QPushButton* buscar_ = nullptr;
+    QPushButton* siguiente_ = nullptr;
+    VistaLista* lista_ = nullptr;
 };
 
 void PruebaBuscarVentana::cleanup() {
@@ -81,22 +90,27 @@ void PruebaBuscarVentana::Abrir(bool conServidores) {
             entradas.push_back({s.nombre, s.ip, s.tipo});
     v_ = std::make_unique<VentanaDePrueba>(entradas); // loads the data file as it is created
     w_ = v_->f.get();
+    buscarEn_ = Hijo<QComboBox>(w_, "ComboBoxBuscar");
+    texto_ = Hijo<QLineEdit>(w_, "EditBuscar");
+    buscar_ = Hijo<QPushButton>(w_, "btnBuscar");
+    siguiente_ = Hijo<QPushButton>(w_, "btnSiguiente");
+    lista_ = Hijo<VistaLista>(w_, "ListView");
     QVERIFY(v_->activa);
     QCOMPARE(w_->Lista().Cuenta(), conServidores ? 5 : 0);
 }
 
 // A first search as the user makes it: the selector set, the text typed, the button clicked.
 void PruebaBuscarVentana::Buscar(const QString& texto, const QString& campo) {
-    w_->ComboBoxBuscar->setCurrentText(campo);
-    w_->EditBuscar->setFocus();
-    w_->EditBuscar->selectAll();
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Delete);
-    QTest::keyClicks(w_->EditBuscar, texto);
-    QTest::mouseClick(w_->btnBuscar, Qt::LeftButton);
+    buscarEn_->setCurrentText(campo);
+    texto_->setFocus();
+    texto_->selectAll();
+    QTest::keyClick(texto_, Qt::Key_Delete);
+    QTest::keyClicks(texto_, texto);
+    QTest::mouseClick(buscar_, Qt::LeftButton);
 }
 
 void PruebaBuscarVentana::Siguiente() {
-    QTest::mouseClick(w_->btnSiguiente, Qt::LeftButton);
+    QTest::mouseClick(siguiente_, Qt::LeftButton);
 }
 
 QString PruebaBuscarVentana::Seleccionado() const {
@@ -150,24 +164,23 @@ void PruebaBuscarVentana::textoVacio() {
     QFETCH(bool, sigueLaCoincidencia);
     Abrir();
     Buscar(QStringLiteral("sol"));
-    QVERIFY(w_->HayCoincidencia());
-    const int pos = w_->PosBusqueda();
+    const std::optional<int> pos = w_->Coincidencia();
+    QVERIFY(pos);
 
     // Emptied without a key press (Delete or cut through the field's own menu, say).
-    w_->EditBuscar->setText(QString());
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    texto_->setText(QString());
+    QVERIFY(siguiente_->isEnabled());
     if (via == 1) {
-        w_->EditBuscar->setFocus();
-        QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
+        texto_->setFocus();
+        QTest::keyClick(texto_, Qt::Key_Return);
     } else {
-        w_->ListView->setFocus();
-        QTest::mouseClick(via == 0 ? w_->btnBuscar : w_->btnSiguiente, Qt::LeftButton);
+        lista_->setFocus();
+        QTest::mouseClick(via == 0 ? buscar_ : siguiente_, Qt::LeftButton);
     }
     EsperarMensaje(NoValida, TituloError, Dialogos::Icono::Advertencia);
-    QVERIFY(w_->EditBuscar->hasFocus());
-    QCOMPARE(w_->HayCoincidencia(), sigueLaCoincidencia);
-    QCOMPARE(w_->btnSiguiente->isEnabled(), sigueLaCoincidencia);
-    QCOMPARE(w_->PosBusqueda(), pos);
+    QVERIFY(texto_->hasFocus());
+    QCOMPARE(w_->Coincidencia(), sigueLaCoincidencia ? pos : std::nullopt);
+    QCOMPARE(siguiente_->isEnabled(), sigueLaCoincidencia);
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 }
 
@@ -184,16 +197,15 @@ void PruebaBuscarVentana::teclaTerminaCoincidencia() {
     QFETCH(QString, texto);
     Abrir();
     Buscar(QStringLiteral("sol"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
-    const int pos = w_->PosBusqueda();
+    QVERIFY(siguiente_->isEnabled());
+    QVERIFY(w_->Coincidencia());
 
-    w_->EditBuscar->setFocus();
-    w_->EditBuscar->end(false);
-    QTest::keyClick(w_->EditBuscar, static_cast<Qt::Key>(tecla));
-    QCOMPARE(w_->EditBuscar->text(), texto); // the field still gets the character
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QVERIFY(!w_->HayCoincidencia());
-    QCOMPARE(w_->PosBusqueda(), pos);
+    texto_->setFocus();
+    texto_->end(false);
+    QTest::keyClick(texto_, static_cast<Qt::Key>(tecla));
+    QCOMPARE(texto_->text(), texto); // the field still gets the character
+    QVERIFY(!siguiente_->isEnabled());
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
     QVERIFY(v_->mensajes.mensajes.empty());
 }
 
@@ -201,64 +213,62 @@ void PruebaBuscarVentana::teclaTerminaCoincidencia() {
 void PruebaBuscarVentana::ctrlEnterNoBusca() {
     Abrir();
     Buscar(QStringLiteral("sol"));
-    QVERIFY(w_->HayCoincidencia());
-    w_->EditBuscar->setFocus();
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Return, Qt::ControlModifier);
-    QVERIFY(!w_->HayCoincidencia());
-    QVERIFY(!w_->btnSiguiente->isEnabled());
+    QVERIFY(w_->Coincidencia());
+    texto_->setFocus();
+    QTest::keyClick(texto_, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
+    QVERIFY(!siguiente_->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 }
 
 void PruebaBuscarVentana::enterBuscaUnaVez() {
     Abrir();
-    w_->EditBuscar->setFocus();
-    QTest::keyClicks(w_->EditBuscar, QStringLiteral("SOL"));
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Return);
+    texto_->setFocus();
+    QTest::keyClicks(texto_, QStringLiteral("SOL"));
+    QTest::keyClick(texto_, Qt::Key_Return);
     QVERIFY(v_->mensajes.mensajes.empty());
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
-    QVERIFY(w_->ListView->hasFocus());
-    QVERIFY(w_->HayCoincidencia());
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(lista_->hasFocus());
+    QCOMPARE(w_->Coincidencia(), 1);
+    QVERIFY(siguiente_->isEnabled());
 
     // Exactly one search per Enter: one report when nothing matches.
-    w_->EditBuscar->setFocus();
-    QTest::keyClicks(w_->EditBuscar, QStringLiteral("zz"));
-    QTest::keyClick(w_->EditBuscar, Qt::Key_Enter);
+    texto_->setFocus();
+    QTest::keyClicks(texto_, QStringLiteral("zz"));
+    QTest::keyClick(texto_, Qt::Key_Enter);
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
 }
 
 void PruebaBuscarVentana::primeraYSiguientesHastaElFinal() {
     Abrir();
     Buscar(QStringLiteral("Sol"));
-    QCOMPARE(w_->PosBusqueda(), 1);
+    QCOMPARE(w_->Coincidencia(), 1);
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
-    QVERIFY(w_->ListView->hasFocus());
+    QVERIFY(lista_->hasFocus());
     Siguiente();
-    QCOMPARE(w_->PosBusqueda(), 2);
+    QCOMPARE(w_->Coincidencia(), 2);
     QCOMPARE(Seleccionado(), QStringLiteral("delta-sol"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
     Siguiente();
-    QCOMPARE(w_->PosBusqueda(), 4);
+    QCOMPARE(w_->Coincidencia(), 4);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
-    QVERIFY(w_->HayCoincidencia());
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 
     // Past the last match: reported, no wrap-around, the highlight stays. The disabled button's focus
     // goes to the search text, not on to the name field, whose text a key would then replace.
-    w_->btnSiguiente->setFocus();
+    siguiente_->setFocus();
     Siguiente();
     EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QVERIFY(w_->EditBuscar->hasFocus());
-    QVERIFY(!w_->HayCoincidencia());
-    QCOMPARE(w_->PosBusqueda(), 5);
+    QVERIFY(!siguiente_->isEnabled());
+    QVERIFY(texto_->hasFocus());
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
     QCOMPARE(Seleccionado(), QStringLiteral("omega-sol"));
 
     // Only a new first search starts from the top again.
-    QTest::mouseClick(w_->btnBuscar, Qt::LeftButton);
-    QCOMPARE(w_->PosBusqueda(), 1);
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QTest::mouseClick(buscar_, Qt::LeftButton);
+    QCOMPARE(w_->Coincidencia(), 1);
+    QVERIFY(siguiente_->isEnabled());
 }
 
 void PruebaBuscarVentana::sinCoincidencias_data() {
@@ -279,39 +289,38 @@ void PruebaBuscarVentana::sinCoincidencias() {
     Abrir();
     // From a current match, so the failed search has something to end.
     Buscar(QStringLiteral("web"), QStringLiteral("Tipo"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    QVERIFY(siguiente_->isEnabled());
     QVERIFY(v_->mensajes.mensajes.empty());
 
     Buscar(texto, campo);
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
-    QVERIFY(!w_->HayCoincidencia());
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QCOMPARE(w_->PosBusqueda(), 5);
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
+    QVERIFY(!siguiente_->isEnabled());
 }
 
 void PruebaBuscarVentana::listaVacia() {
     Abrir(false);
     Buscar(QStringLiteral("a"));
     EsperarMensaje(NoHay, TituloFin, Dialogos::Icono::Informacion);
-    QVERIFY(!w_->btnSiguiente->isEnabled());
-    QCOMPARE(w_->PosBusqueda(), 0);
+    QVERIFY(!siguiente_->isEnabled());
+    QCOMPARE(w_->Coincidencia(), std::nullopt);
 }
 
 void PruebaBuscarVentana::siguienteTrasReordenar() {
     Abrir();
     Buscar(QStringLiteral("web"), QStringLiteral("Tipo"));
     QCOMPARE(Seleccionado(), QStringLiteral("alfa-web"));
-    QCOMPARE(w_->PosBusqueda(), 0);
+    QCOMPARE(w_->Coincidencia(), 0);
 
     // Re-sorted by address: omega-sol, gamma-web, beta-sol, delta-sol, alfa-web.
     w_->Lista().SetModoOrden(Orden::PorIP);
-    w_->VaciarLista();
+    w_->Lista().Vaciar();
     w_->Doc().CargarDatos();
     QCOMPARE(AnsiAUnicode(w_->Lista().EntradaEn(0).nombre), QStringLiteral("omega-sol"));
 
     // Goes on after position 0 of the new order, passing over the earlier match's new place.
     Siguiente();
-    QCOMPARE(w_->PosBusqueda(), 1);
+    QCOMPARE(w_->Coincidencia(), 1);
     QCOMPARE(Seleccionado(), QStringLiteral("gamma-web"));
     Siguiente();
     QCOMPARE(Seleccionado(), QStringLiteral("delta-sol"));
@@ -326,11 +335,11 @@ void PruebaBuscarVentana::siguienteTrasCambiarTextoSinTecla() {
     QCOMPARE(Seleccionado(), QStringLiteral("beta-sol"));
 
     // As a paste through the field's own menu: no key press, so the match stays current.
-    w_->EditBuscar->setText(QStringLiteral("WEB"));
-    QVERIFY(w_->btnSiguiente->isEnabled());
+    texto_->setText(QStringLiteral("WEB"));
+    QVERIFY(siguiente_->isEnabled());
     Siguiente();
     QCOMPARE(Seleccionado(), QStringLiteral("gamma-web")); // not alfa-web, above the old match
-    QCOMPARE(w_->PosBusqueda(), 3);
+    QCOMPARE(w_->Coincidencia(), 3);
     Siguiente();
     EsperarMensaje(NoHayMas, TituloFin, Dialogos::Icono::Informacion);
 }

@@ -153,7 +153,7 @@ void PruebaComandosLista::encabezadoSinCambio() {
     QTest::qWait(3 * VigilanciaDatos::IntervaloMs);
     QSignalSpy recargas(&a->Lista(), &QAbstractItemModel::modelReset);
     // The key column is zero wide, so no mouse can hit it; its header signal is what a click sends.
-    emit a->ListView->horizontalHeader()->sectionClicked(columna);
+    emit Hijo<VistaLista>(a, "ListView")->horizontalHeader()->sectionClicked(columna);
     QCOMPARE(LeerBytes(NombreFicheroDatos), ajeno);
     QCOMPARE(recargas.count(), 0);
     QCOMPARE(a.NombresDeLaLista(), PorNombre);
@@ -206,7 +206,7 @@ void PruebaComandosLista::explorar() {
     QVERIFY(a.activa);
     Navegador navegador(a.f.get());
     a.PulsarFila(0);
-    a->Explorar->trigger();
+    Hijo<QAction>(a, "Explorar")->trigger();
     QCOMPARE(navegador.urls.size(), 1);
     const QUrl abierta = navegador.urls[0];
     QVERIFY(abierta.isValid());
@@ -222,7 +222,7 @@ void PruebaComandosLista::explorarPorDobleClic() {
     QVERIFY(a.activa);
     Navegador navegador(a.f.get());
     a.PulsarFila(0);
-    QTest::mouseDClick(a->ListView->viewport(), Qt::LeftButton, {}, a.CentroDeFila(1));
+    QTest::mouseDClick(Hijo<VistaLista>(a, "ListView")->viewport(), Qt::LeftButton, {}, a.CentroDeFila(1));
     QCOMPARE(navegador.urls, QList<QUrl>{QUrl(QStringLiteral("http://10.0.0.4"))});
     QCOMPARE(navegador.titulos[0], QStringLiteral("Tolvena v1.1  (Explorando \"http://10.0.0.4\")"));
     QCOMPARE(a->windowTitle(), QStringLiteral("Tolvena v1.1"));
@@ -233,7 +233,7 @@ void PruebaComandosLista::dobleClicEnVacio() {
     VentanaDePrueba a(Cuatro);
     QVERIFY(a.activa);
     Navegador navegador(a.f.get());
-    QTest::mouseDClick(a->ListView->viewport(), Qt::LeftButton, {}, a.Vacio());
+    QTest::mouseDClick(Hijo<VistaLista>(a, "ListView")->viewport(), Qt::LeftButton, {}, a.Vacio());
     QCOMPARE(a->EntradaSeleccionada(), -1);
     QVERIFY(navegador.urls.isEmpty());
     QCOMPARE(a->windowTitle(), QStringLiteral("Tolvena v1.2"));
@@ -248,23 +248,23 @@ void PruebaComandosLista::eliminarDelMedio() {
                             "10.0.1." + QByteArray::number(i), i == 20 ? "Impresora" : "Web"});
     VentanaDePrueba a(entradas);
     QVERIFY(a.activa);
-    QTableView* lista = a->ListView;
+    QTableView* lista = Hijo<VistaLista>(a, "ListView");
     QList<int> anchos;
     for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
         anchos << lista->columnWidth(c);
-    QVERIFY(a->ComboBoxTipo->findText(QStringLiteral("Impresora")) >= 0);
+    QVERIFY(Hijo<QComboBox>(a, "ComboBoxTipo")->findText(QStringLiteral("Impresora")) >= 0);
 
     lista->scrollTo(lista->model()->index(20, ListaEntradas::ColServidor));
     a.PulsarFila(20);
     QCOMPARE(a->EntradaSeleccionada(), 20);
     QVERIFY(!lista->viewport()->rect().intersects(lista->visualRect(lista->model()->index(0, 1))));
-    a->Eliminar->trigger();
+    Hijo<QAction>(a, "Eliminar")->trigger();
 
     QCOMPARE(a->Lista().Cuenta(), 29);
     QCOMPARE(a->Lista().PosicionDe("srv20"), -1);
     QVERIFY(!NombresDelFichero().contains("srv20"));
     QCOMPARE(NombresDelFichero().size(), 29);
-    QCOMPARE(a->ComboBoxTipo->findText(QStringLiteral("Impresora")), -1);
+    QCOMPARE(Hijo<QComboBox>(a, "ComboBoxTipo")->findText(QStringLiteral("Impresora")), -1);
     // The top of the list is highlighted, not the neighbour, and shown.
     QCOMPARE(a->EntradaSeleccionada(), 0);
     QCOMPARE(lista->currentIndex().row(), 0);
@@ -278,11 +278,11 @@ void PruebaComandosLista::eliminarLaUnica() {
     VentanaDePrueba a({{"solo", "10.0.0.1", "Web"}});
     QVERIFY(a.activa);
     a.PulsarFila(0);
-    a->Eliminar->trigger();
+    Hijo<QAction>(a, "Eliminar")->trigger();
     QCOMPARE(a->Lista().Cuenta(), 0);
     QCOMPARE(LeerBytes(NombreFicheroDatos), QByteArray());
     QCOMPARE(a->EntradaSeleccionada(), -1);
-    QCOMPARE(a->ComboBoxTipo->count(), 0);
+    QCOMPARE(Hijo<QComboBox>(a, "ComboBoxTipo")->count(), 0);
 }
 
 // The entry is gone when the save fails: reported once, and no neighbour selected in its place, so a
@@ -294,7 +294,7 @@ void PruebaComandosLista::eliminarConEscrituraFallida() {
     const QByteArray quitada = a->Lista().EntradaEn(1).nombre;
     QVERIFY(QFile::remove(NombreFicheroDatos));
     QVERIFY(QDir().mkdir(NombreFicheroDatos));
-    a->Eliminar->trigger();
+    Hijo<QAction>(a, "Eliminar")->trigger();
     QCOMPARE(a.mensajes.mensajes.size(), size_t(1));
     QCOMPARE(a.mensajes.mensajes[0].texto, ConFichero(QStringLiteral("File access denied."), NombreFicheroDatos));
     QCOMPARE(a->Lista().Cuenta(), 3);
@@ -302,7 +302,7 @@ void PruebaComandosLista::eliminarConEscrituraFallida() {
     QCOMPARE(a->EntradaSeleccionada(), -1);
 
     a.PulsarFila(0);
-    a->InsertarEntrada(a->Lista().EntradaEn(0).nombre, "10.9.9.9", "Otro");
+    a->Lista().InsertarEntrada(a->Lista().EntradaEn(0).nombre, "10.9.9.9", "Otro");
     QCOMPARE(a->EntradaSeleccionada(), -1);
 }
 
@@ -311,9 +311,9 @@ void PruebaComandosLista::copiar() {
     QVERIFY(a.activa);
     QClipboard* portapapeles = QGuiApplication::clipboard();
     a.PulsarFila(0);
-    a->CopiarIP->trigger();
+    Hijo<QAction>(a, "CopiarIP")->trigger();
     QCOMPARE(portapapeles->text(), QStringLiteral("10.0.0.7"));
-    a->CopiarNombre->trigger();
+    Hijo<QAction>(a, "CopiarNombre")->trigger();
     QCOMPARE(portapapeles->text(), QString::fromUtf8("ñandú"));
     QVERIFY(!portapapeles->mimeData()->hasHtml());
     QCOMPARE(a->EntradaSeleccionada(), 0);
@@ -332,10 +332,10 @@ void PruebaComandosLista::copiarSinSeleccion() {
     portapapeles->setText(QStringLiteral("de antes"));
     const QByteArray datos = LeerBytes(NombreFicheroDatos);
 
-    a->CopiarIP->trigger();
-    a->CopiarNombre->trigger();
-    a->Explorar->trigger();
-    a->Eliminar->trigger();
+    Hijo<QAction>(a, "CopiarIP")->trigger();
+    Hijo<QAction>(a, "CopiarNombre")->trigger();
+    Hijo<QAction>(a, "Explorar")->trigger();
+    Hijo<QAction>(a, "Eliminar")->trigger();
 
     QCOMPARE(portapapeles->text(), QStringLiteral("de antes"));
     QVERIFY(navegador.urls.isEmpty());
@@ -358,12 +358,12 @@ void PruebaComandosLista::estadosDelMenu() {
     QFETCH(bool, enEntrada);
     VentanaDePrueba a(Cuatro);
     QVERIFY(a.activa);
-    QMenu* menu = a->PopupMenuListView;
+    QMenu* menu = Hijo<QMenu>(a, "PopupMenuListView");
     QList<bool> alAbrir;
     bool todosAlAbrir = false;
     QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
         alAbrir = a.EstadosDeSeleccion();
-        todosAlAbrir = a->ComprobarTodos->isEnabled();
+        todosAlAbrir = Hijo<QAction>(a, "ComprobarTodos")->isEnabled();
         QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
     });
     // The states start the other way round, so the press under test has to change them: all
@@ -377,7 +377,7 @@ void PruebaComandosLista::estadosDelMenu() {
     const QList<bool> esperados = enEntrada ? Activos : Inactivos;
     QCOMPARE(a->EntradaSeleccionada(), enEntrada ? 1 : -1);
     QCOMPARE(a.EstadosDeSeleccion(), esperados);
-    QVERIFY(a->ComprobarTodos->isEnabled());
+    QVERIFY(Hijo<QAction>(a, "ComprobarTodos")->isEnabled());
     if (b == Qt::RightButton) {
         QCOMPARE(alAbrir, esperados);
         QVERIFY(todosAlAbrir);
@@ -390,10 +390,10 @@ void PruebaComandosLista::estadosDelMenu() {
 void PruebaComandosLista::menuConListaVacia() {
     VentanaDePrueba a;
     QVERIFY(a.activa);
-    QMenu* menu = a->PopupMenuListView;
+    QMenu* menu = Hijo<QMenu>(a, "PopupMenuListView");
     bool todosAlAbrir = false;
     QObject::connect(menu, &QMenu::aboutToShow, menu, [&] {
-        todosAlAbrir = a->ComprobarTodos->isEnabled();
+        todosAlAbrir = Hijo<QAction>(a, "ComprobarTodos")->isEnabled();
         QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
     });
     a.Pulsar(Qt::RightButton, a.Vacio());
@@ -407,9 +407,9 @@ void PruebaComandosLista::menuConListaVacia() {
 void PruebaComandosLista::menuAlSoltarElBotonDerecho() {
     VentanaDePrueba a(Cuatro);
     QVERIFY(a.activa);
-    QMenu* menu = a->PopupMenuListView;
+    QMenu* menu = Hijo<QMenu>(a, "PopupMenuListView");
     QSignalSpy elegidos(menu, &QMenu::triggered);
-    QWidget* vista = a->ListView->viewport();
+    QWidget* vista = Hijo<VistaLista>(a, "ListView")->viewport();
     const QPoint pulsado = a.CentroDeFila(1);
     const QPoint soltado = pulsado + QPoint(20, 32);
     const QByteArray datos = LeerBytes(NombreFicheroDatos);
@@ -432,7 +432,7 @@ void PruebaComandosLista::menuAlSoltarElBotonDerecho() {
     QCOMPARE(a->EntradaSeleccionada(), 1);
 
     // On the header too, and not on the press that some platforms announce as a menu request.
-    QWidget* cabecera = a->ListView->horizontalHeader()->viewport();
+    QWidget* cabecera = Hijo<VistaLista>(a, "ListView")->horizontalHeader()->viewport();
     const QPoint enCabecera(150, cabecera->height() / 2);
     QContextMenuEvent anuncio(QContextMenuEvent::Mouse, enCabecera, cabecera->mapToGlobal(enCabecera));
     QTest::mousePress(cabecera, Qt::RightButton, {}, enCabecera);
@@ -451,8 +451,8 @@ void PruebaComandosLista::botonCentralNoSelecciona() {
     QVERIFY(a.activa);
     a.Pulsar(Qt::LeftButton, a.Vacio());
     QCOMPARE(a.EstadosDeSeleccion(), Inactivos);
-    a->ListView->setFocus();
-    QTest::keyClick(a->ListView, Qt::Key_Down); // selects without a press
+    Hijo<VistaLista>(a, "ListView")->setFocus();
+    QTest::keyClick(Hijo<VistaLista>(a, "ListView"), Qt::Key_Down); // selects without a press
     const int seleccionada = a->EntradaSeleccionada();
     QVERIFY(seleccionada >= 0);
     QCOMPARE(a.EstadosDeSeleccion(), Inactivos);
@@ -460,11 +460,11 @@ void PruebaComandosLista::botonCentralNoSelecciona() {
     const int otra = seleccionada == 2 ? 3 : 2;
     a.Pulsar(Qt::MiddleButton, a.CentroDeFila(otra));
     QCOMPARE(a->EntradaSeleccionada(), seleccionada);
-    QCOMPARE(a->ListView->currentIndex().row(), seleccionada);
+    QCOMPARE(Hijo<VistaLista>(a, "ListView")->currentIndex().row(), seleccionada);
     QCOMPARE(a.EstadosDeSeleccion(), Activos);
-    QTest::mouseDClick(a->ListView->viewport(), Qt::MiddleButton, {}, a.CentroDeFila(otra));
+    QTest::mouseDClick(Hijo<VistaLista>(a, "ListView")->viewport(), Qt::MiddleButton, {}, a.CentroDeFila(otra));
     QCOMPARE(a->EntradaSeleccionada(), seleccionada);
-    QVERIFY(!a->PopupMenuListView->isVisible());
+    QVERIFY(!Hijo<QMenu>(a, "PopupMenuListView")->isVisible());
 }
 
 // The press chooses the entry; moving with the button held and releasing on another row does not
@@ -472,7 +472,7 @@ void PruebaComandosLista::botonCentralNoSelecciona() {
 void PruebaComandosLista::arrastrarNoMueveLaSeleccion() {
     VentanaDePrueba a(Cuatro);
     QVERIFY(a.activa);
-    QWidget* vista = a->ListView->viewport();
+    QWidget* vista = Hijo<VistaLista>(a, "ListView")->viewport();
     QTest::mousePress(vista, Qt::LeftButton, {}, a.CentroDeFila(0));
     for (const int fila : {1, 2, 3}) {
         const QPoint p = a.CentroDeFila(fila);
@@ -481,8 +481,8 @@ void PruebaComandosLista::arrastrarNoMueveLaSeleccion() {
     }
     QTest::mouseRelease(vista, Qt::LeftButton, {}, a.CentroDeFila(3));
     QCOMPARE(a->EntradaSeleccionada(), 0);
-    QCOMPARE(a->ListView->currentIndex().row(), 0);
-    a->Eliminar->trigger();
+    QCOMPARE(Hijo<VistaLista>(a, "ListView")->currentIndex().row(), 0);
+    Hijo<QAction>(a, "Eliminar")->trigger();
     QCOMPARE(a.NombresDeLaLista(), (QList<QByteArray>{"beta", "delta", "gamma"}));
 }
 
@@ -501,7 +501,7 @@ void PruebaComandosLista::copiarConTeclasNoEscribe() {
     VentanaDePrueba a(Cuatro);
     QVERIFY(a.activa);
     a.Pulsar(Qt::LeftButton, conSeleccion ? a.CentroDeFila(1) : a.Vacio());
-    QTableView* lista = a->ListView;
+    QTableView* lista = Hijo<VistaLista>(a, "ListView");
     lista->setFocus();
     lista->setCurrentIndex(lista->model()->index(1, ListaEntradas::ColServidor));
     if (!conSeleccion)
@@ -517,8 +517,8 @@ void PruebaComandosLista::copiarConTeclasNoEscribe() {
 void PruebaComandosLista::menuDesdeTeclado() {
     VentanaDePrueba a(Cuatro);
     QVERIFY(a.activa);
-    QTableView* lista = a->ListView;
-    QMenu* menu = a->PopupMenuListView;
+    QTableView* lista = Hijo<VistaLista>(a, "ListView");
+    QMenu* menu = Hijo<QMenu>(a, "PopupMenuListView");
     QList<bool> alAbrir;
     QPoint donde;
     QObject::connect(menu, &QMenu::aboutToShow, menu, [&] { alAbrir = a.EstadosDeSeleccion(); });
@@ -559,7 +559,7 @@ void PruebaComandosLista::duranteUnBarrido() {
         entradas.push_back({"10.0.0." + QByteArray::number(i), "10.0.0." + QByteArray::number(i), "Web"});
     VentanaDePrueba a(entradas);
     QVERIFY(a.activa);
-    a->ComprobarTodos->trigger();
+    Hijo<QAction>(a, "ComprobarTodos")->trigger();
     auto* barrido = qobject_cast<TfrmComprobarTodos*>(a->frmComprobarTodos());
     QVERIFY(barrido);
     QTRY_VERIFY(a->Lista().Cuenta() >= 2);

@@ -42,7 +42,7 @@ struct Ventana : VentanaDePrueba {
     void Seleccionar(const QByteArray& nombre) { PulsarFila(f->Lista().PosicionDe(nombre)); }
     // Starts a sweep and waits until its window is gone.
     bool Barrido() {
-        f->ComprobarTodos->trigger();
+        Hijo<QAction>(*f, "ComprobarTodos")->trigger();
         QPointer<QWidget> v = f->frmComprobarTodos();
         if (!v || !QTest::qWaitFor([&] { return v.isNull(); }, 20000))
             return false;
@@ -50,9 +50,13 @@ struct Ventana : VentanaDePrueba {
         f->activateWindow();
         return QTest::qWaitForWindowActive(f.get());
     }
-    void Deshacer() { QTest::keyClick(f->ListView, Qt::Key_Z, Qt::ControlModifier); }
-    void Rehacer() { QTest::keyClick(f->ListView, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
-    QList<bool> Estados() const { return {f->Deshacer->isEnabled(), f->Rehacer->isEnabled()}; }
+    void Deshacer() { QTest::keyClick(Hijo<VistaLista>(*f, "ListView"), Qt::Key_Z, Qt::ControlModifier); }
+    void Rehacer() {
+        QTest::keyClick(Hijo<VistaLista>(*f, "ListView"), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    QList<bool> Estados() const {
+        return {Hijo<QAction>(*f, "Deshacer")->isEnabled(), Hijo<QAction>(*f, "Rehacer")->isEnabled()};
+    }
 };
 
 // A new file renamed over the list, as another program saves; its times set back, so it is taken
@@ -91,11 +95,11 @@ void PruebaDeshacer::cadaPaso_data() {
     QTest::addColumn<QList<QByteArray>>("destacadas"); // in bold after the step
     QTest::newRow("quitar") << Paso([](Ventana& v) {
         v.Seleccionar("beta");
-        v->Eliminar->trigger();
+        Hijo<QAction>(v, "Eliminar")->trigger();
     }) << QList<QByteArray>{};
     QTest::newRow("añadir sustituyendo") << Paso([](Ventana& v) {
         v.resolvedor->Contestar("beta", "10.0.0.9");
-        v->ComboBoxTipo->setEditText(QStringLiteral("Nuevo"));
+        Hijo<QComboBox>(v, "ComboBoxTipo")->setEditText(QStringLiteral("Nuevo"));
         v.Anadir(QStringLiteral("beta"));
     }) << QList<QByteArray>{};
     QTest::newRow("añadir nueva") << Paso([](Ventana& v) {
@@ -105,13 +109,13 @@ void PruebaDeshacer::cadaPaso_data() {
     QTest::newRow("comprobar este") << Paso([](Ventana& v) {
         v.resolvedor->Contestar("alfa", "10.0.0.7");
         v.Seleccionar("alfa");
-        v->ComprobarEste->trigger();
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
     }) << QList<QByteArray>{"alfa"};
     QTest::newRow("reordenar") << Paso([](Ventana& v) { v.PulsarEncabezado(QStringLiteral("Dirección IP")); })
                                << QList<QByteArray>{};
     QTest::newRow("importar") << Paso([](Ventana& v) {
         EscribirBytes(QStringLiteral("hosts"), "10.0.1.1 zeta # Web\n10.0.1.2 alfa # Web\n");
-        v->Importacion->ImportarFichero(QStringLiteral("hosts"));
+        Hijo<ImportarLista>(v)->ImportarFichero(QStringLiteral("hosts"));
     }) << QList<QByteArray>{"alfa"};
     QTest::newRow("barrido") << Paso([](Ventana& v) {
         v.resolvedor->Contestar("alfa", "10.0.2.1");
@@ -137,20 +141,20 @@ void PruebaDeshacer::cadaPaso() {
     const Orden modoDespues = f.Lista().ModoOrden();
     QCOMPARE(f.Doc().Historia().PasosADeshacer(), 1);
     for (const QByteArray& n : destacadas)
-        QVERIFY(f.Destacados->Antes(n));
+        QVERIFY(Hijo<CambiosDestacados>(f)->Antes(n));
     const QString titulo = f.windowTitle();
     v.mensajes.mensajes.clear();
 
     v.Deshacer();
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
     QCOMPARE(f.Lista().ModoOrden(), modoAntes);
-    QCOMPARE(f.Destacados->Cuenta(), 0);
+    QCOMPARE(Hijo<CambiosDestacados>(f)->Cuenta(), 0);
     QCOMPARE(v.Estados(), (QList<bool>{false, true}));
     v.Rehacer();
     QCOMPARE(LeerBytes(NombreFicheroDatos), despues);
     QCOMPARE(f.Lista().ModoOrden(), modoDespues);
     for (const QByteArray& n : destacadas)
-        QVERIFY(f.Destacados->Antes(n));
+        QVERIFY(Hijo<CambiosDestacados>(f)->Antes(n));
     QCOMPARE(v.Estados(), (QList<bool>{true, false}));
     QCOMPARE(f.windowTitle(), titulo);
     QVERIFY(v.mensajes.mensajes.empty());
@@ -163,25 +167,25 @@ void PruebaDeshacer::suprQuitaComoElMenu() {
     QVERIFY(v.activa);
     TForm1& f = *v.f;
     const QByteArray antes = LeerBytes(NombreFicheroDatos);
-    f.editNombreServidor->setFocus();
-    QTest::keyClick(f.editNombreServidor, Qt::Key_Delete);
+    Hijo<QLineEdit>(f, "editNombreServidor")->setFocus();
+    QTest::keyClick(Hijo<QLineEdit>(f, "editNombreServidor"), Qt::Key_Delete);
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
     v.Seleccionar("beta");
-    QTest::keyClick(f.ListView, Qt::Key_Delete);
+    QTest::keyClick(Hijo<VistaLista>(f, "ListView"), Qt::Key_Delete);
     QCOMPARE(v.NombresDeLaLista(), (QList<QByteArray>{"alfa", "delta", "gamma"}));
     QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({Cuatro[0], Cuatro[2], Cuatro[3]}));
     QCOMPARE(v.Seleccionado(), QStringLiteral("alfa")); // the top of the list, as the menu's removal
-    f.ListView->clearSelection();
-    QTest::keyClick(f.ListView, Qt::Key_Delete);
+    Hijo<VistaLista>(f, "ListView")->clearSelection();
+    QTest::keyClick(Hijo<VistaLista>(f, "ListView"), Qt::Key_Delete);
     QCOMPARE(f.Lista().Cuenta(), 3);
     // Ctrl+Z from anywhere in the window but a text field, which keeps its own undo.
     const QByteArray sinBeta = LeerBytes(NombreFicheroDatos);
-    f.editNombreServidor->setFocus();
-    QTest::keyClicks(f.editNombreServidor, QStringLiteral("abc"));
-    QTest::keyClick(f.editNombreServidor, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(f.editNombreServidor->text(), QString());
+    Hijo<QLineEdit>(f, "editNombreServidor")->setFocus();
+    QTest::keyClicks(Hijo<QLineEdit>(f, "editNombreServidor"), QStringLiteral("abc"));
+    QTest::keyClick(Hijo<QLineEdit>(f, "editNombreServidor"), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Hijo<QLineEdit>(f, "editNombreServidor")->text(), QString());
     QCOMPARE(LeerBytes(NombreFicheroDatos), sinBeta);
-    QTest::keyClick(f.btnBuscar, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(Hijo<QPushButton>(f, "btnBuscar"), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
     QCOMPARE(v.Seleccionado(), QStringLiteral("beta")); // what came back
 }
@@ -211,13 +215,13 @@ void PruebaDeshacer::cambioDeOtroPrograma() {
     QCOMPARE(m.texto, QStringLiteral("Deshecho en parte: 2 servidores habían cambiado en otro programa."));
     QCOMPARE(m.titulo, QStringLiteral("Tolvena"));
     QCOMPARE(m.icono, Dialogos::Icono::Informacion);
-    QVERIFY(!f.Destacados->Antes("alfa"));
+    QVERIFY(!Hijo<CambiosDestacados>(f)->Antes("alfa"));
 
     // Now all of the step changed elsewhere: nothing but the box, the file as they left it.
     v.Rehacer();
-    f.ListView->setFocus();
+    Hijo<VistaLista>(f, "ListView")->setFocus();
     v.Seleccionar("alfa");
-    f.Eliminar->trigger();
+    Hijo<QAction>(f, "Eliminar")->trigger();
     const std::vector<Entrada> otraVez = {{"gamma", "10.9.9.3", "Base"}, {"alfa", "10.5.5.5", "Suyo"}};
     DeOtroPrograma(otraVez);
     v.mensajes.mensajes.clear();
@@ -236,7 +240,7 @@ void PruebaDeshacer::estadoDeLosElementos() {
     TForm1& f = *v.f;
     QCOMPARE(v.Estados(), (QList<bool>{false, false}));
     v.Seleccionar("beta");
-    f.Eliminar->trigger();
+    Hijo<QAction>(f, "Eliminar")->trigger();
     QCOMPARE(v.Estados(), (QList<bool>{true, false}));
 
     QList<QList<bool>> durante;
@@ -268,10 +272,10 @@ void PruebaDeshacer::estadoDeLosElementos() {
     QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Cuatro));
     // The menu shows the same.
     QTimer::singleShot(0, &f, [&] {
-        durante = {{f.Deshacer->isEnabled(), f.Rehacer->isEnabled()}};
-        f.PopupMenuListView->close();
+        durante = {{Hijo<QAction>(f, "Deshacer")->isEnabled(), Hijo<QAction>(f, "Rehacer")->isEnabled()}};
+        Hijo<QMenu>(f, "PopupMenuListView")->close();
     });
-    f.PopupMenuListView->exec(f.ListView->mapToGlobal(QPoint(10, 10)));
+    Hijo<QMenu>(f, "PopupMenuListView")->exec(Hijo<VistaLista>(f, "ListView")->mapToGlobal(QPoint(10, 10)));
     QCOMPARE(durante, (QList<QList<bool>>{{false, true}}));
 }
 

@@ -42,15 +42,17 @@ struct Ventana : VentanaDePrueba {
         return f->Lista().index(f->Lista().PosicionDe(nombre), ListaEntradas::ColIP);
     }
     void Seleccionar(const QByteArray& nombre) {
-        f->ListView->selectionModel()->select(CeldaIP(nombre),
-                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Hijo<VistaLista>(*f, "ListView")
+            ->selectionModel()
+            ->select(CeldaIP(nombre), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     void ComprobarEste(const QByteArray& nombre) {
         Seleccionar(nombre);
-        f->ComprobarEste->trigger();
+        Hijo<QAction>(*f, "ComprobarEste")->trigger();
     }
     bool Negrita(const QModelIndex& celda) const {
-        auto* destacados = qobject_cast<CambiosDestacados*>(f->ListView->itemDelegateForIndex(celda));
+        auto* destacados =
+            qobject_cast<CambiosDestacados*>(Hijo<VistaLista>(*f, "ListView")->itemDelegateForIndex(celda));
         if (!destacados) // the view's own delegate, which draws in the model's font
             return celda.data(Qt::FontRole).value<QFont>().bold();
         QStyleOptionViewItem opcion;
@@ -59,15 +61,15 @@ struct Ventana : VentanaDePrueba {
     }
     // What the tool tip shows when the pointer rests on the cell, as the view gets it.
     QString AyudaMostrada(const QModelIndex& celda) {
-        const QPoint punto = f->ListView->visualRect(celda).center();
-        QHelpEvent evento(QEvent::ToolTip, punto, f->ListView->viewport()->mapToGlobal(punto));
+        const QPoint punto = Hijo<VistaLista>(*f, "ListView")->visualRect(celda).center();
+        QHelpEvent evento(QEvent::ToolTip, punto, Hijo<VistaLista>(*f, "ListView")->viewport()->mapToGlobal(punto));
         // Left accepted only when a tip is shown.
-        QCoreApplication::sendEvent(f->ListView->viewport(), &evento);
+        QCoreApplication::sendEvent(Hijo<VistaLista>(*f, "ListView")->viewport(), &evento);
         return evento.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
     }
     // Starts a sweep and waits until its window is gone.
     bool Barrido(int ms = 20000) {
-        f->ComprobarTodos->trigger();
+        Hijo<QAction>(*f, "ComprobarTodos")->trigger();
         QPointer<QWidget> v = f->frmComprobarTodos();
         return v && QTest::qWaitFor([&] { return v.isNull(); }, ms);
     }
@@ -126,7 +128,7 @@ void PruebaDestacados::unaComprobacion() {
     const QModelIndex celda = v.CeldaIP(nombre);
     QCOMPARE(v.Negrita(celda), !ayuda.isEmpty());
     QCOMPARE(v.AyudaMostrada(celda), ayuda);
-    QCOMPARE(v.f->Destacados->Cuenta(), ayuda.isEmpty() ? 0 : 1);
+    QCOMPARE(Hijo<CambiosDestacados>(v)->Cuenta(), ayuda.isEmpty() ? 0 : 1);
     // Only that cell: not its neighbours in the row, not the other rows.
     QVERIFY(!v.Negrita(celda.siblingAtColumn(ListaEntradas::ColServidor)));
     for (const QByteArray& otro : {QByteArray("alfa"), QByteArray("beta"), QByteArray("gamma")})
@@ -144,13 +146,13 @@ void PruebaDestacados::unaComprobacion() {
 // the tool tip and on the clipboard; one that fits has no tool tip.
 void PruebaDestacados::direccionLarga() {
     Ventana v({{"corta", "10.0.0.1", "Web"}, {"larga", Larga, "Web"}});
-    QCOMPARE(v.f->ListView->columnWidth(ListaEntradas::ColIP), 100);
+    QCOMPARE(Hijo<VistaLista>(v, "ListView")->columnWidth(ListaEntradas::ColIP), 100);
     const QModelIndex celda = v.CeldaIP("larga");
     QStyleOptionViewItem opcion;
-    opcion.initFrom(v.f->ListView);
-    opcion.widget = v.f->ListView;
-    opcion.rect = v.f->ListView->visualRect(celda);
-    auto* destacados = qobject_cast<CambiosDestacados*>(v.f->ListView->itemDelegateForIndex(celda));
+    opcion.initFrom(Hijo<VistaLista>(v, "ListView"));
+    opcion.widget = Hijo<VistaLista>(v, "ListView");
+    opcion.rect = Hijo<VistaLista>(v, "ListView")->visualRect(celda);
+    auto* destacados = qobject_cast<CambiosDestacados*>(Hijo<VistaLista>(v, "ListView")->itemDelegateForIndex(celda));
     QVERIFY(destacados);
     destacados->initStyleOption(&opcion, celda);
     const QString dibujada = opcion.text;
@@ -162,7 +164,7 @@ void PruebaDestacados::direccionLarga() {
     QCOMPARE(v.AyudaMostrada(v.CeldaIP("corta")), QString());
 
     v.Seleccionar("larga");
-    v.f->CopiarIP->trigger();
+    Hijo<QAction>(v, "CopiarIP")->trigger();
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1(Larga));
 }
 
@@ -191,10 +193,10 @@ void PruebaDestacados::siguenAlNombre() {
 
     // Removed, and later back under the same name: plain.
     v.Seleccionar("gamma");
-    v.f->Eliminar->trigger();
+    Hijo<QAction>(v, "Eliminar")->trigger();
     QCOMPARE(v.f->Lista().PosicionDe("gamma"), -1);
-    QCOMPARE(v.f->Destacados->Cuenta(), 0);
-    v.f->InsertarEntrada("gamma", "10.0.0.0", "Base");
+    QCOMPARE(Hijo<CambiosDestacados>(v)->Cuenta(), 0);
+    v.f->Lista().InsertarEntrada("gamma", "10.0.0.0", "Base");
     QVERIFY(!v.Negrita(v.CeldaIP("gamma")));
     QVERIFY(v.mensajes.mensajes.empty());
 }
@@ -282,7 +284,7 @@ void PruebaDestacados::barridoSinCambios() {
     QVERIFY(v.Barrido());
     QTest::qWait(20);
     QVERIFY(v.mensajes.mensajes.empty());
-    QCOMPARE(v.f->Destacados->Cuenta(), 0);
+    QCOMPARE(Hijo<CambiosDestacados>(v)->Cuenta(), 0);
 }
 
 // A name with only an IPv6 address gets it, is in bold and summed up like any other; a dual-stack

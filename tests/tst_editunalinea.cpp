@@ -45,21 +45,23 @@ private:
 void PruebaEditUnaLinea::soloCaracteresDeWindows1252() {
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
-    f.ComboBoxTipo->clearEditText();
-    for (QWidget* w : {static_cast<QWidget*>(f.editNombreServidor), static_cast<QWidget*>(f.ComboBoxTipo),
-                       static_cast<QWidget*>(f.EditBuscar)}) {
+    Hijo<QComboBox>(f, "ComboBoxTipo")->clearEditText();
+    for (QWidget* w : {static_cast<QWidget*>(Hijo<QLineEdit>(f, "editNombreServidor")),
+                       static_cast<QWidget*>(Hijo<QComboBox>(f, "ComboBoxTipo")),
+                       static_cast<QWidget*>(Hijo<QLineEdit>(f, "EditBuscar"))}) {
         w->setFocus();
         for (const QChar c : QString::fromUtf8("añΩ€ж"))
             QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-    QCOMPARE(f.editNombreServidor->text(), QString::fromUtf8("añ€"));
-    QCOMPARE(f.ComboBoxTipo->currentText(), QString::fromUtf8("añ€"));
-    QCOMPARE(f.EditBuscar->text(), QString::fromUtf8("añ€"));
+    QCOMPARE(Hijo<QLineEdit>(f, "editNombreServidor")->text(), QString::fromUtf8("añ€"));
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->currentText(), QString::fromUtf8("añ€"));
+    QCOMPARE(Hijo<QLineEdit>(f, "EditBuscar")->text(), QString::fromUtf8("añ€"));
 }
 
 namespace {
 QLineEdit* EditDe(TForm1& f, const QString& campo) {
-    return campo == QLatin1String("ComboBoxTipo") ? f.ComboBoxTipo->lineEdit() : f.findChild<QLineEdit*>(campo);
+    return campo == QLatin1String("ComboBoxTipo") ? Hijo<QComboBox>(f, "ComboBoxTipo")->lineEdit()
+                                                  : f.findChild<QLineEdit*>(campo);
 }
 } // namespace
 
@@ -106,7 +108,8 @@ void PruebaEditUnaLinea::pegarGuardaUnaLinea() {
     QVERIFY(v_->Mostrar());
     QLineEdit* edit = EditDe(f, campo);
     QVERIFY(edit);
-    QWidget* foco = campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(f.ComboBoxTipo) : edit;
+    QWidget* foco =
+        campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(Hijo<QComboBox>(f, "ComboBoxTipo")) : edit;
     foco->setFocus();
     edit->setText(antes);
     edit->setCursorPosition(cursor);
@@ -164,15 +167,16 @@ void PruebaEditUnaLinea::caracterDeControlTecleado() {
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
     QLineEdit* edit = EditDe(f, campo);
-    QWidget* foco = campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(f.ComboBoxTipo) : edit;
+    QWidget* foco =
+        campo == QLatin1String("ComboBoxTipo") ? static_cast<QWidget*>(Hijo<QComboBox>(f, "ComboBoxTipo")) : edit;
     foco->setFocus();
     edit->setText(QStringLiteral("ab"));
-    f.btnSiguiente->setEnabled(true);
+    Hijo<QPushButton>(f, "btnSiguiente")->setEnabled(true);
     QTest::sendKeyEvent(QTest::Click, foco, static_cast<Qt::Key>(tecla), texto,
                         static_cast<Qt::KeyboardModifiers>(modificadores));
     QCOMPARE(edit->text(), QStringLiteral("ab"));
     // The search field's handler took it as a character: the match ended.
-    QCOMPARE(f.btnSiguiente->isEnabled(), campo != QLatin1String("EditBuscar"));
+    QCOMPARE(Hijo<QPushButton>(f, "btnSiguiente")->isEnabled(), campo != QLatin1String("EditBuscar"));
     QVERIFY(v_->mensajes.mensajes.empty()); // Ctrl+Enter is no Enter: nothing was added or searched
 
     // What an input method composes is typed text too.

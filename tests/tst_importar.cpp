@@ -122,7 +122,7 @@ std::vector<Entrada> Entradas(const ListaEntradas& l) {
 
 // A drag of `datos` over the list, then its drop.
 void Soltar(TForm1& f, QMimeData* datos) {
-    QWidget* destino = f.ListView->viewport();
+    QWidget* destino = Hijo<VistaLista>(f, "ListView")->viewport();
     const QPoint punto(20, 20);
     QDragEnterEvent entra(punto, Qt::CopyAction, datos, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(destino, &entra);
@@ -149,7 +149,7 @@ private slots:
         v.resolvedor->Contestar("rapido", "10.1.1.1");
         v.resolvedor->Contestar("falla", "no");
         v.resolvedor->Contestar("cambia", "10.9.9.9", 20);
-        f.ComboBoxTipo->setEditText(QStringLiteral("Importado"));
+        Hijo<QComboBox>(f, "ComboBoxTipo")->setEditText(QStringLiteral("Importado"));
         ElectorDePrueba elector;
         elector.ruta = v.dir.Ruta(QStringLiteral("nombres.txt"));
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
@@ -175,7 +175,7 @@ private slots:
             ficheroAlPreguntar = LeerBytes(NombreFicheroDatos);
         };
         Escrituras escrituras(NombreFicheroDatos.toUtf8());
-        f.Importar->trigger();
+        Hijo<QAction>(f, "Importar")->trigger();
         QCOMPARE(escrituras.Cuenta(), 1);
 
         QCOMPARE(elector.peticiones.size(), size_t(1));
@@ -208,8 +208,8 @@ private slots:
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
         QVERIFY(Tipos(f.Tipos()).contains("Importado"));
         // In bold as after a re-check: only the entry whose address changed.
-        QCOMPARE(f.Destacados->Cuenta(), 1);
-        QCOMPARE(f.Destacados->Antes("cambia"), std::optional<QByteArray>("10.0.0.2"));
+        QCOMPARE(Hijo<CambiosDestacados>(f)->Cuenta(), 1);
+        QCOMPARE(Hijo<CambiosDestacados>(f)->Antes("cambia"), std::optional<QByteArray>("10.0.0.2"));
         QCOMPARE(v.Seleccionado(), QStringLiteral("rapido"));
     }
 
@@ -236,7 +236,7 @@ private slots:
                 v.resolvedor->Responder(v.resolvedor->pedidos[respondidas++], 0x0A000001);
         });
         respuestas.start();
-        v.f->Importar->trigger();
+        Hijo<QAction>(v, "Importar")->trigger();
         respuestas.stop();
         QCOMPARE(maximo, 16);
         QCOMPARE(v.resolvedor->pedidos.size(), size_t(40));
@@ -271,7 +271,7 @@ private slots:
                 else
                     QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
             });
-        f.Importar->trigger();
+        Hijo<QAction>(f, "Importar")->trigger();
         QVERIFY(v.mensajes.mensajes.empty());
         QCOMPARE(Entradas(f.Lista()), Previas);
         v.resolvedor->Responder("dos", 0x0A000002);
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(Entradas(f.Lista()), Previas);
         QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
         QCOMPARE(QFileInfo(NombreFicheroDatos).lastModified(), escrito);
-        QCOMPARE(f.Destacados->Cuenta(), 0);
+        QCOMPARE(Hijo<CambiosDestacados>(f)->Cuenta(), 0);
     }
 
     // Entries that came with their address are not looked up and no dialog shows; the confirmation
@@ -294,7 +294,7 @@ private slots:
         VentanaDePrueba v({{"nas.oficina.lan", "192.168.1.3", "NAS"}});
         QVERIFY(v.activa);
         TForm1& f = *v.f;
-        f.ComboBoxTipo->setEditText(QStringLiteral("Oficina"));
+        Hijo<QComboBox>(f, "ComboBoxTipo")->setEditText(QStringLiteral("Oficina"));
         ElectorDePrueba elector;
         elector.ruta = QStringLiteral(TOLVENA_TEST_DATA "/hosts_debian");
         v.mensajes.aceptar = aceptar;
@@ -302,7 +302,7 @@ private slots:
         Cuando(
             &f, [&] { return Progreso(f) != nullptr; }, [&] { dialogo = true; });
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
-        f.Importar->trigger();
+        Hijo<QAction>(f, "Importar")->trigger();
         QTest::qWait(20);
         QVERIFY(!dialogo);
         QVERIFY(v.resolvedor->pedidos.empty());
@@ -322,12 +322,12 @@ private slots:
         QCOMPARE(f.Lista().EntradaEn(2).tipo, QByteArray("NAS"));
         QCOMPARE(f.Lista().EntradaEn(0).tipo, QByteArray("Oficina"));
         QCOMPARE(f.Lista().EntradaEn(1).tipo, QByteArray("planta 2"));
-        QCOMPARE(f.Destacados->Antes("nas.oficina.lan"), std::optional<QByteArray>("192.168.1.3"));
+        QCOMPARE(Hijo<CambiosDestacados>(f)->Antes("nas.oficina.lan"), std::optional<QByteArray>("192.168.1.3"));
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
         // The first entry of the file, wherever the list puts it.
         QCOMPARE(v.Seleccionado(), QStringLiteral("nas.oficina.lan"));
         // The dialog opens where the last import's file was.
-        f.Importar->trigger();
+        Hijo<QAction>(f, "Importar")->trigger();
         QCOMPARE(elector.peticiones.back().carpeta, QStringLiteral(TOLVENA_TEST_DATA));
     }
 
@@ -377,14 +377,14 @@ private slots:
         ElectorDePrueba elector;
         elector.ruta = v.dir.Ruta(QStringLiteral("vacio.txt"));
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
-        f.Importar->trigger();
+        Hijo<QAction>(f, "Importar")->trigger();
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
         QCOMPARE(v.mensajes.mensajes[0].texto, QStringLiteral("El fichero no contiene ningún servidor."));
         QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Importar lista"));
         QCOMPARE(v.mensajes.mensajes[0].icono, Dialogos::Icono::Informacion);
 
         elector.ruta = v.dir.Ruta(QStringLiteral("no-existe.txt"));
-        f.Importar->trigger();
+        Hijo<QAction>(f, "Importar")->trigger();
         QCOMPARE(v.mensajes.mensajes.size(), size_t(2));
         QCOMPARE(v.mensajes.mensajes[1].texto,
                  QStringLiteral("File not found.\nFichero: ") + v.dir.Ruta(QStringLiteral("no-existe.txt")));
@@ -436,7 +436,7 @@ private slots:
         ElectorDePrueba elector;
         elector.ruta = ruta;
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
-        v.f->Importar->trigger();
+        Hijo<QAction>(v, "Importar")->trigger();
         if (enchufe >= 0)
             ::close(enchufe);
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
@@ -454,7 +454,7 @@ private slots:
         EscribirBytes(QStringLiteral("equipos.csv"), A("Equipo;Dirección;Tipo\r\nuno;10.0.0.1;Web\r\n"));
         ElectorDePrueba elector;
         elector.ruta = v.dir.Ruta(QStringLiteral("equipos.csv"));
-        v.f->Importar->trigger();
+        Hijo<QAction>(v, "Importar")->trigger();
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
         QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Importar lista"));
         QCOMPARE(v.mensajes.mensajes[0].texto,
@@ -470,8 +470,8 @@ private slots:
         VentanaDePrueba v(Previas);
         QVERIFY(v.activa);
         QGuiApplication::clipboard()->setText(QStringLiteral("# nada\n\n"));
-        v.f->ListView->setFocus();
-        QTest::keyClick(v.f->ListView, Qt::Key_V, Qt::ControlModifier);
+        Hijo<VistaLista>(v, "ListView")->setFocus();
+        QTest::keyClick(Hijo<VistaLista>(v, "ListView"), Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
         QCOMPARE(v.mensajes.mensajes[0].texto, QStringLiteral("El texto no contiene ningún servidor."));
         QCOMPARE(v.mensajes.mensajes[0].icono, Dialogos::Icono::Informacion);
@@ -508,7 +508,7 @@ private slots:
         QVERIFY(v.activa);
         TForm1& f = *v.f;
         EscribirBytes(QStringLiteral("uno.hosts"), "10.1.0.1 uno.example\n");
-        QWidget* destino = f.ListView->viewport();
+        QWidget* destino = Hijo<VistaLista>(f, "ListView")->viewport();
         QMimeData datos;
         datos.setUrls({QUrl::fromLocalFile(v.dir.Ruta(QStringLiteral("uno.hosts")))});
         QDragEnterEvent entra(QPoint(20, 20), Qt::CopyAction, &datos, Qt::LeftButton, Qt::NoModifier);
@@ -632,7 +632,7 @@ private slots:
                     }
                 });
         }
-        f.Importar->trigger();
+        Hijo<QAction>(f, "Importar")->trigger();
         QTRY_VERIFY(!f.isVisible());
         QVERIFY(abiertaAlCerrar);
         QCOMPARE(Entradas(f.Lista()), Previas);
@@ -659,7 +659,7 @@ private slots:
             EscribirBytes(NombreFicheroDatos, Fichero({{"fuera", "10.9.0.1", "Web"}, {"previo", "10.0.0.1", "Web"}}));
             QTimer::singleShot(0, &f, [&] { abiertaAlCerrar = !f.close() && f.isVisible(); });
         };
-        f.Importar->trigger();
+        Hijo<QAction>(f, "Importar")->trigger();
         QTRY_VERIFY(!f.isVisible());
         QVERIFY(abiertaAlCerrar);
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero({{"fuera", "10.9.0.1", "Web"},
@@ -681,13 +681,55 @@ private slots:
         QVERIFY(v.activa);
         TForm1& f = *v.f;
         v.resolvedor->Contestar(QByteArray("se\xf1or.example"), "10.0.0.5");
-        f.ComboBoxTipo->setEditText(QStringLiteral("Pegado"));
+        Hijo<QComboBox>(f, "ComboBoxTipo")->setEditText(QStringLiteral("Pegado"));
         QGuiApplication::clipboard()->setText(QStringLiteral("  señor.example  "));
-        f.ListView->setFocus();
-        QTest::keyClick(f.ListView, static_cast<Qt::Key>(tecla), static_cast<Qt::KeyboardModifiers>(modificador));
+        Hijo<VistaLista>(f, "ListView")->setFocus();
+        QTest::keyClick(Hijo<VistaLista>(f, "ListView"), static_cast<Qt::Key>(tecla),
+                        static_cast<Qt::KeyboardModifiers>(modificador));
         QCOMPARE(Contenido(f.Lista()), (QList<QByteArray>{"se\xf1or.example", "10.0.0.5", "Pegado"}));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("  señor.example  "));
         QCOMPARE(LeerBytes(NombreFicheroDatos), Fichero(Entradas(f.Lista())));
+    }
+
+    // A name brought in is answered as the window's own lookup answers it: at once, or by the name
+    // service, or as a failure, with the same address.
+    void comoLaConsultaDeLaVentana_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::addColumn<bool>("pregunta");
+        QTest::newRow("127.1") << QByteArray("127.1") << false;
+        QTest::newRow("IPv6 entre corchetes") << QByteArray("[2001:DB8::1]") << false;
+        QTest::newRow("todos unos") << QByteArray("255.255.255.255") << true;
+        QTest::newRow("nombre") << QByteArray("nuevo.example") << true;
+        QTest::newRow("127 caracteres") << QByteArray(TNMEcho::LongitudMaximaHost, 'a') << true;
+        QTest::newRow("128 caracteres") << QByteArray(TNMEcho::LongitudMaximaHost + 1, 'a') << false;
+    }
+    void comoLaConsultaDeLaVentana() {
+        QFETCH(QByteArray, host);
+        QFETCH(bool, pregunta);
+        VentanaDePrueba v;
+        QVERIFY(v.activa);
+        TForm1& f = *v.f;
+        v.resolvedor->otros = ResolvedorDePrueba::Regla{0x0A000009};
+        QByteArray sola = SinResolver;
+        {
+            TNMEcho echo;
+            echo.SetResolvedor(v.resolvedor);
+            echo.Host = host;
+            try {
+                echo.ResolveRemoteHost();
+                sola = echo.RemoteIP();
+            } catch (const ESockError&) {
+            }
+        }
+        QCOMPARE(v.resolvedor->pedidos.size(), size_t(pregunta));
+        v.resolvedor->pedidos.clear();
+
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(host));
+        Hijo<VistaLista>(f, "ListView")->setFocus();
+        QTest::keyClick(Hijo<VistaLista>(f, "ListView"), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(v.resolvedor->pedidos.size(), size_t(pregunta));
+        QCOMPARE(f.Lista().Cuenta(), 1);
+        QCOMPARE(f.Lista().EntradaEn(0).ip, sola);
     }
 
     // The import saves: off while a sweep runs or the window's own lookup waits, by menu, paste or
@@ -701,20 +743,20 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("pegado.example"));
         const auto estados = [&f] {
             // As the menu opens.
-            emit f.PopupMenuListView->aboutToShow();
-            return std::make_pair(f.Importar->isEnabled(), f.Exportar->isEnabled());
+            emit Hijo<QMenu>(f, "PopupMenuListView")->aboutToShow();
+            return std::make_pair(Hijo<QAction>(f, "Importar")->isEnabled(), Hijo<QAction>(f, "Exportar")->isEnabled());
         };
         QCOMPARE(estados(), std::make_pair(true, true));
         bool visto = false;
         Cuando(
-            &f, [&] { return f.Echo->Consultando(); },
+            &f, [&] { return Hijo<TNMEcho>(f, "Echo")->Consultando(); },
             [&] {
                 visto = true;
-                QVERIFY(!f.Importar->isEnabled());
+                QVERIFY(!Hijo<QAction>(f, "Importar")->isEnabled());
                 QCOMPARE(estados(), std::make_pair(false, true));
-                f.Importar->trigger();
-                f.ListView->setFocus();
-                QTest::keyClick(f.ListView, Qt::Key_V, Qt::ControlModifier);
+                Hijo<QAction>(f, "Importar")->trigger();
+                Hijo<VistaLista>(f, "ListView")->setFocus();
+                QTest::keyClick(Hijo<VistaLista>(f, "ListView"), Qt::Key_V, Qt::ControlModifier);
                 QVERIFY(elector.peticiones.empty());
                 QCOMPARE(v.resolvedor->pedidos, std::vector<QByteArray>{"nuevo"});
                 v.resolvedor->Responder("nuevo", 0x0A000009);
@@ -725,14 +767,14 @@ private slots:
 
         v.ResolverTodoConElDePrueba();
         v.resolvedor->otros = ResolvedorDePrueba::Regla{0x0A000001, 50};
-        f.ComprobarTodos->trigger();
+        Hijo<QAction>(f, "ComprobarTodos")->trigger();
         QVERIFY(f.BarridoEnCurso());
         QCOMPARE(estados(), std::make_pair(false, true));
-        QVERIFY(!f.Importar->isEnabled());
-        f.Importar->trigger();
+        QVERIFY(!Hijo<QAction>(f, "Importar")->isEnabled());
+        Hijo<QAction>(f, "Importar")->trigger();
         QVERIFY(elector.peticiones.empty());
         QTRY_VERIFY(!f.BarridoEnCurso());
-        QVERIFY(f.Importar->isEnabled());
+        QVERIFY(Hijo<QAction>(f, "Importar")->isEnabled());
     }
 
     // Each format as the writers lay it out; the list and its file stay as they were. The data file
@@ -757,7 +799,7 @@ private slots:
         ElectorDePrueba elector;
         elector.ruta = v.dir.Ruta(QStringLiteral("fuera"));
         elector.filtro = filtro;
-        f.Exportar->trigger();
+        Hijo<QAction>(f, "Exportar")->trigger();
         QCOMPARE(elector.peticiones.size(), size_t(1));
         const DialogoFichero::Peticion& p = elector.peticiones[0];
         QCOMPARE(p.titulo, QStringLiteral("Exportar lista"));
@@ -771,13 +813,13 @@ private slots:
 
         // The data file is refused before any question to replace it.
         elector.ruta = QStringLiteral("./") + NombreFicheroDatos;
-        f.Exportar->trigger();
+        Hijo<QAction>(f, "Exportar")->trigger();
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
         QCOMPARE(v.mensajes.mensajes[0].icono, Dialogos::Icono::Advertencia);
         QCOMPARE(v.mensajes.mensajes[0].titulo, QStringLiteral("Exportar lista"));
 
         elector.ruta = v.dir.Ruta(QStringLiteral("no-existe/fuera"));
-        f.Exportar->trigger();
+        Hijo<QAction>(f, "Exportar")->trigger();
         QCOMPARE(v.mensajes.mensajes.size(), size_t(2));
         QCOMPARE(v.mensajes.mensajes[1].titulo, QStringLiteral("Tolvena"));
         QCOMPARE(v.mensajes.mensajes[1].icono, Dialogos::Icono::Error);
@@ -786,13 +828,13 @@ private slots:
         elector.ruta = v.dir.Ruta(QStringLiteral("fuera"));
         EscribirBytes(elector.ruta, "antes");
         v.mensajes.aceptar = false;
-        f.Exportar->trigger();
+        Hijo<QAction>(f, "Exportar")->trigger();
         QCOMPARE(v.mensajes.mensajes.size(), size_t(3));
         QCOMPARE(v.mensajes.mensajes[2].texto, QStringLiteral("fuera ya existe.\n¿Desea sustituirlo?"));
         QCOMPARE(v.mensajes.mensajes[2].icono, Dialogos::Icono::Pregunta);
         QCOMPARE(LeerBytes(elector.ruta), QByteArray("antes"));
         v.mensajes.aceptar = true;
-        f.Exportar->trigger();
+        Hijo<QAction>(f, "Exportar")->trigger();
         QCOMPARE(LeerBytes(elector.ruta), Exportar(f.Lista(), formato));
 
         QCOMPARE(Contenido(f.Lista()), lista);

@@ -3,6 +3,7 @@
 #include "checkall/MotorBarrido.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/Entrada.h"
+#include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
 #include "support/AnfitrionDePrueba.h"
 #include "support/ApoyoPruebas.h"
@@ -80,7 +81,10 @@ void PruebaMotorBarrido::init() {
     e_->resolvedor->Contestar("b", "10.0.0.12");
     e_->resolvedor->Contestar("c", "10.0.0.13");
     anfitrion_ = std::make_unique<AnfitrionDePrueba>();
-    motor_ = std::make_unique<MotorBarrido>(*anfitrion_, nullptr);
+    motor_ = std::make_unique<MotorBarrido>(*anfitrion_);
+    // Its errors shown as its window shows them.
+    connect(motor_.get(), &MotorBarrido::Fallo, this,
+            [](const std::exception& e) { Dialogos::ShowException(nullptr, e); });
     finales_.clear();
     connect(motor_.get(), &MotorBarrido::Terminado, this, [this](const ResultadoBarrido& r) { finales_.push_back(r); });
 }

@@ -29,6 +29,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -49,14 +50,14 @@ QByteArray FicheroDe(int n, const QByteArray& tipo = "Web") {
 template <typename F> void CerrarDuranteUnaConsulta(TForm1& f, F pedir) {
     const auto lento = std::make_shared<ResolvedorDePrueba>();
     lento->Contestar("srv.example", "127.0.0.1", 100);
-    f.Echo->SetResolvedor(lento);
-    f.Echo->Host = "srv.example";
+    Hijo<TNMEcho>(f, "Echo")->SetResolvedor(lento);
+    Hijo<TNMEcho>(f, "Echo")->Host = "srv.example";
     bool visibleTrasPedir = false;
     QTimer::singleShot(10, &f, [&] {
         pedir();
         visibleTrasPedir = f.isVisible();
     });
-    f.Echo->ResolveRemoteHost();
+    Hijo<TNMEcho>(f, "Echo")->ResolveRemoteHost();
     QVERIFY(visibleTrasPedir);
     QTRY_VERIFY(!f.isVisible());
 }
@@ -162,7 +163,7 @@ void PruebaVentanaPrincipal::ventana() {
         QVERIFY2(w->font() == f.font(), w->metaObject()->className());
 
     QVERIFY(v_->Mostrar());
-    QCOMPARE(QApplication::focusWidget(), f.editNombreServidor);
+    QCOMPARE(QApplication::focusWidget(), Hijo<QLineEdit>(f, "editNombreServidor"));
 
     f.TituloEstado(QStringLiteral("Conectando con srv1 ..."));
     QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.1  (Conectando con srv1 ...)"));
@@ -231,27 +232,29 @@ void PruebaVentanaPrincipal::controles() {
 
 void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
     TForm1& f = Abrir();
-    const QList<QWidget*> esperado = {f.editNombreServidor, f.ComboBoxTipo, f.btnAnadir, f.ListView,
-                                      f.ComboBoxBuscar,     f.EditBuscar,   f.btnBuscar, f.btnSiguiente};
+    const QList<QWidget*> esperado = {Hijo<QLineEdit>(f, "editNombreServidor"), Hijo<QComboBox>(f, "ComboBoxTipo"),
+                                      Hijo<QPushButton>(f, "btnAnadir"),        Hijo<VistaLista>(f, "ListView"),
+                                      Hijo<QComboBox>(f, "ComboBoxBuscar"),     Hijo<QLineEdit>(f, "EditBuscar"),
+                                      Hijo<QPushButton>(f, "btnBuscar"),        Hijo<QPushButton>(f, "btnSiguiente")};
     QList<QWidget*> visto;
-    QWidget* w = f.editNombreServidor;
+    QWidget* w = Hijo<QLineEdit>(f, "editNombreServidor");
     do {
         if (esperado.contains(w))
             visto << w;
         w = w->nextInFocusChain();
-    } while (w != f.editNombreServidor);
+    } while (w != Hijo<QLineEdit>(f, "editNombreServidor"));
     QCOMPARE(visto, esperado);
-    QVERIFY(!f.ListView->tabKeyNavigation()); // Tab leaves the list instead of walking its cells
+    QVERIFY(!Hijo<VistaLista>(f, "ListView")->tabKeyNavigation()); // Tab leaves the list instead of walking its cells
 
-    QCOMPARE(f.btnAnadir->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
-    QCOMPARE(f.btnBuscar->shortcut(), QKeySequence(Qt::ALT | Qt::Key_B));
-    QCOMPARE(f.btnSiguiente->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+    QCOMPARE(Hijo<QPushButton>(f, "btnAnadir")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
+    QCOMPARE(Hijo<QPushButton>(f, "btnBuscar")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_B));
+    QCOMPARE(Hijo<QPushButton>(f, "btnSiguiente")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
 
     QVERIFY(v_->Mostrar());
-    QSignalSpy buscar(f.btnBuscar, &QPushButton::clicked);
-    QSignalSpy siguiente(f.btnSiguiente, &QPushButton::clicked);
-    QTest::keyClick(f.ListView, Qt::Key_S, Qt::AltModifier); // disabled: nothing
-    QTest::keyClick(f.ListView, Qt::Key_B, Qt::AltModifier);
+    QSignalSpy buscar(Hijo<QPushButton>(f, "btnBuscar"), &QPushButton::clicked);
+    QSignalSpy siguiente(Hijo<QPushButton>(f, "btnSiguiente"), &QPushButton::clicked);
+    QTest::keyClick(Hijo<VistaLista>(f, "ListView"), Qt::Key_S, Qt::AltModifier); // disabled: nothing
+    QTest::keyClick(Hijo<VistaLista>(f, "ListView"), Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(buscar.count(), 1); // an access key clicks after a short press animation
     QCOMPARE(siguiente.count(), 0);
 }
@@ -259,7 +262,7 @@ void PruebaVentanaPrincipal::ordenDeTabulacionYTeclasDeAcceso() {
 void PruebaVentanaPrincipal::lista() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(2));
     TForm1& f = Abrir();
-    QTableView* v = f.ListView;
+    QTableView* v = Hijo<VistaLista>(f, "ListView");
     QCOMPARE(v->model(), &f.Lista());
     QVERIFY(v->verticalHeader()->isHidden());
     QVERIFY(v->showGrid());
@@ -287,7 +290,7 @@ void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
     f.MarcarEntrada(1);
-    QTableView* v = f.ListView;
+    QTableView* v = Hijo<VistaLista>(f, "ListView");
     // Inside the empty "Tipo" cell of the selected row, clear of text and grid.
     const QRect celda = v->visualRect(v->model()->index(1, 3));
     const QPoint punto = celda.center();
@@ -297,10 +300,10 @@ void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
     QCOMPARE(color(), v->palette().color(QPalette::Active, QPalette::Highlight));
     // The pop-up menu takes the keyboard for a while, but the row it acts on stays marked.
     QTest::mouseClick(v->viewport(), Qt::RightButton, {}, punto);
-    QTRY_VERIFY(f.PopupMenuListView->isVisible());
+    QTRY_VERIFY(Hijo<QMenu>(f, "PopupMenuListView")->isVisible());
     QVERIFY(color() != v->palette().color(QPalette::Inactive, QPalette::Base));
-    f.PopupMenuListView->hide();
-    f.editNombreServidor->setFocus();
+    Hijo<QMenu>(f, "PopupMenuListView")->hide();
+    Hijo<QLineEdit>(f, "editNombreServidor")->setFocus();
     QTRY_VERIFY(!v->hasFocus());
     QCOMPARE(color(), v->palette().color(QPalette::Inactive, QPalette::Base));
     QCOMPARE(f.EntradaSeleccionada(), 1); // hidden, not lost
@@ -308,7 +311,7 @@ void PruebaVentanaPrincipal::seleccionOcultaSinFoco() {
 
 void PruebaVentanaPrincipal::menuContextual() {
     TForm1& f = Abrir();
-    const QList<QAction*> acciones = f.PopupMenuListView->actions();
+    const QList<QAction*> acciones = Hijo<QMenu>(f, "PopupMenuListView")->actions();
     const QStringList nombres = {
         "Explorar",       "N3", "Eliminar", "N2",       "CopiarIP", "CopiarNombre", "N1",     "ComprobarEste",
         "ComprobarTodos", "N4", "Importar", "Exportar", "N5",       "Deshacer",     "Rehacer"};
@@ -334,17 +337,21 @@ void PruebaVentanaPrincipal::menuContextual() {
         if (!acciones[i]->isSeparator())
             QCOMPARE(acciones[i]->text(), textos[i]);
         // Undo and redo have nothing to do yet, and keys of their own.
-        const bool historial = acciones[i] == f.Deshacer || acciones[i] == f.Rehacer;
+        const bool historial =
+            acciones[i] == Hijo<QAction>(f, "Deshacer") || acciones[i] == Hijo<QAction>(f, "Rehacer");
         QCOMPARE(acciones[i]->isEnabled(), !historial);
         QCOMPARE(acciones[i]->shortcut().isEmpty(), !historial);
     }
-    QCOMPARE(f.Deshacer->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QCOMPARE(f.Rehacer->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    const QList<QAction*> conPuntero = {f.Explorar,       f.Eliminar, f.CopiarIP, f.CopiarNombre, f.ComprobarEste,
-                                        f.ComprobarTodos, f.Importar, f.Exportar, f.Deshacer,     f.Rehacer};
+    QCOMPARE(Hijo<QAction>(f, "Deshacer")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(Hijo<QAction>(f, "Rehacer")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    const QList<QAction*> conPuntero = {Hijo<QAction>(f, "Explorar"),      Hijo<QAction>(f, "Eliminar"),
+                                        Hijo<QAction>(f, "CopiarIP"),      Hijo<QAction>(f, "CopiarNombre"),
+                                        Hijo<QAction>(f, "ComprobarEste"), Hijo<QAction>(f, "ComprobarTodos"),
+                                        Hijo<QAction>(f, "Importar"),      Hijo<QAction>(f, "Exportar"),
+                                        Hijo<QAction>(f, "Deshacer"),      Hijo<QAction>(f, "Rehacer")};
     for (QAction* a : conPuntero)
         QCOMPARE(f.findChild<QAction*>(a->objectName()), a);
-    QCOMPARE(f.PopupMenuListView->font(), f.font());
+    QCOMPARE(Hijo<QMenu>(f, "PopupMenuListView")->font(), f.font());
 }
 
 void PruebaVentanaPrincipal::cargaAlArrancar_data() {
@@ -366,21 +373,20 @@ void PruebaVentanaPrincipal::cargaAlArrancar() {
         esperados << QByteArray("srv") + QByteArray::number(i).rightJustified(2, '0');
     QCOMPARE(Nombres(f.Lista()), esperados); // the file held them in reverse
     QCOMPARE(f.Lista().ModoOrden(), Orden::PorNombre);
-    QCOMPARE(f.ListView->columnWidth(3), anchoTipo);
-    QCOMPARE(f.ListView->columnWidth(0), 0);
-    QCOMPARE(f.ListView->columnWidth(1), 100);
-    QCOMPARE(f.ListView->columnWidth(2), 190);
+    QCOMPARE(Hijo<VistaLista>(f, "ListView")->columnWidth(3), anchoTipo);
+    QCOMPARE(Hijo<VistaLista>(f, "ListView")->columnWidth(0), 0);
+    QCOMPARE(Hijo<VistaLista>(f, "ListView")->columnWidth(1), 100);
+    QCOMPARE(Hijo<VistaLista>(f, "ListView")->columnWidth(2), 190);
     // Twelve rows fit; the thirteenth brings the vertical scroll bar, which the narrower "Tipo"
     // makes room for, so no horizontal one comes.
     QVERIFY(v_->Mostrar());
-    QCOMPARE(f.ListView->verticalScrollBar()->isVisible(), cuenta > 12);
-    QVERIFY(!f.ListView->horizontalScrollBar()->isVisible());
-    QCOMPARE(f.ComboBoxTipo->count(), 1);
-    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
-    QCOMPARE(f.ComboBoxTipo->currentIndex(), -1);
-    QCOMPARE(f.PosBusqueda(), 0);
-    QVERIFY(!f.HayCoincidencia());
-    QVERIFY(!f.btnSiguiente->isEnabled());
+    QCOMPARE(Hijo<VistaLista>(f, "ListView")->verticalScrollBar()->isVisible(), cuenta > 12);
+    QVERIFY(!Hijo<VistaLista>(f, "ListView")->horizontalScrollBar()->isVisible());
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->count(), 1);
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->currentText(), QStringLiteral("Escoja Tipo..."));
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->currentIndex(), -1);
+    QCOMPARE(f.Coincidencia(), std::nullopt);
+    QVERIFY(!Hijo<QPushButton>(f, "btnSiguiente")->isEnabled());
     QCOMPARE(LeerBytes(NombreFicheroDatos), antes); // loading writes nothing
     QVERIFY(v_->mensajes.mensajes.empty());
 }
@@ -389,10 +395,10 @@ void PruebaVentanaPrincipal::primerArranqueSinFichero() {
     QVERIFY(!QFileInfo::exists(NombreFicheroDatos));
     TForm1& f = Abrir();
     QCOMPARE(f.Lista().Cuenta(), 0);
-    QCOMPARE(f.ComboBoxTipo->count(), 0);
-    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
-    QVERIFY(!f.btnSiguiente->isEnabled());
-    QCOMPARE(f.ListView->columnWidth(3), 107);
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->count(), 0);
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->currentText(), QStringLiteral("Escoja Tipo..."));
+    QVERIFY(!Hijo<QPushButton>(f, "btnSiguiente")->isEnabled());
+    QCOMPARE(Hijo<VistaLista>(f, "ListView")->columnWidth(3), 107);
     const QFileInfo fichero(NombreFicheroDatos);
     QVERIFY(fichero.isFile());
     QCOMPARE(fichero.size(), 0);
@@ -426,7 +432,7 @@ void PruebaVentanaPrincipal::errorAlCargarSeInformaYLaVentanaAbre() {
     QVERIFY(v_->Mostrar());
     QCOMPARE(f.Lista().Cuenta(), 0);
     QCOMPARE(f.windowTitle(), QStringLiteral("Tolvena v1.2"));
-    f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // the window works on
+    f.Lista().InsertarEntrada("srv1", "10.0.0.1", "Web"); // the window works on
     QCOMPARE(f.Lista().Cuenta(), 1);
 }
 
@@ -438,7 +444,7 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
     QVERIFY(QFile::remove(NombreFicheroDatos));
     QVERIFY(QDir().mkdir(NombreFicheroDatos));
 
-    QHeaderView* cabecera = f.ListView->horizontalHeader();
+    QHeaderView* cabecera = Hijo<VistaLista>(f, "ListView")->horizontalHeader();
     const QPoint titulo(cabecera->sectionViewportPosition(1) + 20, cabecera->height() / 2);
     QTest::mouseClick(cabecera->viewport(), Qt::LeftButton, {}, titulo);
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
@@ -453,28 +459,29 @@ void PruebaVentanaPrincipal::errorEnUnManejadorSeInforma() {
 // The type box keeps the user's text while the type list gains, loses and rebuilds items.
 void PruebaVentanaPrincipal::textoDelTipoSobreviveALosCambiosDeLaLista() {
     TForm1& f = Abrir();
-    QComboBox* tipo = f.ComboBoxTipo;
-    f.InsertarEntrada("srv1", "10.0.0.1", "Web"); // first item into an empty box
+    QComboBox* tipo = Hijo<QComboBox>(f, "ComboBoxTipo");
+    f.Lista().InsertarEntrada("srv1", "10.0.0.1", "Web"); // first item into an empty box
     QCOMPARE(tipo->currentText(), QStringLiteral("Escoja Tipo..."));
     QCOMPARE(tipo->currentIndex(), -1);
-    f.GuardarDatos(); // empties and rebuilds the type list
+    f.Doc().GuardarDatos(); // empties and rebuilds the type list
     QCOMPARE(tipo->currentText(), QStringLiteral("Escoja Tipo..."));
     QCOMPARE(tipo->count(), 1);
 
     tipo->setEditText(QStringLiteral("Cor"));
     tipo->lineEdit()->setCursorPosition(1);
-    f.InsertarEntrada("srv2", "10.0.0.2", "Base");
-    f.VaciarLista();
-    f.GuardarDatos(); // an empty list: no types at all
+    f.Lista().InsertarEntrada("srv2", "10.0.0.2", "Base");
+    f.Lista().Vaciar();
+    f.Doc().GuardarDatos(); // an empty list: no types at all
     QCOMPARE(tipo->count(), 0);
-    f.RecargarLista();
+    f.Lista().Vaciar();
+    f.Doc().CargarDatos();
     QCOMPARE(tipo->currentText(), QStringLiteral("Cor"));
     QCOMPARE(tipo->lineEdit()->cursorPosition(), 1);
 
     // A type picked from the list stays shown across a rebuild.
-    f.InsertarEntrada("srv3", "10.0.0.3", "Correo");
+    f.Lista().InsertarEntrada("srv3", "10.0.0.3", "Correo");
     tipo->setCurrentIndex(tipo->findText(QStringLiteral("Correo")));
-    f.GuardarDatos();
+    f.Doc().GuardarDatos();
     QCOMPARE(tipo->currentText(), QStringLiteral("Correo"));
 }
 
@@ -482,7 +489,7 @@ void PruebaVentanaPrincipal::marcarEntrada() {
     EscribirBytes(NombreFicheroDatos, FicheroDe(40));
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
-    QTableView* v = f.ListView;
+    QTableView* v = Hijo<VistaLista>(f, "ListView");
     const auto visible = [v](int fila) {
         const QRect r = v->visualRect(v->model()->index(fila, 2));
         return r.bottom() >= 0 && r.top() < v->viewport()->height();
@@ -523,37 +530,37 @@ void PruebaVentanaPrincipal::marcarEntrada() {
 void PruebaVentanaPrincipal::teclasTecleadasLleganAlManejador() {
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
-    QTest::keyClick(f.ComboBoxTipo, Qt::Key_Return);
-    QCOMPARE(f.ComboBoxTipo->count(), 0);
-    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Escoja Tipo..."));
+    QTest::keyClick(Hijo<QComboBox>(f, "ComboBoxTipo"), Qt::Key_Return);
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->count(), 0);
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->currentText(), QStringLiteral("Escoja Tipo..."));
     QVERIFY(v_->mensajes.mensajes.empty());
-    QTest::keyClick(f.editNombreServidor, Qt::Key_Enter); // an empty name: refused
+    QTest::keyClick(Hijo<QLineEdit>(f, "editNombreServidor"), Qt::Key_Enter); // an empty name: refused
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
     QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("Introduzca el nombre de un Servidor"));
     v_->mensajes.mensajes.clear();
 
-    f.EditBuscar->setFocus();
-    f.btnSiguiente->setEnabled(true);
-    QTest::keyClick(f.EditBuscar, Qt::Key_Return); // an empty search: refused
-    QVERIFY(!f.btnSiguiente->isEnabled());
+    Hijo<QLineEdit>(f, "EditBuscar")->setFocus();
+    Hijo<QPushButton>(f, "btnSiguiente")->setEnabled(true);
+    QTest::keyClick(Hijo<QLineEdit>(f, "EditBuscar"), Qt::Key_Return); // an empty search: refused
+    QVERIFY(!Hijo<QPushButton>(f, "btnSiguiente")->isEnabled());
     QCOMPARE(v_->mensajes.mensajes.size(), size_t(1));
     QCOMPARE(v_->mensajes.mensajes.front().texto, QStringLiteral("Búsqueda no válida"));
 
-    f.btnSiguiente->setEnabled(true);
-    QTest::keyClick(f.EditBuscar, Qt::Key_Tab); // types nothing
-    QVERIFY(f.btnSiguiente->isEnabled());
-    f.EditBuscar->setFocus();
-    QTest::keyClick(f.EditBuscar, Qt::Key_X);
-    QVERIFY(!f.btnSiguiente->isEnabled());
-    QCOMPARE(f.EditBuscar->text(), QStringLiteral("x")); // the field still takes the key
+    Hijo<QPushButton>(f, "btnSiguiente")->setEnabled(true);
+    QTest::keyClick(Hijo<QLineEdit>(f, "EditBuscar"), Qt::Key_Tab); // types nothing
+    QVERIFY(Hijo<QPushButton>(f, "btnSiguiente")->isEnabled());
+    Hijo<QLineEdit>(f, "EditBuscar")->setFocus();
+    QTest::keyClick(Hijo<QLineEdit>(f, "EditBuscar"), Qt::Key_X);
+    QVERIFY(!Hijo<QPushButton>(f, "btnSiguiente")->isEnabled());
+    QCOMPARE(Hijo<QLineEdit>(f, "EditBuscar")->text(), QStringLiteral("x")); // the field still takes the key
 
-    f.btnSiguiente->setEnabled(true);
-    QTest::keyClick(f.EditBuscar, Qt::Key_Home);
-    QTest::keyClick(f.EditBuscar, Qt::Key_Delete); // edits, but types no character
-    QCOMPARE(f.EditBuscar->text(), QString());
-    QVERIFY(f.btnSiguiente->isEnabled());
-    QTest::keyClick(f.EditBuscar, Qt::Key_Backspace); // a character, even in an empty field
-    QVERIFY(!f.btnSiguiente->isEnabled());
+    Hijo<QPushButton>(f, "btnSiguiente")->setEnabled(true);
+    QTest::keyClick(Hijo<QLineEdit>(f, "EditBuscar"), Qt::Key_Home);
+    QTest::keyClick(Hijo<QLineEdit>(f, "EditBuscar"), Qt::Key_Delete); // edits, but types no character
+    QCOMPARE(Hijo<QLineEdit>(f, "EditBuscar")->text(), QString());
+    QVERIFY(Hijo<QPushButton>(f, "btnSiguiente")->isEnabled());
+    QTest::keyClick(Hijo<QLineEdit>(f, "EditBuscar"), Qt::Key_Backspace); // a character, even in an empty field
+    QVERIFY(!Hijo<QPushButton>(f, "btnSiguiente")->isEnabled());
 }
 
 // Text the program puts in a field, such as a type read from the file, keeps every byte; so does the
@@ -566,14 +573,14 @@ void PruebaVentanaPrincipal::textosDelFicheroIntactos() {
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
     QCOMPARE(f.Lista().EntradaEn(0).nombre, QByteArray("srv\tuno"));
-    f.ComboBoxTipo->setFocus();
-    QTest::keyClick(f.ComboBoxTipo, Qt::Key_Down); // picks the type from the list
-    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Web\x01X"));
-    QTest::keyClick(f.ComboBoxTipo, Qt::Key_End);
-    QTest::keyClicks(f.ComboBoxTipo, QStringLiteral("Y"));
-    QCOMPARE(f.ComboBoxTipo->currentText(), QStringLiteral("Web\x01XY"));
-    f.ComboBoxTipo->setCurrentIndex(0);
-    f.GuardarDatos();
+    Hijo<QComboBox>(f, "ComboBoxTipo")->setFocus();
+    QTest::keyClick(Hijo<QComboBox>(f, "ComboBoxTipo"), Qt::Key_Down); // picks the type from the list
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->currentText(), QStringLiteral("Web\x01X"));
+    QTest::keyClick(Hijo<QComboBox>(f, "ComboBoxTipo"), Qt::Key_End);
+    QTest::keyClicks(Hijo<QComboBox>(f, "ComboBoxTipo"), QStringLiteral("Y"));
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->currentText(), QStringLiteral("Web\x01XY"));
+    Hijo<QComboBox>(f, "ComboBoxTipo")->setCurrentIndex(0);
+    f.Doc().GuardarDatos();
     QCOMPARE(LeerBytes(NombreFicheroDatos), fichero);
 }
 
@@ -658,10 +665,10 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
     v_->PulsarEncabezado(QStringLiteral("Dirección IP"));
-    f.EditBuscar->setText(QStringLiteral("srv01"));
-    f.btnBuscar->click();
-    QVERIFY(f.HayCoincidencia());
-    const int pos = f.PosBusqueda();
+    Hijo<QLineEdit>(f, "EditBuscar")->setText(QStringLiteral("srv01"));
+    Hijo<QPushButton>(f, "btnBuscar")->click();
+    const std::optional<int> pos = f.Coincidencia();
+    QVERIFY(pos);
     QCOMPARE(f.EntradaSeleccionada(), 1);
 
     // srv01 moves to the end by address, srv00 goes, two come.
@@ -673,16 +680,15 @@ void PruebaVentanaPrincipal::cambioDeFueraSeRecarga() {
     QTRY_COMPARE(Nombres(f.Lista()), (QList<QByteArray>{"nuevo", "otro", "srv02", "srv01"}));
     QCOMPARE(f.Lista().ModoOrden(), Orden::PorIP);
     QCOMPARE(f.EntradaSeleccionada(), 3);
-    QVERIFY(f.HayCoincidencia());
-    QCOMPARE(f.PosBusqueda(), pos);
-    QVERIFY(f.btnSiguiente->isEnabled());
-    QCOMPARE(f.ComboBoxTipo->count(), 2);
+    QCOMPARE(f.Coincidencia(), pos);
+    QVERIFY(Hijo<QPushButton>(f, "btnSiguiente")->isEnabled());
+    QCOMPARE(Hijo<QComboBox>(f, "ComboBoxTipo")->count(), 2);
     QVERIFY(v_->mensajes.mensajes.empty());
 
     // Own saves, by a command and by a numeric add, reload nothing.
     QSignalSpy recargas(&f.Lista(), &QAbstractItemModel::modelReset);
-    f.editNombreServidor->setText(QStringLiteral("10.0.0.5"));
-    f.btnAnadir->click();
+    Hijo<QLineEdit>(f, "editNombreServidor")->setText(QStringLiteral("10.0.0.5"));
+    Hijo<QPushButton>(f, "btnAnadir")->click();
     QCOMPARE(f.Lista().Cuenta(), 5);
     v_->MirarDatos();
     QCOMPARE(recargas.count(), 0);
@@ -724,11 +730,11 @@ void PruebaVentanaPrincipal::recomprobacionConCambioDeFuera() {
     TForm1& f = Abrir();
     QVERIFY(v_->Mostrar());
     v_->resolvedor->Contestar("alfa", "10.1.0.1", 400);
-    f.ListView->SeleccionarEnSuSitio(f.Lista().PosicionDe("alfa"));
+    Hijo<VistaLista>(f, "ListView")->SeleccionarEnSuSitio(f.Lista().PosicionDe("alfa"));
     QTimer::singleShot(50, &f, [] {
         EscribirDeFuera(Fichero({{"alfa", "10.0.0.1", "Router"}, {"beta", "10.0.0.2", "Web"}}), true);
     });
-    f.ComprobarEste->trigger();
+    Hijo<QAction>(f, "ComprobarEste")->trigger();
     QVERIFY(LeerBytes(NombreFicheroDatos).contains("alfa\r\n10.1.0.1\r\nRouter\r\n"));
 }
 

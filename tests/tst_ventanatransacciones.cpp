@@ -36,7 +36,7 @@ using Contenido = std::map<QByteArray, Entrada>;
 Contenido DelFichero() {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista);
+    LeerFicheroDatos(lista);
     Contenido r;
     for (int i = 0; i < lista.Cuenta(); ++i)
         r[lista.EntradaEn(i).nombre] = lista.EntradaEn(i);
@@ -130,8 +130,8 @@ private slots:
 
         if (orden == QLatin1String("fallida y guardar")) {
             v.resolvedor->Contestar("beta", "no es una dirección");
-            v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
-            v.f->ComprobarEste->trigger();
+            Hijo<VistaLista>(v, "ListView")->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
+            Hijo<QAction>(v, "ComprobarEste")->trigger();
             QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, SinResolver);
             esperado["beta"].ip = SinResolver;
         }
@@ -143,8 +143,8 @@ private slots:
             if (orden == QLatin1String("por IP"))
                 v.PulsarEncabezado(QStringLiteral("Dirección IP"));
             else if (orden == QLatin1String("quitar")) {
-                v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("alfa"));
-                v.f->Eliminar->trigger();
+                Hijo<VistaLista>(v, "ListView")->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("alfa"));
+                Hijo<QAction>(v, "Eliminar")->trigger();
                 esperado.erase("alfa");
             } else
                 v.PulsarEncabezado(QStringLiteral("Tipo"));
@@ -207,7 +207,7 @@ private slots:
                     QTimer::singleShot(300, v.f.get(), [&] { Editar(edicion, esperado); });
             };
         }
-        v.f->ComprobarTodos->trigger();
+        Hijo<QAction>(v, "ComprobarTodos")->trigger();
         QVERIFY(v.f->BarridoEnCurso());
         QTRY_VERIFY_WITH_TIMEOUT(!v.f->frmComprobarTodos(), 10000);
         for (const QByteArray& nombre : barridas)
@@ -232,11 +232,11 @@ private slots:
         QVERIFY(v.activa);
         v.resolvedor->Contestar("lento", "10.5.5.5", 300);
         bool activoEnLaEspera = true;
-        QTimer::singleShot(100, v.f.get(), [&] { activoEnLaEspera = v.f->ComprobarTodos->isEnabled(); });
-        QVERIFY(v.f->ComprobarTodos->isEnabled());
+        QTimer::singleShot(100, v.f.get(), [&] { activoEnLaEspera = Hijo<QAction>(v, "ComprobarTodos")->isEnabled(); });
+        QVERIFY(Hijo<QAction>(v, "ComprobarTodos")->isEnabled());
         v.Anadir(QStringLiteral("lento"));
         QVERIFY(!activoEnLaEspera);
-        QVERIFY(v.f->ComprobarTodos->isEnabled());
+        QVERIFY(Hijo<QAction>(v, "ComprobarTodos")->isEnabled());
     }
 
     // A second window on the folder while a sweep runs in the first: told, and nothing starts.
@@ -245,11 +245,11 @@ private slots:
         QVERIFY(v.activa);
         v.ResolverTodoConElDePrueba();
         v.resolvedor->otros = ResolvedorDePrueba::Regla{0x0a000001, 50};
-        v.f->ComprobarTodos->trigger();
+        Hijo<QAction>(v, "ComprobarTodos")->trigger();
         QVERIFY(v.f->BarridoEnCurso());
         TForm1 segunda;
         const QByteArray antes = LeerBytes(NombreFicheroDatos);
-        segunda.ComprobarTodos->trigger();
+        Hijo<QAction>(segunda, "ComprobarTodos")->trigger();
         QVERIFY(!segunda.frmComprobarTodos());
         QCOMPARE(v.mensajes.mensajes.size(), size_t(1));
         QCOMPARE(v.mensajes.mensajes[0].texto, QStringLiteral("Otra ventana está comprobando esta lista."));
@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(LeerBytes(NombreFicheroDatos), antes);
         QTRY_VERIFY_WITH_TIMEOUT(!v.f->frmComprobarTodos(), 10000);
         // Once it has ended, the other may sweep.
-        segunda.ComprobarTodos->trigger();
+        Hijo<QAction>(segunda, "ComprobarTodos")->trigger();
         QVERIFY(segunda.BarridoEnCurso());
         QTRY_VERIFY_WITH_TIMEOUT(!segunda.frmComprobarTodos(), 10000);
         QVERIFY(!QFile::exists(QStringLiteral("IP_Temp.tmp")));
@@ -277,12 +277,12 @@ private slots:
         VentanaDePrueba v(Cuatro);
         QVERIFY(v.activa);
         v.resolvedor->Contestar("beta", respuesta, 300);
-        v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
+        Hijo<VistaLista>(v, "ListView")->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
         QTimer::singleShot(100, v.f.get(), [&] {
-            v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
-            v.f->Eliminar->trigger();
+            Hijo<VistaLista>(v, "ListView")->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
+            Hijo<QAction>(v, "Eliminar")->trigger();
         });
-        v.f->ComprobarEste->trigger();
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
         QCOMPARE(v.f->Lista().PosicionDe("beta"), -1);
         v.f->Doc().GuardarDatos();
         QCOMPARE(DelFichero().count("beta"), size_t(0));
@@ -294,9 +294,9 @@ private slots:
         VentanaDePrueba v(Cuatro);
         QVERIFY(v.activa);
         v.resolvedor->Contestar("beta", "no es una dirección");
-        v.f->ListView->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
-        v.f->ComprobarEste->trigger();
-        QCOMPARE(v.f->Destacados->Antes("beta"), std::optional<QByteArray>("10.0.0.3"));
+        Hijo<VistaLista>(v, "ListView")->SeleccionarEnSuSitio(v.f->Lista().PosicionDe("beta"));
+        Hijo<QAction>(v, "ComprobarEste")->trigger();
+        QCOMPARE(Hijo<CambiosDestacados>(v)->Antes("beta"), std::optional<QByteArray>("10.0.0.3"));
 
         std::vector<Entrada> deFuera = Cuatro;
         deFuera.push_back({"ajeno", "10.9.0.1", "Web"});
@@ -304,14 +304,14 @@ private slots:
         QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
         QTRY_VERIFY(v.f->Lista().PosicionDe("ajeno") >= 0);
         QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, SinResolver);
-        QVERIFY(v.f->Destacados->Antes("beta"));
+        QVERIFY(Hijo<CambiosDestacados>(v)->Antes("beta"));
 
         deFuera[1].tipo = "Router";
         EscribirBytes("nuevo.tmp", Fichero(deFuera));
         QVERIFY(std::rename("nuevo.tmp", "IP_Data.dat") == 0);
         QTRY_COMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).tipo, QByteArray("Router"));
         QCOMPARE(v.f->Lista().EntradaEn(v.f->Lista().PosicionDe("beta")).ip, QByteArray("10.0.0.3"));
-        QVERIFY(!v.f->Destacados->Antes("beta"));
+        QVERIFY(!Hijo<CambiosDestacados>(v)->Antes("beta"));
         QCOMPARE(v.f->Doc().Pendientes(), 0);
     }
 

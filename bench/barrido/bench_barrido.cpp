@@ -2,9 +2,10 @@
 // How long a check-all sweep takes: N names that resolve from the hosts file, through the system's
 // resolver. The timer sets the pace (one entry per 100 ms tick), so the figure to watch is the
 // overhead above N x 100 ms. Usage: bench_barrido [N] [repetitions]
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
+#include "hostlist/AnfitrionBarrido.h"
+#include "hostlist/BloquesAparte.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
@@ -25,14 +26,15 @@ namespace {
 
 class Anfitrion : public AnfitrionBarrido {
 public:
+    QString Ruta() const override { return NombreFicheroDatos; }
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
         lista.InsertarEntrada(nombre, ip, tipo);
     }
-    void GuardarDatos() override { ::GuardarDatos(lista, tipos); }
+    void GuardarDatos() override { EscribirFicheroDatos(lista, tipos); }
     void VaciarLista() override { lista.Vaciar(); }
     void RecargarLista() override {
         lista.Vaciar();
-        ::CargarDatos(lista);
+        LeerFicheroDatos(lista);
     }
     void BarridoTerminado(const ResultadoBarrido&) { terminado = true; }
 
@@ -59,6 +61,7 @@ double SegundosDeCpu() {
 } // namespace
 
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -9,9 +9,10 @@
 #include "app/CambiosDestacados.h"
 #include "app/ColumnasLista.h"
 #include "app/ResumenComprobacion.h"
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/MotorBarrido.h"
 #include "checkall/TfrmComprobarTodos.h"
+#include "hostlist/AnfitrionBarrido.h"
+#include "hostlist/BloquesAparte.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
@@ -81,21 +82,23 @@ public:
         const int anchos[ListaEntradas::NumColumnas] = {0, 100, 190, AnchoColumnaTipo(0)};
         for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
             vista.setColumnWidth(c, anchos[c]);
-        QObject::connect(&lista, &ListaEntradas::EntradaInsertada, &vista, [this](int cuenta) {
+        QObject::connect(&lista, &ListaEntradas::FilasAnadidas, &vista, [this](int cuenta) {
             vista.setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta));
         });
     }
+    QString Ruta() const override { return NombreFicheroDatos; }
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
         lista.InsertarEntrada(nombre, ip, tipo);
     }
     void InsertarVarias(std::vector<Entrada> entradas) override { lista.InsertarVarias(std::move(entradas)); }
-    void GuardarDatos() override { ::GuardarDatos(lista, tipos); }
+    void GuardarDatos() override { EscribirFicheroDatos(lista, tipos); }
     void VaciarLista() override { lista.Vaciar(); }
     void RecargarLista() override {
         lista.Vaciar();
-        ::CargarDatos(lista);
+        LeerFicheroDatos(lista);
     }
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
+    // As the main window does on what the sweep says.
+    void Destacar(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
         if (!destacar_)
             return;
         reloj.start();
@@ -219,7 +222,7 @@ Medida Barrido(int n, const Caso& caso, bool destacar, bool mostrar, QWidget& du
     QPointer<TfrmComprobarTodos> ventana = new TfrmComprobarTodos(&dueno, anfitrion);
     QObject::connect(&ventana->Motor(), &MotorBarrido::EntradaComprobada,
                      [&anfitrion](const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-                         anfitrion.EntradaComprobada(nombre, antes, ahora);
+                         anfitrion.Destacar(nombre, antes, ahora);
                      });
     QObject::connect(&ventana->Motor(), &MotorBarrido::Terminado,
                      [&anfitrion](const ResultadoBarrido& r) { anfitrion.BarridoTerminado(r); });
@@ -260,6 +263,7 @@ double Mediana(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
+    MapearBloquesGrandesAparte();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -2,7 +2,6 @@
 #include "app/Accesibilidad.h"
 
 #include "app/ListaAccesible.h"
-#include "app/TForm1.h"
 #include "platform/ContenedorAccesible.h"
 
 #include <QAccessible>
@@ -37,11 +36,11 @@ void PrepararLectores() {
     (void)instalada;
 }
 
-void NombrarParaLectores(TForm1& f) {
+void NombrarParaLectores(const ControlesParaLectores& c) {
     // The label names its field, as a reader expects; it has no access key to give.
-    f.lblServidor->setBuddy(f.editNombreServidor);
-    Nombrar(f.ComboBoxTipo, QStringLiteral("Tipo"));
-    f.ListView->setAccessibleName(QStringLiteral("Lista de servidores"));
-    Nombrar(f.ComboBoxBuscar, QStringLiteral("Buscar en"));
-    f.EditBuscar->setAccessibleName(QStringLiteral("Texto a buscar"));
+    c.etiquetaServidor.setBuddy(&c.servidor);
+    Nombrar(&c.tipo, QStringLiteral("Tipo"));
+    c.lista.setAccessibleName(QStringLiteral("Lista de servidores"));
+    Nombrar(&c.buscarEn, QStringLiteral("Buscar en"));
+    c.textoBuscado.setAccessibleName(QStringLiteral("Texto a buscar"));
 }

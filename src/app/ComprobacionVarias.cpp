@@ -14,17 +14,6 @@
 #include <optional>
 #include <set>
 
-namespace {
-
-// The answer that needs no name service: an address of its own, or a certain failure.
-std::optional<QByteArray> RespuestaInmediata(const QByteArray& host) {
-    if (host.size() > TNMEcho::LongitudMaximaHost)
-        return SinResolver;
-    return DireccionSinConsulta(host);
-}
-
-} // namespace
-
 bool ComprobacionVarias::Comprobar(std::vector<Entrada>& entradas) {
     std::vector<size_t> pendientes;
     for (size_t i = 0; i < entradas.size(); ++i)
@@ -75,8 +64,9 @@ bool ComprobacionVarias::Comprobar(std::vector<Entrada>& entradas) {
         while (static_cast<int>(enCurso.size()) < MaximoEnCurso && siguiente < total) {
             const size_t i = pendientes[static_cast<size_t>(siguiente++)];
             enCurso.insert(i);
-            if (const std::optional<QByteArray> inmediata = RespuestaInmediata(entradas[i].nombre)) {
-                terminada(i, *inmediata);
+            const TNMEcho::Inmediata inmediata = TNMEcho::RespuestaInmediata(entradas[i].nombre);
+            if (inmediata.fallo || inmediata.direccion) {
+                terminada(i, inmediata.direccion.value_or(SinResolver));
                 continue;
             }
             const bool empezada = resolvedor_->Resolver(

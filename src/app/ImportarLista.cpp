@@ -4,17 +4,17 @@
 #include "app/CambiosDestacados.h"
 #include "app/CierreConCajaAbierta.h"
 #include "app/ComprobacionVarias.h"
-#include "app/TForm1.h"
+#include "app/VistaLista.h"
 #include "hostlist/Ansi.h"
+#include "hostlist/Documento.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/FicheroImportado.h"
+#include "hostlist/ListaEntradas.h"
 #include "platform/DialogoFichero.h"
 #include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
 
-#include <QAction>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -22,7 +22,6 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTimer>
@@ -119,24 +118,25 @@ bool EsPegar(const QKeyEvent& tecla) {
 
 } // namespace
 
-ImportarLista::ImportarLista(TForm1& ventana)
-    : QObject(&ventana), f_(ventana), vista_(ventana.ListView), areaVista_(ventana.ListView->viewport()) {
-    f_.ListView->setAcceptDrops(true);
-    f_.ListView->viewport()->setAcceptDrops(true);
+ImportarLista::ImportarLista(const Piezas& piezas)
+    : QObject(&piezas.ventana), ventana_(piezas.ventana), documento_(piezas.documento), vista_(piezas.vista),
+      destacados_(piezas.destacados), echo_(piezas.echo), textoTipo_(piezas.textoTipo),
+      puedeEmpezar_(piezas.puedeEmpezar), areaVista_(piezas.vista.viewport()) {
+    vista_.setAcceptDrops(true);
+    areaVista_->setAcceptDrops(true);
     areaVista_->installEventFilter(this);
-    vista_->installEventFilter(this);
-    connect(f_.PopupMenuListView, &QMenu::aboutToShow, this, [this] { f_.Importar->setEnabled(Disponible()); });
+    vista_.installEventFilter(this);
 }
 
 bool ImportarLista::Disponible() const {
-    return !f_.BarridoEnCurso() && !f_.Echo->Consultando();
+    return puedeEmpezar_();
 }
 
 void ImportarLista::ImportarListaClick() {
     if (!Disponible())
         return;
     DialogoFichero::Peticion peticion;
-    peticion.dueno = &f_;
+    peticion.dueno = &ventana_;
     peticion.titulo = Titulo;
     peticion.carpeta = UltimaCarpeta();
     peticion.filtros = QStringList{QStringLiteral("Todos los ficheros (*)")};
@@ -170,7 +170,7 @@ void ImportarLista::ImportarFicheros(const QStringList& rutas, QStringList recha
                 leida = LeerImportacion(fichero.bytes, QByteArray());
             }
             if (leida.clase == ClaseImportacion::SinColumnaServidor) {
-                Dialogos::MessageBox(&f_, TextoSinColumnaServidor(ruta), Titulo, Dialogos::Icono::Advertencia);
+                Dialogos::MessageBox(&ventana_, TextoSinColumnaServidor(ruta), Titulo, Dialogos::Icono::Advertencia);
                 continue;
             }
             todas.entradas.insert(todas.entradas.end(), std::make_move_iterator(leida.entradas.begin()),
@@ -178,10 +178,10 @@ void ImportarLista::ImportarFicheros(const QStringList& rutas, QStringList recha
             todas.omitidas += leida.omitidas;
             leidos << QFileInfo(ruta).fileName();
         } catch (const EInOutError& e) {
-            Dialogos::ShowException(&f_, e);
+            Dialogos::ShowException(&ventana_, e);
         }
     }
-    AvisarRechazos(&f_, rechazos);
+    AvisarRechazos(&ventana_, rechazos);
     if (!leidos.isEmpty())
         Importar(std::move(todas), leidos);
 }
@@ -205,7 +205,7 @@ void ImportarLista::ImportarTexto(const QString& texto) {
         return;
     Importacion leida = LeerImportacion(texto.toUtf8(), QByteArray(), Codificacion::Utf8);
     if (leida.clase == ClaseImportacion::SinColumnaServidor) {
-        Dialogos::MessageBox(&f_, TextoSinColumnaServidor(QString()), Titulo, Dialogos::Icono::Advertencia);
+        Dialogos::MessageBox(&ventana_, TextoSinColumnaServidor(QString()), Titulo, Dialogos::Icono::Advertencia);
         return;
     }
     Importar(std::move(leida));
@@ -220,7 +220,7 @@ bool ImportarLista::RetenerCierre() {
         if (comprobacion_)
             comprobacion_->Cancelar();
         // The confirmation, answered "Cancelar".
-        for (QMessageBox* caja : f_.findChildren<QMessageBox*>())
+        for (QMessageBox* caja : ventana_.findChildren<QMessageBox*>())
             if (caja->isVisible())
                 caja->reject();
         return true;
@@ -236,10 +236,10 @@ void ImportarLista::Importar(Importacion leida, const QStringList& ficheros) {
         const QString texto = ficheros.isEmpty()    ? QStringLiteral("El texto no contiene ningún servidor.")
                               : ficheros.size() > 1 ? QStringLiteral("Los ficheros no contienen ningún servidor.")
                                                     : QStringLiteral("El fichero no contiene ningún servidor.");
-        Dialogos::MessageBox(&f_, texto, Titulo, Dialogos::Icono::Informacion);
+        Dialogos::MessageBox(&ventana_, texto, Titulo, Dialogos::Icono::Informacion);
         return;
     }
-    const QByteArray tipoCaja = UnicodeAAnsi(f_.ComboBoxTipo->currentText());
+    const QByteArray tipoCaja = UnicodeAAnsi(textoTipo_());
     std::vector<bool> consultadas;
     consultadas.reserve(entradas.size());
     for (const Entrada& e : entradas)
@@ -249,13 +249,13 @@ void ImportarLista::Importar(Importacion leida, const QStringList& ficheros) {
     struct EnCurso {
         ImportarLista& i;
         CierreConCajaAbierta cierre;
-        explicit EnCurso(ImportarLista& importacion) : i(importacion), cierre(importacion.f_) {
+        explicit EnCurso(ImportarLista& importacion) : i(importacion), cierre(importacion.ventana_) {
             i.fase_ = Fase::Preguntando;
             i.cancelada_ = false;
         }
         ~EnCurso() { i.fase_ = Fase::Ninguna; }
     } enCurso(*this);
-    ComprobacionVarias comprobacion(&f_, f_.Echo->ResolvedorEnUso());
+    ComprobacionVarias comprobacion(&ventana_, echo_.ResolvedorEnUso());
     comprobacion_ = &comprobacion;
     const bool comprobadas = comprobacion.Comprobar(entradas);
     comprobacion_ = nullptr;
@@ -267,49 +267,49 @@ void ImportarLista::Importar(Importacion leida, const QStringList& ficheros) {
     // Counted against the list as it stands now: others may have changed the file meanwhile (a big
     // file is still being read on a worker here; the count is then against the list shown, and the
     // save takes the outside change in all the same).
-    f_.Doc().RecargarSiCambiado();
+    documento_.RecargarSiCambiado();
     if (cancelada_)
         return;
     int sustituidos = 0;
     for (const Entrada& e : entradas)
-        sustituidos += f_.Lista().PosicionDe(e.nombre) >= 0;
+        sustituidos += documento_.Lista().PosicionDe(e.nombre) >= 0;
     const int nuevos = static_cast<int>(entradas.size()) - sustituidos;
     QString texto = TextoConfirmacion(nuevos, sustituidos, leida.omitidas, noEncontrados);
     if (ficheros.size() > 1)
         texto = QStringLiteral("De «") + ficheros.join(QStringLiteral("», «")) + QStringLiteral("»:\n") + texto;
-    if (!Dialogos::Preguntar(&f_, texto, Titulo) || cancelada_)
+    if (!Dialogos::Preguntar(&ventana_, texto, Titulo) || cancelada_)
         return;
     fase_ = Fase::Guardando;
     Aplicar(std::move(entradas), tipoCaja);
 }
 
 void ImportarLista::Aplicar(std::vector<Entrada> entradas, const QByteArray& tipoCaja) {
-    f_.Doc().RecargarSiCambiado();
+    documento_.RecargarSiCambiado();
     std::vector<std::pair<Entrada, QByteArray>> cambios; // each entry, and the address its name had
     cambios.reserve(entradas.size());
     for (Entrada& e : entradas) {
-        const int pos = f_.Lista().PosicionDe(e.nombre);
+        const int pos = documento_.Lista().PosicionDe(e.nombre);
         // An entry that came with no type keeps the one the list knew, else takes the type box's.
         if (e.tipo.isNull())
-            e.tipo = pos >= 0 ? f_.Lista().EntradaEn(pos).tipo : tipoCaja;
-        cambios.emplace_back(e, pos >= 0 ? f_.Lista().EntradaEn(pos).ip : QByteArray());
+            e.tipo = pos >= 0 ? documento_.Lista().EntradaEn(pos).tipo : tipoCaja;
+        cambios.emplace_back(e, pos >= 0 ? documento_.Lista().EntradaEn(pos).ip : QByteArray());
     }
     const QByteArray primera = entradas.front().nombre;
     // One transaction on the file. A save that fails leaves the entries in the list, as an added
     // server stays: the next save writes them. It is reported once the changed ones are in bold.
     std::exception_ptr fallo;
     try {
-        f_.Doc().AnadirVarias(std::move(entradas));
+        documento_.AnadirVarias(std::move(entradas));
     } catch (...) {
         fallo = std::current_exception();
     }
     for (const auto& [e, antes] : cambios) {
         if (antes.isNull())
-            f_.Destacados->Quitar(e.nombre);
+            destacados_.Quitar(e.nombre);
         else
-            f_.Destacados->Destacar(e.nombre, antes, e.ip);
+            destacados_.Destacar(e.nombre, antes, e.ip);
     }
-    f_.MarcarEntrada(f_.Lista().PosicionDe(primera));
+    vista_.Marcar(documento_.Lista().PosicionDe(primera));
     if (fallo)
         std::rethrow_exception(fallo);
 }
@@ -408,7 +408,7 @@ bool ImportarLista::eventFilter(QObject* objeto, QEvent* evento) {
             return false;
         }
     }
-    if (objeto == vista_ && evento->type() == QEvent::KeyPress && EsPegar(*static_cast<QKeyEvent*>(evento))) {
+    if (objeto == &vista_ && evento->type() == QEvent::KeyPress && EsPegar(*static_cast<QKeyEvent*>(evento))) {
         const QString texto = QGuiApplication::clipboard()->text();
         ejecutar([this, texto] { ImportarTexto(texto); });
         return true;

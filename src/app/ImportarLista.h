@@ -13,9 +13,13 @@
 #include <optional>
 #include <vector>
 
+class CambiosDestacados;
 class ComprobacionVarias;
+class Documento;
 class QMimeData;
-class TForm1;
+class QWidget;
+class TNMEcho;
+class VistaLista;
 
 // Bringing a list in: from a file chosen in the menu, a file or a text dropped on the list, or a
 // text pasted into it. The entries without an address are looked up first (ComprobacionVarias),
@@ -23,12 +27,22 @@ class TForm1;
 class ImportarLista : public QObject {
     Q_OBJECT
 public:
-    explicit ImportarLista(TForm1& ventana);
+    // What the import works with, and nothing else of the window.
+    struct Piezas {
+        QWidget& ventana;                   // owns the import and its dialogs; a close is asked of it
+        Documento& documento;               // the list and its file
+        VistaLista& vista;                  // takes the drops and pastes; shows the first entry brought in
+        CambiosDestacados& destacados;      // the changed addresses in bold
+        const TNMEcho& echo;                // the window's lookup component, whose resolver the import uses
+        std::function<QString()> textoTipo; // the type box's text, for entries that come with none
+        std::function<bool()> puedeEmpezar; // an import may start now
+    };
+    explicit ImportarLista(const Piezas& piezas);
 
     // Runs a command the way the window runs its handlers (set by the window).
     std::function<void(const std::function<void()>&)> Manejar;
 
-    // Not while a sweep refills the list, nor while the window's own lookup waits.
+    // As the window says: not while a sweep refills the list, nor while its own lookup waits.
     bool Disponible() const;
 
     void ImportarListaClick();
@@ -72,11 +86,16 @@ private:
     // name's type in the list, or takes `tipoCaja`.
     void Aplicar(std::vector<Entrada> entradas, const QByteArray& tipoCaja);
 
-    TForm1& f_;
-    // The list and its viewport, as filtered: events reach the filter while the window is being
-    // taken apart, when its members may no longer be read.
-    QObject* vista_ = nullptr;
-    QObject* areaVista_ = nullptr;
+    QWidget& ventana_;
+    Documento& documento_;
+    VistaLista& vista_;
+    CambiosDestacados& destacados_;
+    const TNMEcho& echo_;
+    std::function<QString()> textoTipo_;
+    std::function<bool()> puedeEmpezar_;
+    // The list's viewport, as filtered: events reach the filter while the window is being taken
+    // apart, when the view may no longer be asked for it. (The view is only compared there.)
+    QWidget* areaVista_ = nullptr;
     std::optional<Arrastre> arrastre_; // the drag over the list
 
     enum class Fase { Ninguna, Preguntando, Guardando };

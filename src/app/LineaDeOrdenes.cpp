@@ -5,9 +5,6 @@
 #include "hostlist/EInOutError.h"
 #include "hostlist/Exportacion.h"
 #include "hostlist/FicheroTexto.h"
-#include "hostlist/ListaEntradas.h"
-#include "hostlist/ListaTipos.h"
-#include "hostlist/RegistrosDeTexto.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

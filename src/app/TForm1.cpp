@@ -50,39 +50,6 @@ constexpr int AltoCliente = 375;
 constexpr int AnchoLista = 401;
 constexpr int AnchoColumnas[ListaEntradas::NumColumnas] = {0, 100, 190, 107};
 
-// The rooms depend on the style and the fixed sizes only, not on the font.
-std::vector<Hueco> HuecosDeTexto(const TForm1& f) {
-    std::vector<Hueco> huecos;
-    huecos.push_back({f.lblServidor->text(), f.lblServidor->contentsRect().width()});
-    for (QPushButton* b : {f.btnAnadir, f.btnBuscar, f.btnSiguiente}) {
-        QStyleOptionButton opcion;
-        opcion.initFrom(b);
-        opcion.text = b->text();
-        huecos.push_back({b->text(), b->style()->subElementRect(QStyle::SE_PushButtonContents, &opcion, b).width()});
-    }
-    for (QComboBox* c : {f.ComboBoxTipo, f.ComboBoxBuscar}) {
-        QStyleOptionComboBox opcion;
-        opcion.initFrom(c);
-        opcion.editable = true;
-        opcion.frame = true;
-        // Less the line edit's own side margins.
-        const int ancho =
-            c->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, c).width() - 4;
-        huecos.push_back({c->currentText(), ancho});
-        for (int i = 0; i < c->count(); ++i)
-            huecos.push_back({c->itemText(i), ancho});
-    }
-    const QHeaderView* cabecera = f.ListView->horizontalHeader();
-    const int margenCabecera = cabecera->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecera);
-    for (int c = ListaEntradas::ColIP; c < ListaEntradas::NumColumnas; ++c)
-        huecos.push_back(
-            {f.ListView->model()->headerData(c, Qt::Horizontal).toString(),
-             (c == ListaEntradas::ColTipo ? AnchoColumnaTipo(13) : AnchoColumnas[c]) - 2 * margenCabecera});
-    const int margenCelda = f.ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, f.ListView) + 1;
-    huecos.push_back({AnsiAUnicode(SinResolver), AnchoColumnas[ListaEntradas::ColIP] - 2 * margenCelda - 1});
-    return huecos;
-}
-
 QLineEdit* NuevoEdit(QWidget* padre, const char* nombre, const QRect& zona) {
     auto* edit = new EditUnaLinea(padre);
     edit->setObjectName(QLatin1String(nombre));
@@ -120,6 +87,39 @@ QPushButton* NuevoBoton(QWidget* padre, const char* nombre, const QRect& zona, c
 
 } // namespace
 
+// The rooms depend on the style and the fixed sizes only, not on the font.
+std::vector<Hueco> TForm1::HuecosDeTexto() const {
+    std::vector<Hueco> huecos;
+    huecos.push_back({lblServidor->text(), lblServidor->contentsRect().width()});
+    for (QPushButton* b : {btnAnadir, btnBuscar, btnSiguiente}) {
+        QStyleOptionButton opcion;
+        opcion.initFrom(b);
+        opcion.text = b->text();
+        huecos.push_back({b->text(), b->style()->subElementRect(QStyle::SE_PushButtonContents, &opcion, b).width()});
+    }
+    for (QComboBox* c : {ComboBoxTipo, ComboBoxBuscar}) {
+        QStyleOptionComboBox opcion;
+        opcion.initFrom(c);
+        opcion.editable = true;
+        opcion.frame = true;
+        // Less the line edit's own side margins.
+        const int ancho =
+            c->style()->subControlRect(QStyle::CC_ComboBox, &opcion, QStyle::SC_ComboBoxEditField, c).width() - 4;
+        huecos.push_back({c->currentText(), ancho});
+        for (int i = 0; i < c->count(); ++i)
+            huecos.push_back({c->itemText(i), ancho});
+    }
+    const QHeaderView* cabecera = ListView->horizontalHeader();
+    const int margenCabecera = cabecera->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecera);
+    for (int c = ListaEntradas::ColIP; c < ListaEntradas::NumColumnas; ++c)
+        huecos.push_back(
+            {ListView->model()->headerData(c, Qt::Horizontal).toString(),
+             (c == ListaEntradas::ColTipo ? AnchoColumnaTipo(13) : AnchoColumnas[c]) - 2 * margenCabecera});
+    const int margenCelda = ListView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ListView) + 1;
+    huecos.push_back({AnsiAUnicode(SinResolver), AnchoColumnas[ListaEntradas::ColIP] - 2 * margenCelda - 1});
+    return huecos;
+}
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     PrepararLectores();
     documento_ = new Documento(NombreFicheroDatos, this);
@@ -133,7 +133,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setWindowIcon(QIcon(QStringLiteral(":/icons/tolvena-32.png")));
     CrearMenu();
     CrearControles();
-    setFont(FuenteAjustada(FuenteVentana(), HuecosDeTexto(*this)));
+    setFont(FuenteAjustada(FuenteVentana(), HuecosDeTexto()));
     // A pop-up is a window of its own, and the header has a font of its own class from the
     // platform theme: neither follows the window's font by itself.
     PopupMenuListView->setFont(font());
@@ -145,14 +145,15 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ListView->verticalHeader()->setDefaultSectionSize(AltoFila);
     ListView->horizontalHeader()->setFixedHeight(AltoFila);
     Conectar();
-    NombrarParaLectores(*this);
+    NombrarParaLectores({*lblServidor, *editNombreServidor, *ComboBoxTipo, *ListView, *ComboBoxBuscar, *EditBuscar});
     editNombreServidor->setFocus();
 
     FormCreate();
 }
 
-// The sweep window calls back into this one as its host while it goes: it goes first, while this
-// window is whole. The rest (models, views) are children and go with the base class.
+// The sweep window calls back into the sweep session this one holds while it goes: it goes first,
+// then the session, while this window is whole. The rest (models, views) are children and go with
+// the base class.
 TForm1::~TForm1() {
     QList<QPointer<QWidget>> ventanas;
     for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
@@ -160,6 +161,7 @@ TForm1::~TForm1() {
             ventanas.append(w);
     for (const QPointer<QWidget>& w : ventanas)
         delete w.data();
+    barrido_.reset();
 }
 
 void TForm1::CrearControles() {
@@ -292,9 +294,11 @@ void TForm1::Conectar() {
     connect(CopiarNombre, &QAction::triggered, this, protegido(&TForm1::CopiarNombreClick));
     connect(ComprobarEste, &QAction::triggered, this, protegido(&TForm1::ComprobarEsteClick));
     connect(ComprobarTodos, &QAction::triggered, this, protegido(&TForm1::ComprobarTodosClick));
-    Importacion = new ImportarLista(*this);
-    Importacion->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
-    connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { Importacion->ImportarListaClick(); }); });
+    importacion_ =
+        new ImportarLista({*this, Doc(), *ListView, *Destacados, *Echo, [this] { return ComboBoxTipo->currentText(); },
+                           [this] { return !BarridoEnCurso() && !Echo->Consultando(); }});
+    importacion_->Manejar = [this](const std::function<void()>& orden) { Manejar(orden); };
+    connect(Importar, &QAction::triggered, this, [this] { Manejar([this] { importacion_->ImportarListaClick(); }); });
     connect(Exportar, &QAction::triggered, this, [this] { Manejar([this] { ExportarListaClick(this, Lista()); }); });
     connect(Deshacer, &QAction::triggered, this, protegido(&TForm1::DeshacerClick));
     connect(Rehacer, &QAction::triggered, this, protegido(&TForm1::RehacerClick));
@@ -324,7 +328,7 @@ void TForm1::Conectar() {
             RecargarSiCambiado();
     });
 
-    connect(&Lista(), &ListaEntradas::EntradaInsertada, this,
+    connect(&Lista(), &ListaEntradas::FilasAnadidas, this,
             [this](int cuenta) { ListView->setColumnWidth(ListaEntradas::ColTipo, AnchoColumnaTipo(cuenta)); });
     ConectarDocumento();
 }
@@ -450,8 +454,7 @@ void TForm1::FormCreate() {
             ListView->setColumnWidth(c, AnchoColumnas[c]);
         Lista().SetModoOrden(Orden::PorNombre);
         documento_->CargarDatos();
-        posBusqueda_ = 0;
-        hayCoincidencia_ = false;
+        coincidencia_.reset();
     });
 }
 
@@ -494,7 +497,7 @@ void TForm1::closeEvent(QCloseEvent* evento) {
     }
     const quint64 canceladas = documento_->Canceladas();
     DetenerBarridoAntesDeCerrar();
-    const bool importando = Importacion->RetenerCierre();
+    const bool importando = importacion_->RetenerCierre();
     if (!importando && TNMEcho::EsperasActivas() == 0) {
         // A command whose save waited for another program and was cancelled: written now, unless
         // this wait is cancelled too, which keeps the window open.

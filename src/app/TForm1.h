@@ -2,19 +2,21 @@
 #pragma once
 
 #include "app/VistaLista.h"
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/ResultadoBarrido.h"
 #include "hostlist/Documento.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/SesionBarrido.h"
 #include "platform/Dialogos.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -29,9 +31,10 @@ class ImportarLista;
 class CambiosDestacados;
 class TNMEcho;
 class TfrmComprobarTodos;
+struct Hueco;
 
 // The main window: the add strip, the server list and the search strip.
-class TForm1 : public QWidget, public AnfitrionBarrido {
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     static inline const QString TituloInicial = QStringLiteral("Tolvena v1.2");
@@ -43,43 +46,17 @@ public:
     // Loads the data file and sets the initial state; errors reach the default error report.
     void FormCreate();
 
-    // Controls, public so tests can drive them like a user does.
-    QFrame* Bevel1 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QGroupBox* GroupBox1 = nullptr;
-    QLabel* lblServidor = nullptr;
-    QLineEdit* editNombreServidor = nullptr;
-    QComboBox* ComboBoxTipo = nullptr;
-    QPushButton* btnAnadir = nullptr;
-    VistaLista* ListView = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QComboBox* ComboBoxBuscar = nullptr;
-    QLineEdit* EditBuscar = nullptr;
-    QPushButton* btnBuscar = nullptr;
-    QPushButton* btnSiguiente = nullptr;
-    TNMEcho* Echo = nullptr;
-    QMenu* PopupMenuListView = nullptr;
-    QAction* Explorar = nullptr;
-    QAction* Eliminar = nullptr;
-    QAction* CopiarIP = nullptr;
-    QAction* CopiarNombre = nullptr;
-    QAction* ComprobarEste = nullptr;
-    QAction* ComprobarTodos = nullptr;
-    QAction* Importar = nullptr;
-    QAction* Exportar = nullptr;
-    QAction* Deshacer = nullptr;             // also Ctrl+Z on the window
-    QAction* Rehacer = nullptr;              // also Ctrl+Shift+Z
-    ImportarLista* Importacion = nullptr;    // the import by menu, drop and paste
-    CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
-
     // The list and its file.
     Documento& Doc() { return *documento_; }
     ListaEntradas& Lista() { return documento_->Lista(); }
     ListaTipos& Tipos() { return documento_->Tipos(); }
-    int PosBusqueda() const { return posBusqueda_; }
-    bool HayCoincidencia() const { return hayCoincidencia_; }
-    // While a sweep refills the list, commands that save or reload it stay off.
-    bool BarridoEnCurso() const;
+    // The position of the search's current match, which "Siguiente" goes on from; none before a
+    // search, after one that found nothing, and once typing or a failed step has ended it.
+    std::optional<int> Coincidencia() const { return coincidencia_; }
+    // This window's sweep runs: its session, holding the folder's sweep lock, is the engine's host,
+    // from after the first save until the engine has ended. While it refills the list, commands that
+    // save or reload it stay off.
+    bool BarridoEnCurso() const { return barrido_ != nullptr; }
     // The sweep window (a TfrmComprobarTodos) while a sweep runs.
     QWidget* frmComprobarTodos() const { return frmComprobarTodos_; }
 
@@ -90,15 +67,6 @@ public:
     // Focus the list, scroll the entry into view, select it, make it current.
     void MarcarEntrada(int pos) { ListView->Marcar(pos); }
     int EntradaSeleccionada() const { return ListView->FilaSeleccionada(); } // -1 when none
-
-    // AnfitrionBarrido: the list's operations go to the document.
-    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override {
-        documento_->InsertarEntrada(nombre, ip, tipo);
-    }
-    void InsertarVarias(std::vector<Entrada> entradas) override { documento_->InsertarVarias(std::move(entradas)); }
-    void GuardarDatos() override { documento_->GuardarDatos(); }
-    void VaciarLista() override { documento_->VaciarLista(); }
-    void RecargarLista() override { documento_->RecargarLista(); }
 
     // Event handlers.
     void btnAnadirClick();
@@ -125,14 +93,42 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
 
 private:
+    // Tests find every control by its object name, as a user finds it by its place.
+    QLabel* lblServidor = nullptr;
+    QLineEdit* editNombreServidor = nullptr;
+    QComboBox* ComboBoxTipo = nullptr;
+    VistaLista* ListView = nullptr;
+    QComboBox* ComboBoxBuscar = nullptr;
+    QLineEdit* EditBuscar = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QPushButton* btnAnadir = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QPushButton* btnBuscar = nullptr;
+    QPushButton* btnSiguiente = nullptr;
+    TNMEcho* Echo = nullptr;
+    QMenu* PopupMenuListView = nullptr;
+    QAction* Explorar = nullptr;
+    QAction* Eliminar = nullptr;
+    QAction* CopiarIP = nullptr;
+    QAction* CopiarNombre = nullptr;
+    QAction* ComprobarEste = nullptr;
+    QAction* ComprobarTodos = nullptr;
+    QAction* Importar = nullptr;
+    QAction* Exportar = nullptr;
+    QAction* Deshacer = nullptr;             // also Ctrl+Z on the window
+    QAction* Rehacer = nullptr;              // also Ctrl+Shift+Z
+    CambiosDestacados* Destacados = nullptr; // the address column, changed addresses in bold
+
     void CrearControles();
+    std::vector<Hueco> HuecosDeTexto() const;
     void CrearMenu();
     void Conectar();
     // The one place that sets which commands are enabled, from the window's state (see the .cpp).
     void ActualizarComandos();
     void DetenerBarridoAntesDeCerrar();
-    // What the running sweep says.
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora);
+    // The running sweep's end.
     void BarridoTerminado(const ResultadoBarrido& resultado);
     void ConectarDocumento();
     // The main window's own lookup, with the commands it refuses meanwhile shown disabled.
@@ -152,15 +148,19 @@ private:
     Documento* documento_ = nullptr;
     std::optional<QByteArray> seleccionadaAlRecargar_; // the selected entry's name while a reload replaces the list
 
-    int posBusqueda_ = 0;
-    bool hayCoincidencia_ = false;
-    bool modoComprobar_ = false;
+    std::optional<int> coincidencia_;
+    // What the answer of this window's lookup is for.
+    enum class ConsultaPara { Anadir, Recomprobar };
+    ConsultaPara consultaPara_ = ConsultaPara::Anadir;
     bool cierrePendiente_ = false;
     bool consultando_ = false;                    // this window's lookup waits
     bool haySeleccionAlPulsar_ = true;            // an entry was selected at the last press in the list
     std::optional<QString> tituloAntesDeEsperar_; // while another program holds the list
+    std::unique_ptr<SesionBarrido> barrido_;      // the running sweep's host
     QPointer<QWidget> frmComprobarTodos_;         // a TfrmComprobarTodos
     int enManejador_ = 0;
+
+    ImportarLista* importacion_ = nullptr; // the import by menu, drop and paste
 };
 
 template <typename F> void TForm1::Manejar(F&& manejador) {

@@ -7,6 +7,7 @@
 #include "hostlist/Entrada.h"
 #include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
+#include "platform/Teclado.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -38,7 +39,7 @@ void TForm1::btnAnadirClick() {
     }
     Echo->Host = UnicodeAAnsi(nombre);
     TituloEstado(Conectando(Echo->Host));
-    modoComprobar_ = false;
+    consultaPara_ = ConsultaPara::Anadir;
     try {
         Resolver();
     } catch (const std::exception&) {
@@ -47,7 +48,7 @@ void TForm1::btnAnadirClick() {
 }
 
 void TForm1::editNombreServidorKeyPress(int tecla) {
-    if (tecla == 13)
+    if (tecla == CaracterEnter)
         btnAnadirClick();
 }
 
@@ -60,7 +61,7 @@ void TForm1::ComprobarEsteClick() {
     const Entrada entrada = Lista().EntradaEn(pos);
     Echo->Host = entrada.nombre;
     TituloEstado(Conectando(Echo->Host));
-    modoComprobar_ = true;
+    consultaPara_ = ConsultaPara::Recomprobar;
     try {
         Resolver();
     } catch (const std::exception&) {
@@ -80,7 +81,7 @@ void TForm1::EchoHostResolved() {
     // The lookup succeeded: a file that cannot be written is reported as what it is, here, and not
     // taken for a failed lookup. The entry stays in the list and the next save writes it.
     try {
-        if (modoComprobar_)
+        if (consultaPara_ == ConsultaPara::Recomprobar)
             Doc().Recomprobada(Echo->Host, Echo->RemoteIP());
         else
             Doc().Anadir({Echo->Host, Echo->RemoteIP(), UnicodeAAnsi(ComboBoxTipo->currentText())});
@@ -92,7 +93,7 @@ void TForm1::EchoHostResolved() {
 }
 
 void TForm1::FalloResolucion() {
-    if (modoComprobar_)
+    if (consultaPara_ == ConsultaPara::Recomprobar)
         Doc().RecomprobacionFallida(Echo->Host);
     else
         Dialogos::MessageBox(

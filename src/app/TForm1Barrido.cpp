@@ -15,32 +15,23 @@
 #include <QPushButton>
 #include <QTableView>
 
-bool TForm1::BarridoEnCurso() const {
-    auto* barrido = qobject_cast<TfrmComprobarTodos*>(frmComprobarTodos_.data());
-    return barrido && barrido->EnCurso();
-}
-
 void TForm1::ComprobarTodosClick() {
     // One sweep at a time; and not while this window's own lookup waits, whose result would
     // otherwise save the half-refilled list.
     if (BarridoEnCurso() || Echo->Consultando())
         return;
-    if (!Doc().EmpezarBarrido()) {
+    std::unique_ptr<SesionBarrido> sesion = Doc().EmpezarBarrido();
+    if (!sesion) {
         Dialogos::MessageBox(this, QStringLiteral("Otra ventana está comprobando esta lista."),
                              QStringLiteral("Tolvena"), Dialogos::Icono::Informacion);
         return;
     }
-    // A save cancelled while another program held the list: no sweep starts.
-    try {
-        if (!Doc().GuardarDatos()) {
-            Doc().TerminarBarrido();
-            return;
-        }
-    } catch (...) {
-        Doc().TerminarBarrido();
-        throw;
-    }
-    auto* barrido = new TfrmComprobarTodos(this, *this);
+    // A save cancelled while another program held the list: no sweep starts (the session goes
+    // with its lock).
+    if (!Doc().GuardarDatos())
+        return;
+    barrido_ = std::move(sesion);
+    auto* barrido = new TfrmComprobarTodos(this, *barrido_);
     frmComprobarTodos_ = barrido;
     // Over the main window, by both outer sizes, as the main window is centred on the screen.
     const QRect principal = frameGeometry();
@@ -50,19 +41,15 @@ void TForm1::ComprobarTodosClick() {
     barrido->show();
     barrido->activateWindow();
     Destacados->EmpezarBarrido();
-    connect(&barrido->Motor(), &MotorBarrido::EntradaComprobada, this, &TForm1::EntradaComprobada);
+    connect(&barrido->Motor(), &MotorBarrido::EntradaComprobada, Destacados, &CambiosDestacados::Destacar);
     connect(&barrido->Motor(), &MotorBarrido::Terminado, this, &TForm1::BarridoTerminado);
     barrido->IniciarComprobacion();
     ActualizarComandos();
 }
 
-void TForm1::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
-    Doc().EntradaComprobada(nombre, antes, ahora);
-    Destacados->Destacar(nombre, antes, ahora);
-}
-
 void TForm1::BarridoTerminado(const ResultadoBarrido& resultado) {
-    Doc().TerminarBarrido();
+    // After its last save: the addresses it changed become a step of the history, and the lock goes.
+    barrido_.reset();
     ActualizarComandos();
     if (resultado.recargada)
         Destacados->DeshacerBarrido();

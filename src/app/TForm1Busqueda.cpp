@@ -6,10 +6,13 @@
 #include "hostlist/Busqueda.h"
 #include "hostlist/Claves.h"
 #include "platform/Dialogos.h"
+#include "platform/Teclado.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <optional>
 
 namespace {
 
@@ -17,9 +20,13 @@ const QString BusquedaNoValida = QStringLiteral("Búsqueda no válida");
 const QString TituloError = QStringLiteral("Error!");
 const QString TituloFin = QStringLiteral("Fin de la búsqueda");
 
-// The search text and the field selector are read afresh by every search.
-bool EscanearDesde(const ListaEntradas& lista, int& pos, const QString& texto, const QComboBox* selector) {
-    return Escanear(lista, pos, Normalizar(UnicodeAAnsi(texto)), CampoDeSelector(selector->currentText()));
+// The search text and the field selector are read afresh by every search. The match at or after
+// `desde`, none when there is none.
+std::optional<int> BuscarDesde(const ListaEntradas& lista, int desde, const QString& texto, const QComboBox* selector) {
+    int pos = desde;
+    if (Escanear(lista, pos, Normalizar(UnicodeAAnsi(texto)), CampoDeSelector(selector->currentText())))
+        return pos;
+    return std::nullopt;
 }
 
 // Qt hands the focus of a disabled button to the next control, the name field: a key typed then
@@ -39,23 +46,20 @@ void TForm1::btnBuscarClick() {
         EditBuscar->setFocus();
         return;
     }
-    posBusqueda_ = 0;
-    hayCoincidencia_ = false;
-    if (EscanearDesde(Lista(), posBusqueda_, texto, ComboBoxBuscar)) {
-        hayCoincidencia_ = true;
-        MarcarEntrada(posBusqueda_);
-    } else {
+    coincidencia_ = BuscarDesde(Lista(), 0, texto, ComboBoxBuscar);
+    if (coincidencia_)
+        MarcarEntrada(*coincidencia_);
+    else
         Dialogos::MessageBox(this, QStringLiteral("No se encontraron equivalencias"), TituloFin,
                              Dialogos::Icono::Informacion);
-    }
-    HabilitarSiguiente(btnSiguiente, EditBuscar, hayCoincidencia_);
+    HabilitarSiguiente(btnSiguiente, EditBuscar, coincidencia_.has_value());
 }
 
 void TForm1::EditBuscarKeyPress(int tecla) {
     // Any change of the text by typing ends the current match.
     btnSiguiente->setEnabled(false);
-    hayCoincidencia_ = false;
-    if (tecla == '\r')
+    coincidencia_.reset();
+    if (tecla == CaracterEnter)
         btnBuscarClick();
 }
 
@@ -64,18 +68,19 @@ void TForm1::btnSiguienteClick() {
     if (texto.isEmpty()) {
         // The text was emptied without a key press (Delete, cut): refused as the first search
         // refuses it, and the match ends since there is nothing left to go on with.
-        hayCoincidencia_ = false;
+        coincidencia_.reset();
         HabilitarSiguiente(btnSiguiente, EditBuscar, false);
         Dialogos::MessageBox(this, BusquedaNoValida, TituloError, Dialogos::Icono::Advertencia);
         EditBuscar->setFocus();
         return;
     }
-    ++posBusqueda_;
-    hayCoincidencia_ = false;
-    if (EscanearDesde(Lista(), posBusqueda_, texto, ComboBoxBuscar)) {
-        hayCoincidencia_ = true;
+    // The button is off without a match: there is nothing to go on from.
+    if (!coincidencia_)
+        return;
+    coincidencia_ = BuscarDesde(Lista(), *coincidencia_ + 1, texto, ComboBoxBuscar);
+    if (coincidencia_) {
         btnSiguiente->setEnabled(true);
-        MarcarEntrada(posBusqueda_);
+        MarcarEntrada(*coincidencia_);
     } else {
         HabilitarSiguiente(btnSiguiente, EditBuscar, false);
         Dialogos::MessageBox(this, QStringLiteral("No se encontraron más equivalencias"), TituloFin,

@@ -5,6 +5,7 @@
 #include "app/LineaDeOrdenes.h"
 #include "app/SenalesDeCierre.h"
 #include "app/TForm1.h"
+#include "hostlist/BloquesAparte.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -45,6 +46,7 @@ void AlFrente(TForm1& ventana, const QByteArray& tokenActivacion) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    MapearBloquesGrandesAparte();
     const Arranque arranque = AntesDeLaPantalla(argc, argv);
     if (arranque.terminar)
         return LineaDeOrdenes::Responder(arranque);

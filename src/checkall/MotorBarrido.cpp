@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "checkall/MotorBarrido.h"
 
-#include "checkall/AnfitrionBarrido.h"
 #include "checkall/LectorFicheroTemp.h"
-#include "hostlist/DatosFichero.h"
+#include "hostlist/AnfitrionBarrido.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/Registros.h"
-#include "platform/Dialogos.h"
 #include "platform/TNMEcho.h"
 
 #include <QFile>
@@ -18,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -30,8 +29,8 @@ void BorrarFicheroTemp() {
 
 } // namespace
 
-MotorBarrido::MotorBarrido(AnfitrionBarrido& anfitrion, QWidget* dueno, QObject* parent)
-    : QObject(parent), anfitrion_(anfitrion), dueno_(dueno), timer_(new QTimer(this)), echo_(new TNMEcho(this)) {
+MotorBarrido::MotorBarrido(AnfitrionBarrido& anfitrion, QObject* parent)
+    : QObject(parent), anfitrion_(anfitrion), timer_(new QTimer(this)), echo_(new TNMEcho(this)) {
     timer_->setTimerType(Qt::PreciseTimer); // no interval, no ticks until the sweep starts them
     connect(timer_, &QTimer::timeout, this, &MotorBarrido::TimerTimer);
     echo_->OnHostResolved = [this](TNMEcho* sender) { EchoHostResolved(sender); };
@@ -47,7 +46,7 @@ void MotorBarrido::Iniciar() {
         ultimoLeido_ = false;
         totalEntradas_ = 0;
         {
-            LectorTexto datos(NombreFicheroDatos);
+            LectorTexto datos(anfitrion_.Ruta());
             EscritorTexto temp(NombreFicheroTemp);
             while (!datos.Eof()) {
                 Entrada e = LeerRegistro(datos); // the address is looked up anew
@@ -121,6 +120,7 @@ void MotorBarrido::Registrar(const QByteArray& nombre, const QByteArray& ip) {
     const size_t i = static_cast<size_t>(resultado_.comprobadas++);
     if (i < alEmpezar_.size() && alEmpezar_[i].nombre == nombre) {
         const QByteArray& antes = alEmpezar_[i].ip;
+        anfitrion_.EntradaComprobada(nombre, antes, ip);
         emit EntradaComprobada(nombre, antes, ip);
         if (antes != ip)
             resultado_.cambios.push_back({nombre, antes, ip});
@@ -142,12 +142,20 @@ void MotorBarrido::Detener(bool avisar) {
         estado_ = Estado::Parando; // the lookup in flight ends it
 }
 
+template <typename F> void MotorBarrido::Intentar(F&& paso) {
+    try {
+        std::forward<F>(paso)();
+    } catch (const std::exception& e) {
+        emit Fallo(e);
+    }
+}
+
 // Every end comes here, once. Nothing here throws, since it may run inside the lookup call, whose
 // failure branch would record the entry a second time.
 void MotorBarrido::Terminar(Motivo motivo, const std::exception* error) {
     if (estado_ == Estado::Terminando || estado_ == Estado::Terminado) {
         if (error)
-            Dialogos::ShowException(dueno_, *error);
+            emit Fallo(*error);
         return;
     }
     const bool listaVaciada = estado_ != Estado::Preparando;
@@ -159,9 +167,9 @@ void MotorBarrido::Terminar(Motivo motivo, const std::exception* error) {
     case Motivo::Completo:
         // The list holds every result: whatever fails now, it is kept.
         if (!ultimoFallido_)
-            Dialogos::Protegido(dueno_, [] { BorrarFicheroTemp(); });
+            Intentar([] { BorrarFicheroTemp(); });
         // A failed save leaves the whole list here for the next one.
-        Dialogos::Protegido(dueno_, [this] { anfitrion_.GuardarDatos(); });
+        Intentar([this] { anfitrion_.GuardarDatos(); });
         break;
     case Motivo::Detenido: {
         resultado_.interrumpido = true;
@@ -169,18 +177,18 @@ void MotorBarrido::Terminar(Motivo motivo, const std::exception* error) {
         const auto puestas = std::min(alEmpezar_.size(), static_cast<size_t>(resultado_.comprobadas));
         std::vector<Entrada> resto(std::make_move_iterator(alEmpezar_.begin() + static_cast<std::ptrdiff_t>(puestas)),
                                    std::make_move_iterator(alEmpezar_.end()));
-        Dialogos::Protegido(dueno_, [&] { anfitrion_.InsertarVarias(std::move(resto)); });
-        Dialogos::Protegido(dueno_, [this] { anfitrion_.GuardarDatos(); });
-        Dialogos::Protegido(dueno_, [] { BorrarFicheroTemp(); });
+        Intentar([&] { anfitrion_.InsertarVarias(std::move(resto)); });
+        Intentar([this] { anfitrion_.GuardarDatos(); });
+        Intentar([] { BorrarFicheroTemp(); });
         break;
     }
     case Motivo::Error:
-        Dialogos::ShowException(dueno_, *error);
+        emit Fallo(*error);
         // Short of results, the list is loaded again: the data file still holds the whole list
         // saved when the sweep began.
         if (listaVaciada && resultado_.comprobadas < totalEntradas_) {
             resultado_.recargada = true;
-            Dialogos::Protegido(dueno_, [this] { anfitrion_.RecargarLista(); });
+            Intentar([this] { anfitrion_.RecargarLista(); });
         }
         break;
     }

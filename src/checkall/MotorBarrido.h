@@ -15,16 +15,16 @@
 class AnfitrionBarrido;
 class LectorFicheroTemp;
 class QTimer;
-class QWidget;
 class TNMEcho;
 
 // The work file of a sweep: two lines per entry, server name then type.
 inline const QString NombreFicheroTemp = QStringLiteral("IP_Temp.tmp");
 
-// A sweep: copies name and type of every entry of the data file into the work file, empties the
-// list, and then, one entry per timer tick, looks each name up again and puts the entry back into
-// the list with the address found. It ends once, whichever way: after the last result, when
-// stopped, or on a file error; then it says so through Terminado and does nothing more.
+// A sweep: copies name and type of every entry of the host's data file into the work file, empties
+// the list, and then, one entry per timer tick, looks each name up again and puts the entry back into
+// the host's list with the address found. It ends once, whichever way: after the last result, when
+// stopped, or on a file error; then it says so through Terminado and does nothing more. Its errors
+// it tells through Fallo, for its window to show.
 class MotorBarrido : public QObject {
     Q_OBJECT
 public:
@@ -40,8 +40,8 @@ public:
         Terminado,   // ended, well or not
     };
 
-    // `anfitrion` holds the list; `dueno` owns the error reports (the main window).
-    MotorBarrido(AnfitrionBarrido& anfitrion, QWidget* dueno, QObject* parent = nullptr);
+    // `anfitrion` holds the list, and outlives the sweep.
+    explicit MotorBarrido(AnfitrionBarrido& anfitrion, QObject* parent = nullptr);
     ~MotorBarrido() override;
 
     // Builds the work file, empties the list and starts the ticks. Once per engine.
@@ -68,6 +68,9 @@ signals:
     // An entry is back in the list with the address its lookup gave; `antes` is the one it had
     // when the sweep began.
     void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora);
+    // An error, in the order they came, each before the sweep goes on ending: during the slots the
+    // sweep is Terminando, and a stop or a start does nothing.
+    void Fallo(const std::exception& error);
     // Once, at the very end, with the list saved or reloaded.
     void Terminado(const ResultadoBarrido& resultado);
 
@@ -83,9 +86,10 @@ private:
     void RegistrarFallo();
     void Registrar(const QByteArray& nombre, const QByteArray& ip);
     void Terminar(Motivo motivo, const std::exception* error = nullptr);
+    // Runs `paso`; what it throws is told through Fallo.
+    template <typename F> void Intentar(F&& paso);
 
     AnfitrionBarrido& anfitrion_;
-    QWidget* dueno_;
     QTimer* timer_;
     TNMEcho* echo_;
     Estado estado_ = Estado::SinEmpezar;

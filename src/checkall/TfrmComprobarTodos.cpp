@@ -36,7 +36,7 @@ QAccessibleInterface* FabricaAccesible(const QString& clase, QObject* objeto) {
 TfrmComprobarTodos::TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitrion)
     // A tool window of the main window's: transient for it (kept above it by the window manager),
     // out of the taskbar, and borderless.
-    : QWidget(dueno, Qt::Tool | Qt::FramelessWindowHint), motor_(new MotorBarrido(anfitrion, dueno, this)) {
+    : QWidget(dueno, Qt::Tool | Qt::FramelessWindowHint), motor_(new MotorBarrido(anfitrion, this)) {
     static const bool instalada = (QAccessible::installFactory(FabricaAccesible), true);
     (void)instalada;
     setWindowTitle(QStringLiteral("frmComprobarTodos"));
@@ -107,6 +107,9 @@ void TfrmComprobarTodos::Conectar() {
         EditComprobando->setText(TextoInicial + QLatin1Char(' ') + AnsiAUnicode(nombre));
         EditComprobando->setCursorPosition(0); // a long name must not scroll "Comprobando:" away
     });
+    // Reported as they come, owned by the main window, while the sweep waits on each.
+    connect(motor_, &MotorBarrido::Fallo, this,
+            [this](const std::exception& error) { Dialogos::ShowException(parentWidget(), error); });
     connect(motor_, &MotorBarrido::Terminado, this, [this] {
         hide();
         deleteLater();

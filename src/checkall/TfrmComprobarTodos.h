@@ -24,7 +24,8 @@ public:
     static constexpr int Alto = 75;
     static inline const QString TextoInicial = QStringLiteral("Comprobando:");
 
-    // `dueno` is the main window, which owns this one; `anfitrion` is its list.
+    // `dueno` is the main window, which owns this one and the sweep's error reports; `anfitrion` is
+    // its list, for the whole sweep.
     TfrmComprobarTodos(QWidget* dueno, AnfitrionBarrido& anfitrion);
     ~TfrmComprobarTodos() override;
 

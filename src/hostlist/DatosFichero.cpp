@@ -21,7 +21,7 @@ constexpr size_t EntradasPorHilo = 16384;
 
 } // namespace
 
-VersionFichero CargarDatos(ListaEntradas& lista, const QString& ruta) {
+VersionFichero LeerFicheroDatos(ListaEntradas& lista, const QString& ruta) {
     // A directory of that name is not the file: opening it below reports it.
     const QFileInfo info(ruta);
     if (!info.exists()) {
@@ -36,7 +36,7 @@ VersionFichero CargarDatos(ListaEntradas& lista, const QString& ruta) {
     return version;
 }
 
-VersionFichero GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta) {
+VersionFichero EscribirFicheroDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta) {
     EscritorTexto escritor(ruta);
     const size_t cuenta = static_cast<size_t>(lista.Cuenta());
     // The list is cut into parts read on several threads: first the size of each part's bytes,

@@ -17,11 +17,15 @@ inline const QString NombreFicheroDatos = QStringLiteral("IP_Data.dat");
 struct VersionFichero {
     FirmaFichero firma;
     size_t hash = 0;
+
+    bool operator==(const VersionFichero& o) const { return firma == o.firma && hash == o.hash; }
+    bool operator!=(const VersionFichero& o) const { return !(*this == o); }
 };
 
 // Reads every record into the list (the list is not emptied first). A missing file is created
 // empty. Throws EInOutError.
-VersionFichero CargarDatos(ListaEntradas& lista, const QString& ruta = NombreFicheroDatos);
+VersionFichero LeerFicheroDatos(ListaEntradas& lista, const QString& ruta = NombreFicheroDatos);
 // Rewrites the file from the list in list order and rebuilds the type list from the entries.
 // The caller keeps a combo box's edit text. Throws EInOutError; a failed save leaves the old file.
-VersionFichero GuardarDatos(const ListaEntradas& lista, ListaTipos& tipos, const QString& ruta = NombreFicheroDatos);
+VersionFichero EscribirFicheroDatos(const ListaEntradas& lista, ListaTipos& tipos,
+                                    const QString& ruta = NombreFicheroDatos);

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Documento.h"
 
+#include "hostlist/CargaLista.h"
 #include "hostlist/ClaseCarpeta.h"
-#include "hostlist/Colacion.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
-#include "hostlist/RegistrosDeTexto.h"
+#include "hostlist/SesionBarrido.h"
 #include "hostlist/VigilanciaDatos.h"
 
 #include <QDateTime>
@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -41,13 +40,12 @@ constexpr qint64 BytesParaRecargarAparte = 4 * 1024 * 1024;
 
 // The worker's part of a reload: its result, and what the list and the file were when it began.
 struct Documento::Recarga {
-    FirmaFichero ahora;                 // the file as the watch saw it
-    VersionFichero conocida;            // version_ when it began
-    quint64 cambios = 0;                // cambiosLista_ when it began
-    quint64 numero = 0;                 // of the reloads begun, this one
-    bool otraVez = false;               // the watch saw another change meanwhile
-    std::unique_ptr<Colacion> colacion; // the worker's own
-    BaseDeTipos baseTipos;
+    FirmaFichero ahora;                     // the file as the watch saw it
+    std::optional<VersionFichero> conocida; // version_ when it began
+    quint64 cambios = 0;                    // cambiosLista_ when it began
+    quint64 numero = 0;                     // of the reloads begun, this one
+    bool otraVez = false;                   // the watch saw another change meanwhile
+    std::optional<CargaLista> carga;        // made here, run by the worker
     VersionFichero leida;
     bool mismosBytes = false;
     std::unique_ptr<ListaPreparada> lista;
@@ -59,7 +57,8 @@ struct Documento::Recarga {
 Documento::Documento(QString ruta, QObject* parent)
     : QObject(parent), ruta_(std::move(ruta)), tipos_(new ListaTipos(this)), lista_(new ListaEntradas(*tipos_, this)),
       vigilancia_(new VigilanciaDatos(ruta_, this)), reintento_(new QTimer(this)), bloqueo_(ruta_),
-      firmaFiable_(ClaseCarpeta::De(QFileInfo(ruta_).path()).firmaFiable), historial_(new Historial(this)) {
+      firmaFiable_(ClaseCarpeta::De(QFileInfo(ruta_).path()).firmaFiable), efectos_(*lista_),
+      historial_(new Historial(this)) {
     reintento_->setSingleShot(true);
     connect(vigilancia_, &VigilanciaDatos::Cambiado, this, &Documento::CambioDeFuera);
     connect(reintento_, &QTimer::timeout, this, &Documento::CambioDeFuera);
@@ -69,46 +68,41 @@ Documento::Documento(QString ruta, QObject* parent)
     connect(lista_, &ListaEntradas::modelReset, this, contar);
 }
 
-// A reload still under way ends first: its worker writes into it.
+// A reload still under way ends first: its worker writes into it. A sweep session still open only
+// goes, its lock with the folder's.
 Documento::~Documento() {
     if (recarga_)
         recarga_->tarea.Esperar();
+    if (sesion_)
+        sesion_->Desligar();
 }
 
 void Documento::Anotar(const VersionFichero& version) {
     version_ = version;
     cambiosAlAnotar_ = cambiosLista_;
-    conocida_ = true;
     fallida_ = {};
     vigilancia_->Anotar(version.firma);
 }
 
 void Documento::CargarDatos() {
     try {
-        Anotar(::CargarDatos(*lista_, ruta_));
+        Anotar(LeerFicheroDatos(*lista_, ruta_));
     } catch (const EInOutError&) {
         // Told of once: the watch waits for the file to change again.
         fallida_ = FirmaFichero::DeRuta(ruta_);
         vigilancia_->Anotar(fallida_);
         throw;
     }
-    Reaplicar();
+    efectos_.Reaplicar();
 }
 
 bool Documento::GuardarDatos() {
     return Transaccion();
 }
 
-bool Documento::PorGuardar() const {
-    return std::any_of(pendientes_.begin(), pendientes_.end(),
-                       [](const Pendiente& p) { return p.efecto != Efecto::Marcador; });
-}
-
 void Documento::Anadir(const Entrada& entrada) {
-    const Pendiente p{Efecto::Poner, entrada, {}};
     Registrar(PasoHistorial::Clase::Anadir, {{entrada.nombre, EntradaDe(entrada.nombre), entrada}});
-    Aplicar(p);
-    pendientes_.push_back(p);
+    efectos_.Aplicar({Efecto::Poner, entrada, {}});
     GuardarDatos();
 }
 
@@ -128,17 +122,13 @@ void Documento::AnadirVarias(std::vector<Entrada> entradas) {
         cambios.push_back({e.nombre, EntradaDe(e.nombre), e});
     }
     Registrar(PasoHistorial::Clase::Importar, std::move(cambios));
-    for (const Entrada& e : entradas)
-        pendientes_.push_back({Efecto::Poner, e, {}});
-    lista_->InsertarVarias(std::move(entradas));
+    efectos_.Poner(std::move(entradas));
     GuardarDatos();
 }
 
 void Documento::Quitar(const QByteArray& nombre) {
-    const Pendiente p{Efecto::Quitar, {nombre, {}, {}}, {}};
     Registrar(PasoHistorial::Clase::Quitar, {{nombre, EntradaDe(nombre), std::nullopt}});
-    Aplicar(p);
-    pendientes_.push_back(p);
+    efectos_.Aplicar({Efecto::Quitar, {nombre, {}, {}}, {}});
     GuardarDatos();
 }
 
@@ -147,9 +137,9 @@ void Documento::Reordenar(Orden modo) {
         return;
     // A big list whose file holds it as it stands, nothing pending: the file is read again under the
     // new order on a worker, as an outside change is, and the rows put in place when that is done.
-    if (!recarga_ && conocida_ && pendientes_.empty() && cambiosAlAnotar_ == cambiosLista_) {
+    if (!recarga_ && version_ && efectos_.Vacio() && cambiosAlAnotar_ == cambiosLista_) {
         const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
-        if (ahora.existe && ahora == version_.firma && ahora.tamano >= BytesParaRecargarAparte) {
+        if (ahora.existe && ahora == version_->firma && ahora.tamano >= BytesParaRecargarAparte) {
             EmpezarRecarga(ahora, modo);
             return;
         }
@@ -171,12 +161,10 @@ void Documento::RegistrarReordenado(Orden antes, Orden despues) {
 }
 
 void Documento::Recomprobada(const QByteArray& nombre, const QByteArray& ip) {
-    const Pendiente p{Efecto::Direccion, {nombre, ip, {}}, {}};
     const std::optional<Entrada> antes = EntradaDe(nombre);
-    if (!Aplicar(p))
+    if (!efectos_.Aplicar({Efecto::Direccion, {nombre, ip, {}}, {}}))
         return;
     Registrar(PasoHistorial::Clase::Recomprobar, {{nombre, antes, EntradaDe(nombre)}});
-    pendientes_.push_back(p);
     GuardarDatos();
 }
 
@@ -188,52 +176,7 @@ void Documento::RecomprobacionFallida(const QByteArray& nombre) {
     const Entrada base = lista_->EntradaEn(pos);
     const Pendiente p{Efecto::Marcador, {nombre, SinResolver, base.tipo}, base};
     Registrar(PasoHistorial::Clase::Recomprobar, {{nombre, base, p.entrada}});
-    Aplicar(p);
-    pendientes_.push_back(p);
-}
-
-QByteArray Documento::TipoDeLaComprobada(const QByteArray& nombre, const QByteArray& alEmpezar) const {
-    const int pos = lista_->PosicionDe(nombre);
-    return pos >= 0 ? lista_->EntradaEn(pos).tipo : alEmpezar;
-}
-
-bool Documento::Aplicar(const Pendiente& p) {
-    const int pos = lista_->PosicionDe(p.entrada.nombre);
-    switch (p.efecto) {
-    case Efecto::Poner:
-        lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
-        return true;
-    case Efecto::Quitar:
-        if (pos >= 0)
-            lista_->Eliminar(pos);
-        return true;
-    case Efecto::Direccion:
-        if (pos < 0)
-            return false;
-        lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, TipoDeLaComprobada(p.entrada.nombre, {}));
-        return true;
-    case Efecto::Marcador: {
-        if (pos < 0)
-            return false;
-        const Entrada& ahora = lista_->EntradaEn(pos);
-        // Changed by others since the lookup failed: their version stands.
-        if (ahora.ip != p.base.ip || ahora.tipo != p.base.tipo)
-            return ahora.ip == p.entrada.ip && ahora.tipo == p.entrada.tipo;
-        lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
-        return true;
-    }
-    case Efecto::Paso: {
-        // Only onto the entry as the step left it: what another program made of it since stands.
-        if (!ComoLoDejo(p, pos >= 0 ? std::optional<Entrada>(lista_->EntradaEn(pos)) : std::nullopt))
-            return false;
-        if (p.sinEntrada)
-            lista_->Eliminar(pos);
-        else
-            lista_->InsertarEntrada(p.entrada.nombre, p.entrada.ip, p.entrada.tipo);
-        return true;
-    }
-    }
-    return false;
+    efectos_.Aplicar(p);
 }
 
 std::optional<Entrada> Documento::EntradaDe(const QByteArray& nombre) const {
@@ -251,24 +194,15 @@ void Documento::Registrar(PasoHistorial::Clase clase, std::vector<CambioEntrada>
     historial_->Registrar(std::move(paso));
 }
 
-// The change from the step's `antes` to its `despues`, applied only where `antes` still stands.
-Documento::Pendiente Documento::PendienteDe(const CambioEntrada& cambio) {
-    Pendiente p{Efecto::Paso, cambio.despues.value_or(Entrada{cambio.nombre, {}, {}}),
-                cambio.antes.value_or(Entrada{cambio.nombre, {}, {}})};
-    p.sinBase = !cambio.antes;
-    p.sinEntrada = !cambio.despues;
-    return p;
-}
-
 // Not while a sweep refills the list: its last save would store the half-filled list.
 PasoHecho Documento::Deshacer() {
-    if (barrido_ || !historial_->PuedeDeshacer())
+    if (sesion_ || !historial_->PuedeDeshacer())
         return {};
     return Hacer(historial_->TomarDeshacer(), true);
 }
 
 PasoHecho Documento::Rehacer() {
-    if (barrido_ || !historial_->PuedeRehacer())
+    if (sesion_ || !historial_->PuedeRehacer())
         return {};
     return Hacer(historial_->TomarRehacer(), false);
 }
@@ -298,11 +232,8 @@ PasoHecho Documento::Hacer(const PasoHistorial& paso, bool deshaciendo) {
             std::vector<Pendiente> pasos;
             pasos.reserve(camino.cambios.size());
             for (const CambioEntrada& c : camino.cambios)
-                pasos.push_back(PendienteDe(c));
-            AplicarPasos(pasos);
-            const bool alguno = !pasos.empty();
-            std::move(pasos.begin(), pasos.end(), std::back_inserter(pendientes_));
-            if (alguno)
+                pasos.push_back(EfectosPendientes::DePaso(c));
+            if (efectos_.AplicarPasos(std::move(pasos)))
                 GuardarDatos();
         }
     } catch (...) {
@@ -331,141 +262,26 @@ PasoHecho Documento::Hacer(const PasoHistorial& paso, bool deshaciendo) {
     return r;
 }
 
-void Documento::Reaplicar() {
-    std::vector<Pendiente> quedan;
-    quedan.reserve(pendientes_.size());
-    for (size_t i = 0; i < pendientes_.size();) {
-        // A run of additions (an import) goes in as one insertion.
-        if (pendientes_[i].efecto == Efecto::Poner) {
-            std::vector<Entrada> tanda;
-            for (; i < pendientes_.size() && pendientes_[i].efecto == Efecto::Poner; ++i) {
-                tanda.push_back(pendientes_[i].entrada);
-                quedan.push_back(std::move(pendientes_[i]));
-            }
-            lista_->InsertarVarias(std::move(tanda));
-            continue;
-        }
-        // And a run of an undo's or a redo's changes as one.
-        if (pendientes_[i].efecto == Efecto::Paso) {
-            std::vector<Pendiente> tanda;
-            for (; i < pendientes_.size() && pendientes_[i].efecto == Efecto::Paso; ++i)
-                tanda.push_back(std::move(pendientes_[i]));
-            AplicarPasos(tanda);
-            std::move(tanda.begin(), tanda.end(), std::back_inserter(quedan));
-            continue;
-        }
-        if (Aplicar(pendientes_[i]))
-            quedan.push_back(std::move(pendientes_[i]));
-        ++i;
-    }
-    pendientes_ = std::move(quedan);
-}
-
-bool Documento::ComoLoDejo(const Pendiente& p, const std::optional<Entrada>& ahora) {
-    if (!ahora)
-        return p.sinBase;
-    return !p.sinBase && ahora->ip == p.base.ip && ahora->tipo == p.base.tipo;
-}
-
-// A few one by one; many (a big import, a sweep) in one bulk insertion of the list they leave, as
-// removing or replacing rows one at a time moves the rows after each.
-void Documento::AplicarPasos(std::vector<Pendiente>& pasos) {
-    constexpr size_t PasosUnoAUno = 256;
-    QHash<QByteArray, size_t> cual;
-    bool repetidos = false;
-    if (pasos.size() > PasosUnoAUno) {
-        cual.reserve(static_cast<qsizetype>(pasos.size()));
-        for (size_t i = 0; i < pasos.size() && !repetidos; ++i) {
-            repetidos = cual.contains(pasos[i].entrada.nombre);
-            cual.insert(pasos[i].entrada.nombre, i);
-        }
-    }
-    if (pasos.size() <= PasosUnoAUno || repetidos) {
-        pasos.erase(std::remove_if(pasos.begin(), pasos.end(), [this](const Pendiente& p) { return !Aplicar(p); }),
-                    pasos.end());
-        return;
-    }
-    std::vector<bool> aplica(pasos.size());
-    for (size_t i = 0; i < pasos.size(); ++i)
-        aplica[i] = ComoLoDejo(pasos[i], lista_->EntradaDe(pasos[i].entrada.nombre));
-    std::vector<Entrada> quedan;
-    quedan.reserve(static_cast<size_t>(lista_->Cuenta()) + pasos.size());
-    for (int pos = 0; pos < lista_->Cuenta(); ++pos) {
-        Entrada e = lista_->EntradaEn(pos);
-        const auto it = cual.constFind(e.nombre);
-        if (it == cual.constEnd() || !aplica[*it])
-            quedan.push_back(std::move(e));
-    }
-    std::vector<Pendiente> hechos;
-    hechos.reserve(pasos.size());
-    for (size_t i = 0; i < pasos.size(); ++i) {
-        if (!aplica[i])
-            continue;
-        if (!pasos[i].sinEntrada)
-            quedan.push_back(pasos[i].entrada);
-        hechos.push_back(std::move(pasos[i]));
-    }
-    lista_->Vaciar();
-    lista_->InsertarVarias(std::move(quedan));
-    pasos = std::move(hechos);
-}
-
-void Documento::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
-    lista_->InsertarEntrada(nombre, ip, tipo);
-}
-
-void Documento::InsertarVarias(std::vector<Entrada> entradas) {
-    lista_->InsertarVarias(std::move(entradas));
-}
-
-void Documento::VaciarLista() {
-    lista_->Vaciar();
-}
-
-void Documento::RecargarLista() {
-    cambiosBarrido_.clear(); // its results are dropped
-    pendientes_.erase(
-        std::remove_if(pendientes_.begin(), pendientes_.end(), [](const Pendiente& p) { return p.delBarrido; }),
-        pendientes_.end());
-    lista_->Vaciar();
-    CargarDatos();
-}
-
-bool Documento::EmpezarBarrido() {
-    if (barrido_)
-        return false;
+std::unique_ptr<SesionBarrido> Documento::EmpezarBarrido() {
+    if (sesion_)
+        return nullptr;
     const bool tomado = bloqueo_.TomarBarrido();
     AvisarSiSinBloqueo();
     if (!tomado)
-        return false;
-    barrido_ = true;
-    cambiosBarrido_.clear();
-    return true;
-}
-
-void Documento::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ip) {
-    pendientes_.push_back({Efecto::Direccion, {nombre, ip, {}}, {}, true});
-    if (antes != ip)
-        cambiosBarrido_.push_back({nombre, Entrada{nombre, antes, {}}, Entrada{nombre, ip, {}}});
-}
-
-// Each entry as the last save left it: its type may be another program's, taken in then. One that
-// another program removed or gave another address meanwhile is no part of the step.
-void Documento::TerminarBarrido() {
-    std::vector<CambioEntrada> cambios;
-    cambios.reserve(cambiosBarrido_.size());
-    for (CambioEntrada& c : cambiosBarrido_) {
-        const std::optional<Entrada> ahora = EntradaDe(c.nombre);
-        if (!ahora || ahora->ip != c.despues->ip)
-            continue;
-        c.antes->tipo = ahora->tipo;
-        c.despues = ahora;
-        cambios.push_back(std::move(c));
-    }
-    cambiosBarrido_ = {};
-    Registrar(PasoHistorial::Clase::Barrido, std::move(cambios));
-    barrido_ = false;
-    bloqueo_.SoltarBarrido();
+        return nullptr;
+    SesionBarrido::Enlace enlace{ruta_,
+                                 lista_,
+                                 &efectos_,
+                                 [this] { GuardarDatos(); },
+                                 [this] { CargarDatos(); },
+                                 [this](std::vector<CambioEntrada> cambios) {
+                                     Registrar(PasoHistorial::Clase::Barrido, std::move(cambios));
+                                     sesion_ = nullptr;
+                                     bloqueo_.SoltarBarrido();
+                                 }};
+    std::unique_ptr<SesionBarrido> sesion(new SesionBarrido(std::move(enlace)));
+    sesion_ = sesion.get();
+    return sesion;
 }
 
 namespace {
@@ -489,7 +305,7 @@ bool AcabaEnFinDeLinea(const QString& ruta, qint64 tamano) {
 qint64 Documento::QuietoDentroDeMs(const FirmaFichero& ahora, qint64 esperadoMs) const {
     // A file put in place by a rename was written whole before; one rewritten in place (appended to,
     // or cut and written again) may be half-way.
-    if (!conocida_ || !ahora.MismoFichero(version_.firma) || ahora == version_.firma || ahora == fallida_)
+    if (!version_ || !ahora.MismoFichero(version_->firma) || ahora == version_->firma || ahora == fallida_)
         return 0;
     const qint64 edadMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - ahora.modificadoNs) / 1000000;
     // A time ahead of ours (another machine's clock) tells nothing.
@@ -554,7 +370,7 @@ bool Documento::TomarDeFuera() {
     const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
     // Gone: the write puts it back. Where the system's word on the file may come from a client's
     // cache, only its bytes tell.
-    if (firmaFiable_ && (!ahora.existe || (conocida_ && ahora == version_.firma)))
+    if (firmaFiable_ && (!ahora.existe || (version_ && ahora == version_->firma)))
         return false;
     std::optional<LectorTexto> lector;
     try {
@@ -568,17 +384,17 @@ bool Documento::TomarDeFuera() {
     }
     const VersionFichero leida{lector->Firma(), lector->Hash()};
     // Touched, or written again with the same bytes: nothing to take in.
-    if (conocida_ && leida.hash == version_.hash) {
-        Anotar({leida.firma, version_.hash});
+    if (version_ && leida.hash == version_->hash) {
+        Anotar({leida.firma, version_->hash});
         return false;
     }
-    RegistrosDeTexto registros(*lector);
+    CargaLista::Origen registros(*lector);
     lector.reset();
     emit Recargando();
     lista_->Vaciar();
     lista_->InsertarVarias(std::move(registros));
     Anotar(leida);
-    Reaplicar();
+    efectos_.Reaplicar();
     emit Recargada();
     return true;
 }
@@ -634,8 +450,8 @@ bool Documento::Transaccion() {
         const VigilanciaDatos::Pausa pausa(*vigilancia_);
         TomarDeFuera();
         QuitarRestosDeGuardado(ruta_);
-        Anotar(::GuardarDatos(*lista_, *tipos_, ruta_));
-        pendientes_.clear();
+        Anotar(EscribirFicheroDatos(*lista_, *tipos_, ruta_));
+        efectos_.Vaciar();
     } catch (const EInOutError& e) {
         AvisarSiSinBloqueo();
         emit FalloAlGuardar(e);
@@ -657,7 +473,7 @@ void Documento::RecargarSiCambiado() {
         return;
     }
     const FirmaFichero ahora = FirmaFichero::DeRuta(ruta_);
-    if (!ahora.existe || (conocida_ && ahora == version_.firma) || ahora == fallida_)
+    if (!ahora.existe || (version_ && ahora == version_->firma) || ahora == fallida_)
         return;
     // Half-written, maybe: looked at again once it has held still.
     if (const qint64 falta = QuietoDentroDeMs(ahora, 0); falta > 0) {
@@ -683,10 +499,9 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
     r->ahora = ahora;
     r->conocida = version_;
     r->cambios = cambiosLista_;
-    r->colacion = lista_->ColacionDeOrden().Clonar();
-    r->baseTipos = tipos_->BaseParaCargar();
-    const bool conocida = conocida_;
-    r->tarea = Encargo([this, r, conocida, ruta = ruta_, lista = lista_, renovar = !firmaFiable_] {
+    r->carga.emplace(lista_->NuevaCarga(modo));
+    const bool conocida = version_.has_value();
+    r->tarea = Encargo([this, r, conocida, ruta = ruta_, renovar = !firmaFiable_] {
         try {
             // The listing binds the name afresh where a client can; the transaction checks it.
             if (renovar)
@@ -694,10 +509,9 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora, std::optional<Orden> m
             LectorTexto lector(ruta);
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.
-            r->mismosBytes = conocida && r->leida.hash == r->conocida.hash;
+            r->mismosBytes = conocida && r->leida.hash == r->conocida->hash;
             if (!r->mismosBytes || r->modo)
-                r->lista = lista->Preparar(RegistrosDeTexto(lector), *r->colacion, r->baseTipos, r->modo);
-            r->baseTipos = {}; // the type list's folds, no longer shared than the load needs them
+                r->lista = r->carga->Preparar(lector);
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }
@@ -737,8 +551,7 @@ void Documento::TerminarRecarga() {
             QMetaObject::invokeMethod(this, &Documento::CambioDeFuera, Qt::QueuedConnection);
         // The file read is the list as it stands, nothing changed here meanwhile: its rows go in
         // whole. Otherwise the list is re-sorted here, and a change of the file seen afterwards.
-        if (!r->fallo && r->mismosBytes && r->cambios == cambiosLista_ && r->conocida.hash == version_.hash &&
-            r->conocida.firma == version_.firma) {
+        if (!r->fallo && r->mismosBytes && r->cambios == cambiosLista_ && r->conocida == version_) {
             Soltar(lista_->Sustituir(std::move(r->lista)));
             cambiosAlAnotar_ = cambiosLista_;
         } else if (lista_->ModoOrden() != *r->modo) {
@@ -750,7 +563,7 @@ void Documento::TerminarRecarga() {
     }
     // Changed here meanwhile (a command, a sweep, a save): what the worker made may be out of date,
     // and the file is looked at again.
-    if (r->cambios != cambiosLista_ || r->conocida.hash != version_.hash || r->conocida.firma != version_.firma) {
+    if (r->cambios != cambiosLista_ || r->conocida != version_) {
         emit CambioDeFuera();
         return;
     }
@@ -767,12 +580,12 @@ void Documento::TerminarRecarga() {
         return;
     }
     if (r->mismosBytes) {
-        Anotar({r->leida.firma, version_.hash});
+        Anotar({r->leida.firma, version_->hash});
         return;
     }
     emit Recargando();
     Soltar(lista_->Sustituir(std::move(r->lista)));
     Anotar(r->leida);
-    Reaplicar();
+    efectos_.Reaplicar();
     emit Recargada();
 }

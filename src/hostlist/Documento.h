@@ -5,11 +5,13 @@
 #include "hostlist/Claves.h"
 #include "hostlist/DatosFichero.h"
 #include "hostlist/EInOutError.h"
+#include "hostlist/EfectosPendientes.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/FirmaFichero.h"
 #include "hostlist/Historial.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/SesionBarrido.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -36,6 +38,9 @@ class VigilanciaDatos;
 // Each command is also a step of the history, which an undo or a redo walks back or forth in a
 // transaction of its own: its changes are effects like a command's, applied only to entries still
 // as the step left them.
+//
+// A sweep refills the list through the session EmpezarBarrido gives, which holds the folder's sweep
+// lock while it lives; its saves are this document's transactions, and undo and redo wait for it to go.
 //
 // What has a caller throws EInOutError to it; what the document does by itself (taking in a change
 // the watch saw) tells of its failure through FalloAlCargar.
@@ -70,9 +75,6 @@ public:
     // It did not: the placeholder stands in its address until the next save. Should another program
     // change or remove the entry before that, theirs wins.
     void RecomprobacionFallida(const QByteArray& nombre);
-    // The type a re-checked entry keeps: the one it has now, as others may have changed it during the
-    // wait; `alEmpezar` when it is gone.
-    QByteArray TipoDeLaComprobada(const QByteArray& nombre, const QByteArray& alEmpezar) const;
 
     // The steps the commands recorded, while the document lives.
     Historial& Historia() const { return *historial_; }
@@ -83,21 +85,9 @@ public:
     PasoHecho Deshacer();
     PasoHecho Rehacer();
 
-    // The list alone, for a sweep refilling it: nothing is saved.
-    void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo);
-    void InsertarVarias(std::vector<Entrada> entradas);
-    void VaciarLista();
-    // Empties the list and loads the file again: a sweep that failed, whose results are dropped.
-    void RecargarLista();
-
-    // One sweep per folder: false when another program's sweep runs on it.
-    bool EmpezarBarrido();
-    bool BarridoEnCurso() const { return barrido_; }
-    // The sweep looked `nombre` up and put it back with `ip` (`antes` when it began): what its last
-    // save sets onto the entries of a file others changed meanwhile.
-    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ip);
-    // After its last save: the addresses it changed are one step of the history.
-    void TerminarBarrido();
+    // One sweep per folder, held while the session lives: none when another program's sweep runs on
+    // it, or this document's own.
+    std::unique_ptr<SesionBarrido> EmpezarBarrido();
 
     // Takes in a change others made to the file, when there is one and it has held still. A big
     // file is read, parsed and ordered on a worker while the event loop runs on, and put in place
@@ -107,9 +97,9 @@ public:
     // A big file's reload is under way on a worker.
     bool RecargaEnCurso() const { return recarga_ != nullptr; }
     // Effects applied to the list that the file does not hold yet.
-    int Pendientes() const { return static_cast<int>(pendientes_.size()); }
+    int Pendientes() const { return efectos_.Cuenta(); }
     // Some of them are a command's, not a failed re-check's placeholder: the next save must write them.
-    bool PorGuardar() const;
+    bool PorGuardar() const { return efectos_.PorGuardar(); }
 
     // While another program holds the list, a transaction waits with the event loop running (the
     // user's input held back). Asked every EsperaPreguntaMs whether to go on waiting: false cancels
@@ -145,24 +135,12 @@ signals:
     void SinBloqueo(const QString& rutaBloqueo);
 
 private:
-    enum class Efecto { Poner, Quitar, Direccion, Marcador, Paso };
-    struct Pendiente {
-        Efecto efecto;
-        Entrada entrada;
-        Entrada base; // Marcador: the entry as it was when its lookup failed; Paso: as the step left it
-        bool delBarrido = false;
-        bool sinBase = false;    // Paso: the step left no entry of the name
-        bool sinEntrada = false; // Paso: it takes the entry out
-    };
-    static Pendiente PendienteDe(const CambioEntrada& cambio);
-    // Paso: `ahora`, the entry of its name (none: nullopt), is as the step left it.
-    static bool ComoLoDejo(const Pendiente& p, const std::optional<Entrada>& ahora);
-    void AplicarPasos(std::vector<Pendiente>& pasos); // keeps those that applied
+    using Efecto = EfectosPendientes::Efecto;
+    using Pendiente = EfectosPendientes::Pendiente;
+
     std::optional<Entrada> EntradaDe(const QByteArray& nombre) const;
     void Registrar(PasoHistorial::Clase clase, std::vector<CambioEntrada> cambios);
     PasoHecho Hacer(const PasoHistorial& paso, bool deshaciendo);
-    bool Aplicar(const Pendiente& p); // false when it no longer applies, and is dropped
-    void Reaplicar();
     void Anotar(const VersionFichero& version);
     bool Transaccion();
     void AvisarSiSinBloqueo();
@@ -193,12 +171,10 @@ private:
     bool esperoEnTransaccion_ = false; // the event loop ran during this transaction
     quint64 canceladas_ = 0;
     int esperaPreguntaMs_ = EsperaPreguntaMs;
-    VersionFichero version_; // the version last read or written
-    bool conocida_ = false;
-    FirmaFichero fallida_; // a state of the file that could not be read, told of once
-    std::vector<Pendiente> pendientes_;
-    bool barrido_ = false;
-    std::vector<CambioEntrada> cambiosBarrido_; // the running sweep's changed addresses, types not yet known
+    std::optional<VersionFichero> version_; // the version last read or written; none yet
+    FirmaFichero fallida_;                  // a state of the file that could not be read, told of once
+    EfectosPendientes efectos_;
+    SesionBarrido* sesion_ = nullptr; // the sweep's, while one runs
     Historial* historial_ = nullptr;
     std::unique_ptr<Recarga> recarga_; // a big file's reload, on a worker
     Encargo soltando_;                 // the list a reload replaced, being let go

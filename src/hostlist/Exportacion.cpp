@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Exportacion.h"
 
+#include "hostlist/CargaLista.h"
 #include "hostlist/EInOutError.h"
 #include "hostlist/Exportador.h"
 #include "hostlist/FicheroTexto.h"
@@ -14,8 +15,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -40,31 +48,47 @@ public:
     LectorPorPiezas(const LectorPorPiezas&) = delete;
     LectorPorPiezas& operator=(const LectorPorPiezas&) = delete;
 
-    // From the start again.
-    void Rebobinar() {
-        pos_ = 0;
-        fin_ = false;
-        resto_.clear();
-    }
+    // Where a piece lies in the file.
+    struct Tramo {
+        off_t desde;
+        qsizetype largo;
+    };
 
-    // False at the end of the text.
+    // False at the end of the text. The room `pieza` has is used again.
     bool Siguiente(QByteArray& pieza) {
-        QByteArray buf = std::move(resto_);
-        resto_ = QByteArray();
+        pieza.resize(0);
+        pieza.append(resto_);
+        resto_.resize(0);
         for (;;) {
             if (!fin_)
-                Leer(buf);
-            const qsizetype corte = FinDelUltimoRegistro(buf);
-            if (fin_) {
-                pieza = std::move(buf);
-                return !pieza.isEmpty();
-            }
+                Leer(pieza);
+            const qsizetype corte = FinDelUltimoRegistro(pieza);
+            if (fin_)
+                return Anotar(pieza);
             if (corte > 0) {
-                resto_ = buf.sliced(corte);
-                buf.truncate(corte);
-                pieza = std::move(buf);
-                return true;
+                resto_.append(QByteArrayView(pieza).sliced(corte));
+                pieza.truncate(corte);
+                return Anotar(pieza);
             }
+        }
+    }
+
+    // The pieces given so far, in order.
+    const std::vector<Tramo>& Tramos() const { return tramos_; }
+
+    // The bytes of a piece given before, read again; from any thread.
+    void LeerTramo(const Tramo& tramo, QByteArray& pieza) const {
+        pieza.resize(tramo.largo);
+        for (qsizetype hecho = 0; hecho < tramo.largo;) {
+            const ssize_t n =
+                ::pread(fd_, pieza.data() + hecho, static_cast<size_t>(tramo.largo - hecho), tramo.desde + hecho);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw EInOutError(errno, ruta_);
+            if (n == 0)
+                throw EInOutError(EIO, ruta_); // cut short since it was read
+            hecho += n;
         }
     }
 
@@ -108,30 +132,198 @@ private:
         return siguiente - p;
     }
 
+    bool Anotar(const QByteArray& pieza) {
+        if (pieza.isEmpty())
+            return false;
+        const off_t desde = tramos_.empty() ? 0 : tramos_.back().desde + tramos_.back().largo;
+        tramos_.push_back({desde, pieza.size()});
+        return true;
+    }
+
     QString ruta_;
     qsizetype bytesPorPieza_;
     int fd_ = -1;
     off_t pos_ = 0;
     bool fin_ = false;
     QByteArray resto_;
+    std::vector<Tramo> tramos_;
 };
 
-// The records' lines, formatted on several threads, each part's in its own buffer, handed on in order.
-void EscribirRegistros(const RegistrosDeTexto& registros, const Exportador& exportador, const EscribirPieza& escribir) {
-    const size_t partes = registros.Partes();
-    std::vector<QByteArray> salida(partes);
-    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
-        for (size_t h = desde; h < hasta; ++h) {
-            salida[h].reserve(static_cast<qsizetype>(registros.PrimeroDe(h + 1) - registros.PrimeroDe(h)) * 64);
-            auto recorrido = registros.Recorrer(h);
-            RegistroVista r;
-            while (recorrido.Siguiente(r))
-                exportador.Anadir(salida[h], r.nombre, r.ip, r.tipo);
+// The pieces of the file are worked on by the workers, one a worker, up to this many at once.
+constexpr size_t MaxPiezasEnVuelo = 2 * MaxPartes;
+
+// Works on each piece of the file on a few workers while the next are read here, and hands each
+// piece's result on here in the file's order. Stops when `entregar` says false, and gives that. The
+// workers stay for the whole run and take the pieces from a queue of their own, so a piece costs no
+// hand-over to the shared workers; whoever waits for a piece begins one no one has begun, so the
+// work goes on without any worker. A piece's bytes and result are used again for a later piece.
+// `leer` gives the pieces in turn (false: no more), here; it may leave a piece's bytes to `trabajo`,
+// which then has the piece's number in the file's order.
+template <typename Resultado>
+bool PorPiezas(const std::function<bool(QByteArray&)>& leer,
+               const std::function<void(size_t, QByteArray&, Resultado&)>& trabajo,
+               const std::function<bool(Resultado&)>& entregar) {
+    struct Pieza {
+        size_t numero = 0;
+        QByteArray bytes;
+        Resultado resultado;
+        bool hecha = false;
+        std::exception_ptr fallo;
+    };
+    std::mutex m;
+    std::condition_variable hayPieza;
+    std::condition_variable hayHecha;
+    std::deque<std::unique_ptr<Pieza>> cola; // read and not handed on yet, in the file's order
+    size_t empezadas = 0;                    // the first of them, begun
+    bool fin = false;
+    // With the lock held; nullptr: every piece read is begun.
+    const auto empezar = [&]() -> Pieza* { return empezadas < cola.size() ? cola[empezadas++].get() : nullptr; };
+    // Without the lock held.
+    const auto hacer = [&](Pieza& p) {
+        try {
+            trabajo(p.numero, p.bytes, p.resultado);
+        } catch (...) {
+            p.fallo = std::current_exception();
         }
-    });
-    for (const QByteArray& s : salida)
-        if (!s.isEmpty())
-            escribir(s);
+        {
+            const std::lock_guard<std::mutex> cerrojo(m);
+            p.hecha = true;
+        }
+        hayHecha.notify_one();
+    };
+    const std::thread::id aqui = std::this_thread::get_id();
+    const auto trabajar = [&] {
+        std::unique_lock<std::mutex> cerrojo(m);
+        for (;;) {
+            if (fin)
+                return;
+            if (Pieza* p = empezar()) {
+                cerrojo.unlock();
+                hacer(*p);
+                cerrojo.lock();
+            } else if (std::this_thread::get_id() == aqui) {
+                return; // run here for want of a worker: the waits below do the work
+            } else {
+                hayPieza.wait(cerrojo);
+            }
+        }
+    };
+    const size_t enVuelo = std::min(NucleosUtiles(), MaxPiezasEnVuelo);
+    std::vector<Encargo> trabajadores;
+    // Before the workers are waited for, whatever ends the run: they stop once out of pieces.
+    struct Parar {
+        std::mutex& m;
+        bool& fin;
+        std::condition_variable& hayPieza;
+        ~Parar() {
+            {
+                const std::lock_guard<std::mutex> cerrojo(m);
+                fin = true;
+            }
+            hayPieza.notify_all();
+        }
+    };
+    const Parar parar{m, fin, hayPieza};
+    for (size_t i = 0; i < enVuelo; ++i)
+        trabajadores.emplace_back(trabajar);
+    std::vector<std::unique_ptr<Pieza>> libres;
+    bool quedan = true;
+    size_t leidas = 0;
+    for (;;) {
+        // One piece read ahead beyond what the workers can be on.
+        while (quedan && cola.size() <= enVuelo) {
+            std::unique_ptr<Pieza> p;
+            if (libres.empty()) {
+                p = std::make_unique<Pieza>();
+            } else {
+                p = std::move(libres.back());
+                libres.pop_back();
+                p->hecha = false;
+            }
+            quedan = leer(p->bytes);
+            if (!quedan)
+                break;
+            p->numero = leidas++;
+            {
+                const std::lock_guard<std::mutex> cerrojo(m);
+                cola.push_back(std::move(p));
+            }
+            hayPieza.notify_one();
+        }
+        std::unique_lock<std::mutex> cerrojo(m);
+        if (cola.empty())
+            return true;
+        Pieza& primera = *cola.front();
+        while (!primera.hecha) {
+            if (Pieza* p = empezar()) {
+                cerrojo.unlock();
+                hacer(*p);
+                cerrojo.lock();
+            } else {
+                hayHecha.wait(cerrojo);
+            }
+        }
+        cerrojo.unlock();
+        if (primera.fallo)
+            std::rethrow_exception(primera.fallo);
+        if (!entregar(primera.resultado))
+            return false;
+        cerrojo.lock();
+        libres.push_back(std::move(cola.front()));
+        cola.pop_front();
+        --empezadas;
+    }
+}
+
+// A piece's records as one part: the piece is already one worker's share.
+RegistrosDeTexto RegistrosDe(const QByteArray& pieza) {
+    return RegistrosDeTexto(pieza, QByteArrayView(pieza), static_cast<size_t>(pieza.size()) + 1);
+}
+
+// A record as the file holds it, read back as the same lines: a line ends at a CR alone.
+QByteArray TextoDe(const RegistroVista& r) {
+    QByteArray t;
+    for (const QByteArrayView linea : {r.nombre, r.ip, r.tipo}) {
+        t.append(linea);
+        t.append("\r\n");
+    }
+    return t;
+}
+
+// Whether the file's records are in list order, each piece on its own; the pair across two pieces
+// then by the same check, as a text of its two records.
+bool FicheroEnOrden(LectorPorPiezas& lector, const ListaEntradas& lista) {
+    struct Comprobada {
+        bool enOrden = false;
+        QByteArray primero;
+        QByteArray ultimo;
+    };
+    const auto comprobar = [&lista](size_t, const QByteArray& pieza, Comprobada& c) {
+        const RegistrosDeTexto registros = RegistrosDe(pieza);
+        // The collators of each check its own: several pieces are checked at once.
+        CargaLista carga = lista.NuevaCarga();
+        std::optional<RegistroVista> ultimo;
+        c.enOrden = carga.EnOrdenEstricto(registros, ultimo);
+        RegistroVista primero;
+        if (c.enOrden && ultimo && registros.Recorrer(0).Siguiente(primero)) {
+            c.primero = TextoDe(primero);
+            c.ultimo = TextoDe(*ultimo);
+        }
+    };
+    QByteArray anterior;
+    CargaLista enlace = lista.NuevaCarga();
+    const auto enlazar = [&enlace, &anterior](Comprobada& c) {
+        if (!c.enOrden)
+            return false;
+        if (!anterior.isEmpty()) {
+            std::optional<RegistroVista> ninguno;
+            if (!enlace.EnOrdenEstricto(RegistrosDe(anterior + c.primero), ninguno))
+                return false;
+        }
+        anterior = std::move(c.ultimo);
+        return true;
+    };
+    return PorPiezas<Comprobada>([&lector](QByteArray& pieza) { return lector.Siguiente(pieza); }, comprobar, enlazar);
 }
 
 } // namespace
@@ -201,19 +393,7 @@ void ExportarFichero(const QString& ruta, FormatoExportacion formato, const Escr
     if (QFileInfo(ruta).isDir())
         throw EInOutError(EISDIR, ruta);
     LectorPorPiezas lector(ruta, bytesPorPieza);
-    bool enOrden = true;
-    {
-        // The last record of the piece before lies in that piece's bytes, kept until the next is checked.
-        QByteArray pieza;
-        QByteArray anterior;
-        std::optional<RegistroVista> ultimo;
-        while (enOrden && lector.Siguiente(pieza)) {
-            const RegistrosDeTexto registros(pieza, QByteArrayView(pieza));
-            enOrden = lista.EnOrdenEstricto(registros, ultimo, lista.ColacionDeOrden());
-            anterior = std::move(pieza);
-        }
-    }
-    if (!enOrden) {
+    if (!FicheroEnOrden(lector, lista)) {
         LectorTexto entero(ruta);
         lista.InsertarVarias(RegistrosDeTexto(entero));
         ExportarPorPiezas(lista, formato, escribir);
@@ -222,8 +402,22 @@ void ExportarFichero(const QString& ruta, FormatoExportacion formato, const Escr
     const Exportador exportador(formato);
     if (const QByteArray cabecera = exportador.Cabecera(); !cabecera.isEmpty())
         escribir(cabecera);
-    lector.Rebobinar();
-    QByteArray pieza;
-    while (lector.Siguiente(pieza))
-        EscribirRegistros(RegistrosDeTexto(pieza, QByteArrayView(pieza)), exportador, escribir);
+    // The pieces as the check found them, each read again by the worker that lays it out.
+    size_t leidas = 0;
+    const auto siguiente = [&lector, &leidas](QByteArray&) { return leidas++ < lector.Tramos().size(); };
+    const auto formar = [&lector, &exportador](size_t numero, QByteArray& pieza, QByteArray& salida) {
+        lector.LeerTramo(lector.Tramos()[numero], pieza);
+        const RegistrosDeTexto registros = RegistrosDe(pieza);
+        salida.resize(0);
+        salida.reserve(pieza.size() + pieza.size() / 4);
+        auto recorrido = registros.Recorrer(0);
+        RegistroVista r;
+        while (recorrido.Siguiente(r))
+            exportador.Anadir(salida, r.nombre, r.ip, r.tipo);
+    };
+    PorPiezas<QByteArray>(siguiente, formar, [&escribir](QByteArray& salida) {
+        if (!salida.isEmpty())
+            escribir(salida);
+        return true;
+    });
 }

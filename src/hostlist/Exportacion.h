@@ -26,9 +26,10 @@ void ExportarPorPiezas(const ListaEntradas& lista, FormatoExportacion formato, c
 // Written by replace, as the data file is. Throws EInOutError.
 void ExportarAFichero(const ListaEntradas& lista, FormatoExportacion formato, const QString& ruta);
 // The export of the data file at `ruta` as loading it into an empty list gives. A file in list order
-// (as the program saves it) is read and written as it goes, a piece of about `bytesPorPieza` at a
-// time, and never held whole: read once to check its order, once more to write it. A file in
+// (as the program saves it) is read and written as it goes, in pieces of about `bytesPorPieza`, a
+// few at once on the worker threads, and never held whole: read once to check its order, once more
+// to write it. A file in
 // another order is loaded, then written piece after piece. A missing file is an empty list. Throws
 // EInOutError, before anything is written when the file cannot be opened or read.
 void ExportarFichero(const QString& ruta, FormatoExportacion formato, const EscribirPieza& escribir,
-                     qsizetype bytesPorPieza = qsizetype{4} * 1024 * 1024);
+                     qsizetype bytesPorPieza = qsizetype{256} * 1024);

@@ -16,10 +16,22 @@ namespace {
 // Each byte of the code page as UTF-8, from the one conversion the program uses: the code page has
 // no state, so byte by byte gives what the whole text converted through a QString gives. In a
 // comment a control character (C0, DEL, or the C1 controls the undefined bytes become) is a blank.
-struct TablasUtf8 {
-    std::array<QByteArray, 256> texto;
-    std::array<QByteArray, 256> comentario;
+// A byte's UTF-8 is at most three bytes, kept in four so that one store copies any.
+struct Utf8DeByte {
+    std::array<char, 4> bytes{};
+    qsizetype largo = 0;
 };
+using TablaUtf8 = std::array<Utf8DeByte, 256>;
+
+struct TablasUtf8 {
+    TablaUtf8 texto;
+    TablaUtf8 comentario;
+};
+
+void Poner(Utf8DeByte& destino, const QByteArray& utf8) {
+    std::memcpy(destino.bytes.data(), utf8.constData(), static_cast<size_t>(utf8.size()));
+    destino.largo = utf8.size();
+}
 
 const TablasUtf8& Tablas() {
     static const TablasUtf8 tablas = [] {
@@ -27,71 +39,108 @@ const TablasUtf8& Tablas() {
         for (int b = 0; b < 256; ++b) {
             const QString u = AnsiAUnicode(QByteArray(1, static_cast<char>(b)));
             const char16_t c = u.isEmpty() ? 0 : u.front().unicode();
-            t.texto[static_cast<size_t>(b)] = u.toUtf8();
-            t.comentario[static_cast<size_t>(b)] = c < 32 || (c >= 127 && c < 160) ? QByteArray(" ") : u.toUtf8();
+            Poner(t.texto[static_cast<size_t>(b)], u.toUtf8());
+            Poner(t.comentario[static_cast<size_t>(b)],
+                  c < 32 || (c >= 127 && c < 160) ? QByteArrayLiteral(" ") : u.toUtf8());
         }
         return t;
     }();
     return tablas;
 }
 
-void AnadirCon(const std::array<QByteArray, 256>& tabla, QByteArrayView ansi, QByteArray& r) {
-    // At most three bytes of UTF-8 for each byte of the code page.
-    const qsizetype antes = r.size();
-    r.resize(antes + 3 * ansi.size());
-    char* p = r.data() + antes;
-    for (const char c : ansi) {
-        const QByteArray& u = tabla[static_cast<unsigned char>(c)];
-        std::memcpy(p, u.constData(), static_cast<size_t>(u.size()));
-        p += u.size();
-    }
-    r.truncate(p - r.constData());
+// Room `ConvertirEn` may write for `n` bytes of the code page: three a byte, and the spare byte of
+// the last four-byte store.
+constexpr qsizetype MaximoUtf8(qsizetype n) {
+    return 3 * n + 1;
 }
 
-void AnadirUtf8(QByteArrayView ansi, QByteArray& r) {
-    AnadirCon(Tablas().texto, ansi, r);
+// `ansi` as UTF-8 at `p`, with MaximoUtf8 bytes of room; returns where it ends. A run of ASCII,
+// most of any list, goes eight bytes at a time where the table keeps ASCII as it is.
+char* ConvertirEn(const TablaUtf8& tabla, QByteArrayView ansi, char* p, bool asciiIgual) {
+    const char* c = ansi.data();
+    const char* const fin = c + ansi.size();
+    if (asciiIgual) {
+        while (fin - c >= 8) {
+            quint64 ocho;
+            std::memcpy(&ocho, c, 8);
+            if ((ocho & 0x8080808080808080ULL) != 0)
+                break;
+            std::memcpy(p, c, 8);
+            p += 8;
+            c += 8;
+        }
+    }
+    for (; c != fin; ++c) {
+        const Utf8DeByte& u = tabla[static_cast<unsigned char>(*c)];
+        std::memcpy(p, u.bytes.data(), 4);
+        p += u.largo;
+    }
+    return p;
+}
+
+char* Utf8En(const TablaUtf8& tabla, QByteArrayView ansi, char* p) {
+    return ConvertirEn(tabla, ansi, p, true);
 }
 
 // A text inside a hosts comment: no control character may end the line or start another.
 void AnadirComentario(QByteArrayView ansi, QByteArray& r) {
-    AnadirCon(Tablas().comentario, ansi, r);
+    const qsizetype antes = r.size();
+    r.resize(antes + MaximoUtf8(ansi.size()));
+    char* const fin = ConvertirEn(Tablas().comentario, ansi, r.data() + antes, false);
+    r.truncate(fin - r.constData());
 }
 
 bool EsBlanco(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
+// The bytes that make a CSV cell need quotes wherever they stand.
+constexpr std::array<bool, 256> PideComillas = [] {
+    std::array<bool, 256> t{};
+    for (const char c : {',', '"', '\r', '\n'})
+        t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
+// Room CampoCsvEn may write for a cell of `n` bytes: quotes, an apostrophe, and every byte as
+// three (a doubled quote is two).
+constexpr qsizetype MaximoCampoCsv(qsizetype n) {
+    return MaximoUtf8(n) + 3;
+}
+
 // Every character these tests look at is ASCII, the same in the code page as in UTF-8.
-void AnadirCampoCsv(QByteArrayView ansi, QByteArray& r) {
+char* CampoCsvEn(const TablaUtf8& tabla, QByteArrayView ansi, char* p) {
     // Quoted, an empty cell reads back as given empty; a spreadsheet's empty cell gives nothing.
     if (ansi.isEmpty()) {
-        r.append("\"\"");
-        return;
+        *p++ = '"';
+        *p++ = '"';
+        return p;
     }
     // A cell a spreadsheet would run as a formula goes behind an apostrophe, which then comes first.
     const bool formula = LectorCsv::PareceFormula(ansi);
     // Blanks at either end go on reading unless quoted.
-    const bool comillas = ansi.contains(',') || ansi.contains('"') || ansi.contains('\r') || ansi.contains('\n') ||
-                          (!formula && EsBlanco(ansi.front())) || EsBlanco(ansi.back());
+    bool comillas = (!formula && EsBlanco(ansi.front())) || EsBlanco(ansi.back());
+    for (qsizetype i = 0; !comillas && i < ansi.size(); ++i)
+        comillas = PideComillas[static_cast<unsigned char>(ansi[i])];
     if (!comillas) {
         if (formula)
-            r.append('\'');
-        AnadirUtf8(ansi, r);
-        return;
+            *p++ = '\'';
+        return Utf8En(tabla, ansi, p);
     }
-    r.append('"');
+    *p++ = '"';
     if (formula)
-        r.append('\'');
+        *p++ = '\'';
     qsizetype desde = 0;
     for (qsizetype i = 0; i < ansi.size(); ++i) {
         if (ansi[i] != '"')
             continue;
-        AnadirUtf8(ansi.sliced(desde, i + 1 - desde), r);
-        r.append('"');
+        p = Utf8En(tabla, ansi.sliced(desde, i + 1 - desde), p);
+        *p++ = '"';
         desde = i + 1;
     }
-    AnadirUtf8(ansi.sliced(desde), r);
-    r.append('"');
+    p = Utf8En(tabla, ansi.sliced(desde), p);
+    *p++ = '"';
+    return p;
 }
 
 // The name as a hosts file takes it: ASCII, international names in their IDNA form; nothing when it
@@ -130,14 +179,21 @@ void Exportador::Anadir(QByteArray& r, const Entrada& e) const {
 
 void Exportador::Anadir(QByteArray& r, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo) const {
     switch (formato_) {
-    case FormatoExportacion::Csv:
-        AnadirCampoCsv(nombre, r);
-        r.append(',');
-        AnadirCampoCsv(ip, r);
-        r.append(',');
-        AnadirCampoCsv(tipo, r);
-        r.append("\r\n");
+    case FormatoExportacion::Csv: {
+        // One reservation for the record, written through a pointer, then cut to what it took.
+        const qsizetype antes = r.size();
+        r.resize(antes + MaximoCampoCsv(nombre.size()) + MaximoCampoCsv(ip.size()) + MaximoCampoCsv(tipo.size()) + 4);
+        const TablaUtf8& tabla = Tablas().texto;
+        char* p = CampoCsvEn(tabla, nombre, r.data() + antes);
+        *p++ = ',';
+        p = CampoCsvEn(tabla, ip, p);
+        *p++ = ',';
+        p = CampoCsvEn(tabla, tipo, p);
+        *p++ = '\r';
+        *p++ = '\n';
+        r.truncate(p - r.constData());
         return;
+    }
     case FormatoExportacion::Hosts: {
         const std::optional<QByteArray> ascii = NombreHosts(nombre);
         if (ascii && EsDireccionIP(ip.toByteArray())) {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostlist/CargaLista.h"
 #include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/Entrada.h"
-#include "hostlist/RegistrosDeTexto.h"
 #include "hostlist/TipoGuardado.h"
 
 #include <QAbstractTableModel>
@@ -20,10 +20,8 @@
 #include <optional>
 #include <vector>
 
-class Encargo;
 class IndiceNombres;
 class ListaTipos;
-struct BaseDeTipos;
 struct FilaLista;
 struct ListaPreparada;
 
@@ -56,35 +54,18 @@ public:
     void InsertarEntrada(QByteArray nombre, QByteArray ip, QByteArray tipo);
     // Inserting many at once, in this order: the same list and type list as one call each.
     void InsertarVarias(std::vector<Entrada> entradas);
-    // The same for records whose texts lie in `bytes`, each address right after its name's line
-    // end (as LeerVistas leaves them); the list keeps the bytes instead of copying the texts.
-    void InsertarVarias(QByteArray bytes, std::vector<RegistroVista> registros);
-    // The same for a text's records (a data file's): its bytes are kept, and when nothing else holds
-    // them the names and addresses are packed at their front and the rest given back.
-    void InsertarVarias(RegistrosDeTexto registros);
+    // The same for records in any form a load takes: a data file's bytes are kept, and when nothing
+    // else holds them the names and addresses are packed at their front and the rest given back.
+    void InsertarVarias(CargaLista::Origen origen);
 
-    // What InsertarVarias(bytes, registros) would put into an empty list, built apart, on any
-    // thread: `colacion` is the caller's own copy of ColacionDeOrden(), `baseTipos` the type list's
-    // BaseParaCargar(). Nothing of the list is used but its sort mode.
-    std::unique_ptr<ListaPreparada> Preparar(QByteArray bytes, std::vector<RegistroVista> registros,
-                                             const Colacion& colacion, const BaseDeTipos& baseTipos) const;
-    // The same for a text's records; under `modo` when given, as the list would hold them after
-    // SetModoOrden(modo).
-    std::unique_ptr<ListaPreparada> Preparar(RegistrosDeTexto registros, const Colacion& colacion,
-                                             const BaseDeTipos& baseTipos,
-                                             std::optional<Orden> modo = std::nullopt) const;
-    // Whether the text's records, after `ultimo` when it holds one, stand in strictly ascending order
-    // under the list's sort mode: inserted into an empty list, each would be listed as it stands and
-    // in turn, none replacing another. `ultimo` is then the last of them (views into the records'
-    // bytes). On several threads, each with a copy of `colacion`, ColacionDeOrden()'s or a copy of it.
-    bool EnOrdenEstricto(const RegistrosDeTexto& registros, std::optional<RegistroVista>& ultimo,
-                         const Colacion& colacion) const;
+    // A load of what InsertarVarias would put into an empty list, to prepare apart, on any thread:
+    // under `modo` when given, as the list would hold it after SetModoOrden(modo). Made on the
+    // list's thread; nothing of the list is used after that.
+    CargaLista NuevaCarga(std::optional<Orden> modo = std::nullopt) const;
     // Vaciar, then the prepared rows as InsertarVarias would have put them, under the sort mode they
     // were prepared under, in one reset. Gives back what the list held before and what of `nueva`
     // it did not take, for the caller to let go where it likes (a big list's freeing takes time).
     std::unique_ptr<ListaPreparada> Sustituir(std::unique_ptr<ListaPreparada> nueva);
-    const Colacion& ColacionDeOrden() const { return colacion_; }
-    const Colacion& ColacionDeTipos() const;
 
     int Cuenta() const { return static_cast<int>(filas_.size()); }
     Entrada EntradaEn(int pos) const; // a copy
@@ -109,32 +90,13 @@ public:
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role) override;
 
 signals:
-    // After every insertion (once for InsertarVarias): the count the "Tipo" width follows.
-    void EntradaInsertada(int cuenta);
+    // After rows came in: an insertion, each InsertarVarias, a Sustituir that brought rows (a
+    // reload, a re-sort). The count the "Tipo" width follows; a removal sends nothing.
+    void FilasAnadidas(int cuenta);
 
 private:
     using Fila = FilaLista;
-    bool Antes(const Fila& a, const Fila& b) const { return Antes(a, b, colacion_); }
-    static bool Antes(const Fila& a, const Fila& b, const Colacion& colacion);
-    static bool Desempate(const Fila& a, const Fila& b, const Colacion& colacion);
-    // The same, the rows' keys built.
-    static bool PorClaves(const Fila& a, const QByteArray& claveA, const Fila& b, const QByteArray& claveB,
-                          const Colacion& colacion);
-    // Fills the row for a name whose address follows it after `salto` bytes; with `siguientes`,
-    // the words of sort key after the row's own go there.
-    static void LlenarFila(Fila& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
-                           const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr);
-    // The rows of the records in a new block of `lista`, in record order in lista.porRegistro and in
-    // list order in lista.filas. `Registros` gives them part by part (RegistrosDeTexto's way).
-    template <typename Registros>
-    static void NuevasFilas(const Registros& registros, const Colacion& colacion, ListaPreparada& lista);
-    // `compactar`: the rows' texts lie in the last block of texts in record order, and nothing else
-    // holds that block.
-    static void ColocarEnOrden(ListaPreparada& lista, bool compactar);
-    static void Compactar(ListaPreparada& lista);
-    static Encargo PrepararTipos(ListaPreparada& lista, const BaseDeTipos& baseTipos);
-    static void Juntar(const std::vector<Entrada>& entradas, QByteArray& bytes, std::vector<RegistroVista>& registros);
-    static void Indexar(ListaPreparada& lista);
+    bool Antes(const Fila& a, const Fila& b) const;
     void Incorporar(std::unique_ptr<ListaPreparada> nueva);
     int PosicionDeFila(const Fila& f) const;
 

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-// Rows and the blocks they live in, built apart from any list (on any thread) and then put in a
-// list's place whole (ListaEntradas::Sustituir): nothing in here points outside it.
+// Rows and the blocks they live in, built apart from any list (on any thread, by CargaLista) and
+// then put in a list's place whole (ListaEntradas::Sustituir): nothing in here points outside it.
 struct ListaPreparada {
     Orden modo = Orden::PorNombre;
     std::vector<QByteArray> textos;                             // a file's bytes, or copies of texts

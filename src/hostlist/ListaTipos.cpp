@@ -105,18 +105,21 @@ void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
         Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
         return;
     }
-    // Of the prepared folds, those the rows hold already go; the rest stay in order.
-    std::vector<const QByteArray*> textos(preparados.tipos.size());
-    for (size_t i = 0; i < textos.size(); ++i)
-        textos[i] = &preparados.tipos[i];
-    std::vector<QByteArray> tipos;
-    std::vector<QByteArray> claves;
-    for (const QByteArray* t : PlieguesPropios().AnadirVarios(textos)) {
-        const auto i = static_cast<size_t>(t - preparados.tipos.data());
-        tipos.push_back(std::move(preparados.tipos[i]));
-        claves.push_back(std::move(preparados.claves[i]));
+    // Of the prepared folds, those the rows hold already go; the rest stay in order. A reload of
+    // the types held brings none: then the folds are not touched, nor copied if still shared.
+    if (!preparados.tipos.empty()) {
+        std::vector<const QByteArray*> textos(preparados.tipos.size());
+        for (size_t i = 0; i < textos.size(); ++i)
+            textos[i] = &preparados.tipos[i];
+        std::vector<QByteArray> tipos;
+        std::vector<QByteArray> claves;
+        for (const QByteArray* t : PlieguesPropios().AnadirVarios(textos)) {
+            const auto i = static_cast<size_t>(t - preparados.tipos.data());
+            tipos.push_back(std::move(preparados.tipos[i]));
+            claves.push_back(std::move(preparados.claves[i]));
+        }
+        Fusionar(std::move(tipos), std::move(claves));
     }
-    Fusionar(std::move(tipos), std::move(claves));
     if (otrosPliegues && !preparados.tenidos.empty()) {
         auto [otrosTipos, otrasClaves] = Ordenar(PlieguesPropios().AnadirVarios(preparados.tenidos), colacion_);
         Fusionar(std::move(otrosTipos), std::move(otrasClaves));

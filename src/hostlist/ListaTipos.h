@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostlist/BaseDeTipos.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/ConjuntoPliegues.h"
 #include "hostlist/TipoGuardado.h"
@@ -13,15 +14,6 @@
 #include <optional>
 #include <utility>
 #include <vector>
-
-// What a load on another thread needs of a type list (ListaTipos::BaseParaCargar): its own copy of
-// the list's collator, and the folds the list held when the load began, whose types need no sort
-// key and no place again.
-struct BaseDeTipos {
-    std::unique_ptr<Colacion> colacion;
-    std::shared_ptr<const ConjuntoPliegues> tenidos;
-    quint64 version = 0; // of the list's folds, then
-};
 
 // Types told apart by their folds and sorted apart from any type list, on any thread, for one to
 // take in at once (ListaTipos::AnadirPreparados).

@@ -32,8 +32,6 @@ public:
 // its first IPv6 address; nothing for an empty answer. So a name that has an IPv4 address keeps the
 // one an IPv4-only lookup gave it.
 std::optional<QByteArray> DireccionElegida(const Resolvedor::Direcciones& direcciones);
-// An address as the address line holds it: dotted decimal, or the IPv6 text form.
-QByteArray TextoDireccion(const DireccionIP& direccion);
 
 // getaddrinfo on a worker thread, for IPv4 and then, when a name has no IPv4 address, for IPv6;
 // non-ASCII names go through IDNA first.

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The host-lookup component. ResolveRemoteHost returns only when the lookup has ended; while it
 // waits it keeps the event loop running (a nested QEventLoop, no polling).
@@ -50,6 +51,16 @@ public:
     // call returns, host-resolved handler included.
     static int EsperasActivas();
 
+    // What a host text gets before any resolver is asked, in every lookup of host texts (one here,
+    // many at once in an import): a text longer than LongitudMaximaHost fails, one that is an
+    // address of its own (DireccionSinConsulta) is that address; for any other, neither, and the
+    // resolver is asked.
+    struct Inmediata {
+        bool fallo = false;
+        std::optional<QByteArray> direccion;
+    };
+    static Inmediata RespuestaInmediata(const QByteArray& host);
+
 signals:
     // Emitted by every component when the last waiting lookup of the program has ended, once control
     // is back in the event loop the command that ran it came from (not inside a message box the
@@ -65,14 +76,3 @@ private:
     QByteArray remoteIP_;
     std::shared_ptr<Consulta> espera_; // the lookup this component waits for, if any
 };
-
-// A host text that is an address of its own (inet_aton's notation but all-ones, an IPv6 address bare
-// or in brackets), as the address text its lookup gives; nothing for a name to look up.
-std::optional<QByteArray> DireccionSinConsulta(const QByteArray& host);
-
-// Parses inet_aton's numbers-and-dots notation (1 to 4 parts; decimal, octal, hex); as there, a blank
-// may end it and what follows is ignored. Returns the address in host byte order; nothing for
-// anything else.
-std::optional<quint32> AnalizarDireccionIPv4(const QByteArray& texto);
-// Four decimal numbers joined by dots, as inet_ntoa writes them.
-QByteArray DireccionPunteada(quint32 direccion);

@@ -9,7 +9,7 @@
 int CaracterTecleado(const QKeyEvent* evento) {
     const int tecla = evento->key();
     if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)
-        return evento->modifiers() & Qt::ControlModifier ? 10 : 13;
+        return evento->modifiers() & Qt::ControlModifier ? CaracterCtrlEnter : CaracterEnter;
     if (tecla == Qt::Key_Tab || tecla == Qt::Key_Backtab || tecla == Qt::Key_Delete ||
         (evento->modifiers() & Qt::AltModifier))
         return -1;

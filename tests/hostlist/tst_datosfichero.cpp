@@ -45,13 +45,13 @@ private slots:
         DirectorioTemporal dir;
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        CargarDatos(lista);
+        LeerFicheroDatos(lista);
         QVERIFY(QFileInfo(dir.Ruta("IP_Data.dat")).isFile());
         QCOMPARE(QFileInfo(dir.Ruta("IP_Data.dat")).size(), 0);
         QCOMPARE(lista.Cuenta(), 0);
         QCOMPARE(tipos.Cuenta(), 0);
 
-        CargarDatos(lista); // now it exists and is empty
+        LeerFicheroDatos(lista); // now it exists and is empty
         QCOMPARE(lista.Cuenta(), 0);
     }
 
@@ -83,7 +83,7 @@ private slots:
         EscribirBytes("IP_Data.dat", bytes);
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        CargarDatos(lista);
+        LeerFicheroDatos(lista);
         QCOMPARE(Contenido(lista), entradas);
         QCOMPARE(LeerBytes("IP_Data.dat"), bytes);
     }
@@ -155,8 +155,8 @@ private slots:
                 enBloque.InsertarEntrada(e.nombre, e.ip, e.tipo);
             QAbstractItemModelTester probador(&enBloque, QAbstractItemModelTester::FailureReportingMode::QtTest);
             QAbstractItemModelTester probadorTipos(&tiposA, QAbstractItemModelTester::FailureReportingMode::QtTest);
-            QSignalSpy espia(&enBloque, &ListaEntradas::EntradaInsertada);
-            CargarDatos(enBloque);
+            QSignalSpy espia(&enBloque, &ListaEntradas::FilasAnadidas);
+            LeerFicheroDatos(enBloque);
 
             ListaTipos tiposB;
             ListaEntradas unaAUna(tiposB);
@@ -200,7 +200,7 @@ private slots:
                 ListaTipos tiposC;
                 ListaEntradas deNuevo(tiposC);
                 deNuevo.SetModoOrden(modo);
-                CargarDatos(deNuevo);
+                LeerFicheroDatos(deNuevo);
                 QCOMPARE(Contenido(deNuevo), Contenido(unaAUna));
                 for (int i = 0; i < unaAUna.Cuenta(); ++i)
                     QCOMPARE(deNuevo.PosicionDe(unaAUna.EntradaEn(i).nombre), i);
@@ -221,12 +221,12 @@ private slots:
         EscribirBytes("IP_Data.dat", LineasCRLF(lineas));
         ListaTipos tiposA;
         ListaEntradas deFichero(tiposA);
-        CargarDatos(deFichero);
-        GuardarDatos(deFichero, tiposA); // now in list order, as the program saves it
+        LeerFicheroDatos(deFichero);
+        EscribirFicheroDatos(deFichero, tiposA); // now in list order, as the program saves it
         const QByteArray enOrden = LeerBytes("IP_Data.dat");
         ListaTipos tiposB;
         ListaEntradas cargada(tiposB);
-        CargarDatos(cargada);
+        LeerFicheroDatos(cargada);
         ListaTipos tiposC;
         ListaEntradas unaAUna(tiposC);
         LectorTexto lector = LectorTexto::DesdeBytes(enOrden);
@@ -243,10 +243,10 @@ private slots:
             lista->Eliminar(lista->PosicionDe("srv44444"));
         }
         QCOMPARE(Contenido(cargada), Contenido(unaAUna));
-        GuardarDatos(unaAUna, tiposC);
+        EscribirFicheroDatos(unaAUna, tiposC);
         const QByteArray esperado = LeerBytes("IP_Data.dat");
         QVERIFY(esperado != enOrden);
-        GuardarDatos(cargada, tiposB);
+        EscribirFicheroDatos(cargada, tiposB);
         QCOMPARE(LeerBytes("IP_Data.dat"), esperado);
     }
 
@@ -270,9 +270,9 @@ private slots:
             ListaTipos tipos;
             ListaEntradas lista(tipos);
             lista.SetModoOrden(modo);
-            CargarDatos(lista);
+            LeerFicheroDatos(lista);
             QCOMPARE(lista.Cuenta(), 2);
-            GuardarDatos(lista, tipos);
+            EscribirFicheroDatos(lista, tipos);
             guardados << LeerBytes("IP_Data.dat");
         }
         QCOMPARE(guardados.at(0), guardados.at(1));
@@ -284,7 +284,7 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         lista.InsertarEntrada("a", "10.0.0.1", "Mail");
-        CargarDatos(lista);
+        LeerFicheroDatos(lista);
         QCOMPARE(Contenido(lista), (QList<QByteArray>{"a", "10.0.0.1", "Mail", "b", "10.0.0.2", "Web"}));
     }
 
@@ -295,16 +295,16 @@ private slots:
         EscribirBytes("IP_Data.dat", muestra);
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        CargarDatos(lista);
+        LeerFicheroDatos(lista);
         QCOMPARE(lista.Cuenta(), 7);
-        GuardarDatos(lista, tipos);
+        EscribirFicheroDatos(lista, tipos);
         QCOMPARE(LeerBytes("IP_Data.dat"), muestra);
-        GuardarDatos(lista, tipos);
+        EscribirFicheroDatos(lista, tipos);
         QCOMPARE(LeerBytes("IP_Data.dat"), muestra);
 
         ListaTipos tipos2;
         ListaEntradas otra(tipos2);
-        CargarDatos(otra);
+        LeerFicheroDatos(otra);
         QCOMPARE(Contenido(otra), Contenido(lista));
         QCOMPARE(QDir(".").entryList(QDir::Files | QDir::Hidden), QStringList{"IP_Data.dat"});
     }
@@ -321,7 +321,7 @@ private slots:
         lista.Eliminar(lista.PosicionDe("viejo"));
         QCOMPARE(tipos.Cuenta(), 3);
 
-        GuardarDatos(lista, tipos);
+        EscribirFicheroDatos(lista, tipos);
         // The spelling met first in list order stays; an unused type goes; empty types are one item.
         QCOMPARE(tipos.Cuenta(), 2);
         QVERIFY(Tipos(tipos).contains("Web"));
@@ -336,7 +336,7 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         tipos.AnadirTipo("Web");
-        GuardarDatos(lista, tipos);
+        EscribirFicheroDatos(lista, tipos);
         QVERIFY(QFile::exists("IP_Data.dat"));
         QCOMPARE(QFileInfo("IP_Data.dat").size(), 0);
         QCOMPARE(tipos.Cuenta(), 0);
@@ -348,8 +348,8 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         lista.InsertarEntrada("a", "10.0.0.1", "Web");
-        QCOMPARE(MensajeDe([&] { CargarDatos(lista); }), "File access denied");
-        QCOMPARE(MensajeDe([&] { GuardarDatos(lista, tipos); }), "File access denied");
+        QCOMPARE(MensajeDe([&] { LeerFicheroDatos(lista); }), "File access denied");
+        QCOMPARE(MensajeDe([&] { EscribirFicheroDatos(lista, tipos); }), "File access denied");
         QVERIFY(QFileInfo("IP_Data.dat").isDir());
         QCOMPARE(lista.Cuenta(), 1);
         QCOMPARE(Tipos(tipos), QList<QByteArray>{"Web"});
@@ -367,7 +367,7 @@ private slots:
         QString mensaje;
         {
             LimiteTamano limite(50000);
-            mensaje = MensajeDe([&] { GuardarDatos(lista, tipos); });
+            mensaje = MensajeDe([&] { EscribirFicheroDatos(lista, tipos); });
         }
         QCOMPARE(mensaje, QString("I/O error %1").arg(EFBIG));
         QCOMPARE(LeerBytes("IP_Data.dat"), viejo);
@@ -385,9 +385,9 @@ private slots:
         QVERIFY(QFile::setPermissions("IP_Data.dat", QFile::ReadOwner | QFile::ReadUser));
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        CargarDatos(lista);
+        LeerFicheroDatos(lista);
         lista.InsertarEntrada("b", "10.0.0.2", "Mail");
-        QCOMPARE(MensajeDe([&] { GuardarDatos(lista, tipos); }), "File access denied");
+        QCOMPARE(MensajeDe([&] { EscribirFicheroDatos(lista, tipos); }), "File access denied");
         QCOMPARE(LeerBytes("IP_Data.dat"), viejo);
         QCOMPARE(tipos.Cuenta(), 2); // nothing was opened, nothing rebuilt
     }

@@ -5,6 +5,7 @@
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/SesionBarrido.h"
 #include "hostlist/VigilanciaDatos.h"
 #include "support/ApoyoPruebas.h"
 
@@ -55,7 +56,7 @@ std::vector<Entrada> EntradasDe(const ListaEntradas& l) {
 std::vector<Entrada> EntradasDelFichero() {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista);
+    LeerFicheroDatos(lista);
     return EntradasDe(lista);
 }
 
@@ -199,7 +200,7 @@ private slots:
         const int antes = static_cast<int>(avisos.count());
         d->RecargarSiCambiado();
         QVERIFY(d->RecargaEnCurso());
-        d->InsertarEntrada("del barrido", "10.0.0.6", "Web");
+        d->Lista().InsertarEntrada("del barrido", "10.0.0.6", "Web");
         QTRY_VERIFY(!d->RecargaEnCurso());
         QVERIFY(avisos.count() > antes);
         QCOMPARE(recargas.count(), 2);
@@ -544,15 +545,16 @@ private slots:
             entradas.push_back({"srv" + QByteArray::number(i), "<Host not found>", "Web"});
         EscribirBytes(Datos, Fichero(entradas));
         auto d = Abrir();
-        QVERIFY(d->EmpezarBarrido());
-        d->GuardarDatos();
-        d->VaciarLista();
+        std::unique_ptr<SesionBarrido> barrido = d->EmpezarBarrido();
+        QVERIFY(barrido);
+        barrido->GuardarDatos();
+        barrido->VaciarLista();
         for (int i = 1; i <= 4; ++i) { // srv5 not reached: the sweep was stopped
             const QByteArray nombre = "srv" + QByteArray::number(i);
-            d->InsertarEntrada(nombre, "10.0.0." + QByteArray::number(i), "Web");
-            d->EntradaComprobada(nombre, "<Host not found>", "10.0.0." + QByteArray::number(i));
+            barrido->InsertarEntrada(nombre, "10.0.0." + QByteArray::number(i), "Web");
+            barrido->EntradaComprobada(nombre, "<Host not found>", "10.0.0." + QByteArray::number(i));
         }
-        d->InsertarVarias({entradas[4]});
+        barrido->InsertarVarias({entradas[4]});
 
         std::vector<Entrada> deFuera = entradas;
         deFuera[1].tipo = "Router";         // srv2's type
@@ -560,8 +562,8 @@ private slots:
         deFuera.push_back({"ajeno", "10.1.1.1", "Web"});
         deFuera[3].ip = "9.9.9.9"; // srv5, which the sweep never reached
         QVERIFY(Reemplazar(Fichero(deFuera)));
-        d->GuardarDatos();
-        d->TerminarBarrido();
+        barrido->GuardarDatos();
+        barrido.reset();
         const std::vector<Entrada> esperadas{{"ajeno", "10.1.1.1", "Web"},
                                              {"srv1", "10.0.0.1", "Web"},
                                              {"srv2", "10.0.0.2", "Router"},
@@ -576,14 +578,16 @@ private slots:
         DirectorioTemporal dir;
         auto a = Abrir();
         auto b = Abrir();
-        QVERIFY(a->EmpezarBarrido());
+        std::unique_ptr<SesionBarrido> deA = a->EmpezarBarrido();
+        QVERIFY(deA);
         QVERIFY(!b->EmpezarBarrido());
         QVERIFY(!a->EmpezarBarrido()); // nor a second one of its own
         // The lock lies beside the list, hidden, where every machine sharing the folder sees it.
         QVERIFY(QFileInfo::exists(BloqueoCarpeta::NombreFichero));
-        a->TerminarBarrido();
-        QVERIFY(b->EmpezarBarrido());
-        b.reset(); // a program that goes releases it
+        deA.reset(); // a session that goes releases it
+        std::unique_ptr<SesionBarrido> deB = b->EmpezarBarrido();
+        QVERIFY(deB);
+        b.reset(); // and a program that goes
         QVERIFY(a->EmpezarBarrido());
     }
 

@@ -308,10 +308,11 @@ private slots:
         lista.InsertarVarias(Muestra);
         QTemporaryDir dir;
         const QString guardado = dir.filePath(QStringLiteral("IP_Data.dat"));
-        GuardarDatos(lista, tipos, guardado);
+        EscribirFicheroDatos(lista, tipos, guardado);
         QFile f(guardado);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray enOrden = f.readAll();
+        f.close();
         QTest::newRow("en orden") << enOrden;
         QTest::newRow("en orden, el último a medias") << enOrden + "zeta\r\n10.0.0.1";
         QTest::newRow("en orden, Ctrl-Z dentro") << enOrden + "zeta\r\n10.0\x1A.0.1\r\nWeb\r\n";
@@ -320,6 +321,26 @@ private slots:
         QTest::newRow("un nombre dos veces")
             << LineasCRLF({"alfa", "10.0.0.1", "Web", "alfa", "10.0.0.2", "DNS", "beta", "10.0.0.3", ""});
         QTest::newRow("vacío") << QByteArray();
+        // More pieces than are worked on at once, so pieces are used again; the one pair out of
+        // order lies far after the first pieces handed on.
+        std::vector<Entrada> muchas;
+        for (int i = 0; i < 100; ++i)
+            muchas.push_back({"servidor-" + QByteArray::number(i).rightJustified(3, '0'),
+                              "10.0." + QByteArray::number(i / 256) + '.' + QByteArray::number(i % 256), "Web"});
+        ListaTipos tiposMuchas;
+        ListaEntradas listaMuchas(tiposMuchas);
+        listaMuchas.InsertarVarias(muchas);
+        EscribirFicheroDatos(listaMuchas, tiposMuchas, guardado);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray muchasEnOrden = f.readAll();
+        f.close();
+        QTest::newRow("en orden, muchas piezas") << muchasEnOrden;
+        QByteArray cambiadas = muchasEnOrden;
+        const QByteArray a = "servidor-090\r\n10.0.0.90\r\nWeb\r\n";
+        const QByteArray b = "servidor-091\r\n10.0.0.91\r\nWeb\r\n";
+        cambiadas.replace(a + b, b + a);
+        QVERIFY(cambiadas != muchasEnOrden);
+        QTest::newRow("muchas piezas, dos cambiadas al final") << cambiadas;
     }
     void ficheroComoSuLista() {
         QFETCH(QByteArray, fichero);
@@ -329,7 +350,7 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         LectorTexto lector(ruta);
-        lista.InsertarVarias(RegistrosDeTexto(lector));
+        lista.InsertarVarias(lector);
         for (const FormatoExportacion formato :
              {FormatoExportacion::Csv, FormatoExportacion::Hosts, FormatoExportacion::Tolvena}) {
             const QByteArray esperado = Exportar(lista, formato);

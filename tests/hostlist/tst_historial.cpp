@@ -2,6 +2,7 @@
 #include "hostlist/Documento.h"
 #include "hostlist/Historial.h"
 #include "hostlist/ListaEntradas.h"
+#include "hostlist/SesionBarrido.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QtTest>
@@ -42,20 +43,20 @@ std::unique_ptr<Documento> Abrir(const std::vector<Entrada>& entradas = Cuatro) 
 // A sweep as the main window runs it: saved, emptied, refilled one entry at a time with the
 // addresses given (the others as they were), saved again.
 void Barrido(Documento& d, const std::map<QByteArray, QByteArray>& nuevas) {
-    QVERIFY(d.EmpezarBarrido());
-    d.GuardarDatos();
+    std::unique_ptr<SesionBarrido> barrido = d.EmpezarBarrido();
+    QVERIFY(barrido);
+    barrido->GuardarDatos();
     std::vector<Entrada> antes;
     for (int i = 0; i < d.Lista().Cuenta(); ++i)
         antes.push_back(d.Lista().EntradaEn(i));
-    d.VaciarLista();
+    barrido->VaciarLista();
     for (const Entrada& e : antes) {
         const auto it = nuevas.find(e.nombre);
         const QByteArray ip = it != nuevas.end() ? it->second : e.ip;
-        d.InsertarEntrada(e.nombre, ip, e.tipo);
-        d.EntradaComprobada(e.nombre, e.ip, ip);
+        barrido->InsertarEntrada(e.nombre, ip, e.tipo);
+        barrido->EntradaComprobada(e.nombre, e.ip, ip);
     }
-    d.GuardarDatos();
-    d.TerminarBarrido();
+    barrido->GuardarDatos();
 }
 
 // Many new entries, and beta replaced: more than are undone one by one.

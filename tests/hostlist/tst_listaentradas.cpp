@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Claves.h"
 #include "hostlist/Colacion.h"
+#include "hostlist/FicheroTexto.h"
 #include "hostlist/ListaEntradas.h"
+#include "hostlist/ListaPreparada.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/RegistrosDeTexto.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -327,6 +331,75 @@ private slots:
             }
     }
 
+    // A load made apart keeps the sort mode and collation it was made under while the list goes on
+    // changing, and gives what one insertion after another would, whatever form its records take.
+    void cargaApartePorCadaOrigen_data() {
+        QTest::addColumn<QString>("origen");
+        QTest::addColumn<int>("cuantos");
+        for (const char* origen : {"lector", "texto", "entradas", "vistas"}) {
+            QTest::addRow("%s, pocas", origen) << QString::fromLatin1(origen) << 40;
+            QTest::addRow("%s, muchas", origen) << QString::fromLatin1(origen) << 40000;
+        }
+    }
+    void cargaApartePorCadaOrigen() {
+        QFETCH(QString, origen);
+        QFETCH(int, cuantos);
+        std::vector<Entrada> entradas;
+        for (int i = 0; i < cuantos; ++i) // a name in ten comes again later, with another address
+            entradas.push_back({"h" + QByteArray::number((i * 7919) % (cuantos - cuantos / 10)) + (i % 3 ? "" : "-x"),
+                                i % 11 ? "10.0." + QByteArray::number(i % 7) + "." + QByteArray::number(i % 250)
+                                       : QByteArray("2001:db8::") + QByteArray::number(i % 50),
+                                i % 3 ? "Web" : A("Cámara ") + QByteArray::number(i % 300)});
+        const QByteArray bytes = Fichero(entradas);
+        const auto filas = [](const ListaEntradas& l) {
+            QList<QByteArray> r;
+            for (int i = 0; i < l.Cuenta(); ++i)
+                r << l.EntradaEn(i).nombre << l.EntradaEn(i).ip << l.EntradaEn(i).tipo;
+            return r;
+        };
+        ListaTipos tiposUna;
+        ListaEntradas unaAUna(tiposUna);
+        unaAUna.SetModoOrden(Orden::PorIP);
+        for (const Entrada& e : entradas)
+            unaAUna.InsertarEntrada(e.nombre, e.ip, e.tipo);
+
+        ListaTipos tipos;
+        ListaEntradas lista(tipos);
+        CargaLista carga = lista.NuevaCarga(Orden::PorIP);
+        lista.SetModoOrden(Orden::PorTipo);
+        lista.InsertarEntrada("antes", "1.1.1.1", "Otro");
+        QTemporaryDir dir;
+        const QString ruta = dir.filePath(QStringLiteral("IP_Data.dat"));
+        EscribirBytes(ruta, bytes);
+        LectorTexto lector(ruta);
+        // Each address after its name's line end, as the file lays them out.
+        std::vector<RegistroVista> vistas;
+        const char* p = bytes.constData();
+        for (const Entrada& e : entradas) {
+            const char* const ip = p + e.nombre.size() + 2;
+            const char* const tipo = ip + e.ip.size() + 2;
+            vistas.push_back({QByteArrayView(p, e.nombre.size()), QByteArrayView(ip, e.ip.size()),
+                              QByteArrayView(tipo, e.tipo.size())});
+            p = tipo + e.tipo.size() + 2;
+        }
+        std::unique_ptr<ListaPreparada> preparada;
+        if (origen == QLatin1String("lector"))
+            preparada = carga.Preparar(lector);
+        else if (origen == QLatin1String("texto"))
+            preparada = carga.Preparar(RegistrosDeTexto(bytes, QByteArrayView(bytes)));
+        else if (origen == QLatin1String("entradas"))
+            preparada = carga.Preparar(entradas);
+        else
+            preparada = carga.Preparar({bytes, std::move(vistas)});
+        lista.Sustituir(std::move(preparada));
+        QCOMPARE(lista.ModoOrden(), Orden::PorIP);
+        QCOMPARE(filas(lista), filas(unaAUna));
+        tiposUna.AnadirTipo("Otro");
+        QCOMPARE(Tipos(tipos), Tipos(tiposUna));
+        for (int i = 0; i < unaAUna.Cuenta(); i += 97)
+            QCOMPARE(lista.PosicionDe(unaAUna.EntradaEn(i).nombre), i);
+    }
+
     void guionJuntoASuGemelo() {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
@@ -340,7 +413,7 @@ private slots:
     void cuentaTrasCadaInsercion() {
         ListaTipos tipos;
         ListaEntradas lista(tipos);
-        QSignalSpy espia(&lista, &ListaEntradas::EntradaInsertada);
+        QSignalSpy espia(&lista, &ListaEntradas::FilasAnadidas);
         for (int i = 1; i <= 13; ++i)
             lista.InsertarEntrada("s" + QByteArray::number(i), "1.1.1.1", "t");
         QCOMPARE(espia.last().at(0).toInt(), 13);

@@ -81,11 +81,11 @@ Resultado CargarGuardarRecargar() {
     EscribirBytes(QStringLiteral("IP_Data.dat"), Fichero(Grande()));
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista);
-    GuardarDatos(lista, tipos);
+    LeerFicheroDatos(lista);
+    EscribirFicheroDatos(lista, tipos);
     Resultado r{LeerBytes(QStringLiteral("IP_Data.dat")), Tipos(tipos), {}};
     lista.Vaciar();
-    CargarDatos(lista);
+    LeerFicheroDatos(lista);
     r.recargados = Nombres(lista);
     return r;
 }
@@ -140,9 +140,9 @@ private slots:
         ListaTipos tipos;
         ListaEntradas lista(tipos);
         lista.InsertarVarias({{"b", "2.2.2.2", "y"}, {"a", "1.1.1.1", "x"}});
-        GuardarDatos(lista, tipos);
+        EscribirFicheroDatos(lista, tipos);
         lista.Vaciar();
-        CargarDatos(lista);
+        LeerFicheroDatos(lista);
         QCOMPARE(Nombres(lista), (QList<QByteArray>{"a", "b"}));
         QCOMPARE(TrabajadoresEnMarcha(), antes);
     }

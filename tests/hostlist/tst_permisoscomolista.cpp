@@ -243,8 +243,7 @@ private slots:
             QCOMPARE(sinBloqueo.count(), 1);
             QCOMPARE(sinBloqueo.at(0).at(0).toString(), QFileInfo(Bloqueo).absoluteFilePath());
             d.Anadir({"b", "10.0.0.2", "Web"});
-            QVERIFY(d.EmpezarBarrido());
-            d.TerminarBarrido();
+            QVERIFY(d.EmpezarBarrido()); // taken, and let go with the session
             QCOMPARE(sinBloqueo.count(), 1);
             QCOMPARE(LeerBytes(Datos), Fichero({{"a", "10.0.0.1", "Web"}, {"b", "10.0.0.2", "Web"}}));
         }

@@ -31,7 +31,7 @@ using Mandato = std::function<void(Documento&)>;
 QSet<QByteArray> NombresDelFichero() {
     ListaTipos tipos;
     ListaEntradas lista(tipos);
-    CargarDatos(lista);
+    LeerFicheroDatos(lista);
     QSet<QByteArray> r;
     for (int i = 0; i < lista.Cuenta(); ++i)
         r.insert(lista.EntradaEn(i).nombre);

@@ -6,10 +6,20 @@
 
 #include <cerrno>
 
+QString AnfitrionDePrueba::Ruta() const {
+    return NombreFicheroDatos;
+}
+
 void AnfitrionDePrueba::InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) {
     insertadas.push_back({nombre, ip, tipo});
     lista.InsertarEntrada(nombre, ip, tipo);
     ordenTrasInsertar.push_back(Nombres());
+}
+
+void AnfitrionDePrueba::EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) {
+    comprobadas.push_back({nombre, antes, ahora});
+    if (alComprobar)
+        alComprobar(nombre);
 }
 
 void AnfitrionDePrueba::GuardarDatos() {
@@ -17,7 +27,7 @@ void AnfitrionDePrueba::GuardarDatos() {
         throw EInOutError(ENOSPC);
     if (alGuardar)
         alGuardar();
-    ::GuardarDatos(lista, tipos);
+    EscribirFicheroDatos(lista, tipos);
 }
 
 void AnfitrionDePrueba::VaciarLista() {
@@ -27,7 +37,7 @@ void AnfitrionDePrueba::VaciarLista() {
 void AnfitrionDePrueba::RecargarLista() {
     ++recargas;
     lista.Vaciar();
-    ::CargarDatos(lista);
+    LeerFicheroDatos(lista);
 }
 
 std::vector<QByteArray> AnfitrionDePrueba::Nombres() const {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "checkall/AnfitrionBarrido.h"
+#include "hostlist/AnfitrionBarrido.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
@@ -15,7 +15,9 @@
 // did to them.
 class AnfitrionDePrueba : public AnfitrionBarrido {
 public:
+    QString Ruta() const override;
     void InsertarEntrada(const QByteArray& nombre, const QByteArray& ip, const QByteArray& tipo) override;
+    void EntradaComprobada(const QByteArray& nombre, const QByteArray& antes, const QByteArray& ahora) override;
     void GuardarDatos() override; // fallarGuardado, then alGuardar, then the real save
     void VaciarLista() override;
     void RecargarLista() override;
@@ -27,6 +29,8 @@ public:
     ListaEntradas lista{tipos};
     std::vector<Entrada> insertadas;
     std::vector<std::vector<QByteArray>> ordenTrasInsertar; // the names after each insertion
+    std::vector<Entrada> comprobadas;                       // name, address before, address now
+    std::function<void(const QByteArray&)> alComprobar;
     int guardados = 0;
     int fallarGuardado = 0; // the number of the save that fails with ENOSPC; 0: none
     std::function<void()> alGuardar;

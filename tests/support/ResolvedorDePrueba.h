@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostlist/TextoDireccion.h"
 #include "platform/Resolvedor.h"
 #include "platform/TNMEcho.h"
 

@@ -28,7 +28,7 @@ void VentanaDePrueba::ResolverTodoConElDePrueba() {
 
 bool VentanaDePrueba::Abrir(bool mostrar) {
     f = std::make_unique<TForm1>();
-    f->Echo->SetResolvedor(resolvedor);
+    Hijo<TNMEcho>(*f, "Echo")->SetResolvedor(resolvedor);
     QObject::connect(f.get(), &QWidget::windowTitleChanged, f.get(), [this](const QString& t) { titulos << t; });
     return mostrar && Mostrar();
 }
@@ -50,27 +50,28 @@ QString VentanaDePrueba::Seleccionado() const {
 }
 
 QList<bool> VentanaDePrueba::EstadosDeSeleccion() const {
-    return {f->Explorar->isEnabled(), f->Eliminar->isEnabled(), f->CopiarIP->isEnabled(), f->CopiarNombre->isEnabled(),
-            f->ComprobarEste->isEnabled()};
+    return {Hijo<QAction>(*f, "Explorar")->isEnabled(), Hijo<QAction>(*f, "Eliminar")->isEnabled(),
+            Hijo<QAction>(*f, "CopiarIP")->isEnabled(), Hijo<QAction>(*f, "CopiarNombre")->isEnabled(),
+            Hijo<QAction>(*f, "ComprobarEste")->isEnabled()};
 }
 
 QPoint VentanaDePrueba::CentroDeFila(int fila) const {
-    return f->ListView->visualRect(f->Lista().index(fila, ListaEntradas::ColServidor)).center();
+    return Hijo<VistaLista>(*f, "ListView")->visualRect(f->Lista().index(fila, ListaEntradas::ColServidor)).center();
 }
 
 QPoint VentanaDePrueba::Vacio() const {
-    const QWidget* v = f->ListView->viewport();
+    const QWidget* v = Hijo<VistaLista>(*f, "ListView")->viewport();
     return {v->width() / 2, v->height() - 4};
 }
 
 void VentanaDePrueba::Pulsar(Qt::MouseButton boton, const QPoint& donde) {
-    QTest::mouseClick(f->ListView->viewport(), boton, {}, donde);
+    QTest::mouseClick(Hijo<VistaLista>(*f, "ListView")->viewport(), boton, {}, donde);
 }
 
 void VentanaDePrueba::PulsarEncabezado(const QString& titulo) {
-    QHeaderView* h = f->ListView->horizontalHeader();
+    QHeaderView* h = Hijo<VistaLista>(*f, "ListView")->horizontalHeader();
     for (int s = 0; s < h->count(); ++s) {
-        if (f->ListView->model()->headerData(s, Qt::Horizontal).toString() == titulo) {
+        if (Hijo<VistaLista>(*f, "ListView")->model()->headerData(s, Qt::Horizontal).toString() == titulo) {
             QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                               QPoint(h->sectionViewportPosition(s) + h->sectionSize(s) / 2, h->height() / 2));
             return;
@@ -87,6 +88,6 @@ void VentanaDePrueba::MirarDatos() {
 }
 
 void VentanaDePrueba::Anadir(const QString& nombre) {
-    f->editNombreServidor->setText(nombre);
-    QTest::mouseClick(f->btnAnadir, Qt::LeftButton);
+    Hijo<QLineEdit>(*f, "editNombreServidor")->setText(nombre);
+    QTest::mouseClick(Hijo<QPushButton>(*f, "btnAnadir"), Qt::LeftButton);
 }

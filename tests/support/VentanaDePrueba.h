@@ -5,6 +5,7 @@
 #include "hostlist/Entrada.h"
 #include "platform/TNMEcho.h"
 #include "support/ApoyoPruebas.h"
+#include "support/Hijo.h"
 #include "support/RegistroMensajes.h"
 #include "support/ResolvedorDePrueba.h"
 
@@ -67,3 +68,8 @@ public:
 private:
     std::unique_ptr<TNMEcho::ResolvedorTemporal> porDefecto_;
 };
+
+// A control of the fixture's window, found as Hijo finds it.
+template <typename T> T* Hijo(const VentanaDePrueba& v, const char* nombre = nullptr) {
+    return Hijo<T>(*v.f, nombre);
+}

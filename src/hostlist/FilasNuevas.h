@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class Colacion;
+struct ListaPreparada;
+
+// The rows of the records in a new block of `lista`, in record order in lista.porRegistro and in
+// list order in lista.filas, under lista.modo; each type once in lista.tipos. `Registros` gives them
+// part by part (RegistrosDeTexto, RegistrosDeVector); `colacion` is the caller's own, and each
+// other thread gets a copy of it.
+template <typename Registros>
+void NuevasFilas(const Registros& registros, const Colacion& colacion, ListaPreparada& lista);

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "hostlist/OrdenDeFilas.h"
+
+#include "hostlist/Colacion.h"
+#include "hostlist/IndiceNombres.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+
+namespace OrdenDeFilas {
+
+bool Desempate(const FilaLista& a, const FilaLista& b, const Colacion& colacion) {
+    // A record repeated in the file: nothing to build.
+    if (a.tipo == b.tipo && a.modo == b.modo && a.Nombre() == b.Nombre() && a.Ip() == b.Ip())
+        return false;
+    // One pair of buffers per thread: a big load compares a million rows.
+    thread_local QByteArray claveA;
+    thread_local QByteArray claveB;
+    ConstruirClaveEn(a.modo, a.Nombre(), a.Ip(), *a.tipo, claveA);
+    ConstruirClaveEn(b.modo, b.Nombre(), b.Ip(), *b.tipo, claveB);
+    return PorClaves(a, claveA, b, claveB, colacion);
+}
+
+bool PorClaves(const FilaLista& a, const QByteArray& claveA, const FilaLista& b, const QByteArray& claveB,
+               const Colacion& colacion) {
+    // The same key twice (a name listed twice, say) is equal under the collator too.
+    if (claveA == claveB)
+        return a.Nombre() < b.Nombre();
+    if (const int c = colacion.CompararOrden(claveA, claveB); c != 0)
+        return c < 0;
+    if (const int c = colacion.Comparar(claveA, claveB); c != 0)
+        return c < 0;
+    return claveA < claveB;
+}
+
+void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, QByteArrayView ip,
+                const QByteArray* tipo, const Colacion& colacion, quint64* siguientes) {
+    f.nombre = nombre.data();
+    f.largoNombre = static_cast<quint32>(nombre.size());
+    f.salto = salto;
+    f.largoIp = static_cast<quint32>(ip.size());
+    f.tipo = tipo;
+    f.modo = modo;
+    f.sustituida = false;
+    // One buffer per thread for the key: a big load builds a million of them.
+    thread_local QByteArray clave;
+    ConstruirClaveEn(modo, nombre, ip, *tipo, clave);
+    if (siguientes == nullptr) {
+        f.prefijo = colacion.PrefijoOrden(clave);
+    } else {
+        quint64 palabras[1 + PalabrasDeCarga] = {};
+        colacion.PrefijoOrden(clave, palabras, std::size(palabras));
+        f.prefijo = palabras[0];
+        std::copy(palabras + 1, std::end(palabras), siguientes);
+    }
+    f.hash = IndiceNombres::HashDe(nombre);
+}
+
+int SaltoHastaIp(const RegistroVista& r) {
+    if (r.ip.isEmpty())
+        return 0;
+    const std::ptrdiff_t d = r.ip.data() - (r.nombre.data() + r.nombre.size());
+    return d >= 0 && d <= 255 ? static_cast<int>(d) : -1;
+}
+
+} // namespace OrdenDeFilas
