@@ -159,10 +159,9 @@ constexpr size_t MaxPiezasEnVuelo = 2 * MaxPartes;
 // work goes on without any worker. A piece's bytes and result are used again for a later piece.
 // `leer` gives the pieces in turn (false: no more), here; it may leave a piece's bytes to `trabajo`,
 // which then has the piece's number in the file's order.
-template <typename Resultado>
-bool PorPiezas(const std::function<bool(QByteArray&)>& leer,
-               const std::function<void(size_t, QByteArray&, Resultado&)>& trabajo,
-               const std::function<bool(Resultado&)>& entregar) {
+// The pieces read and not handed on yet, in the file's order, and the workers that take them.
+template <typename Resultado> class PiezasEnVuelo {
+public:
     struct Pieza {
         size_t numero = 0;
         QByteArray bytes;
@@ -170,71 +169,127 @@ bool PorPiezas(const std::function<bool(QByteArray&)>& leer,
         bool hecha = false;
         std::exception_ptr fallo;
     };
-    std::mutex m;
-    std::condition_variable hayPieza;
-    std::condition_variable hayHecha;
-    std::deque<std::unique_ptr<Pieza>> cola; // read and not handed on yet, in the file's order
-    size_t empezadas = 0;                    // the first of them, begun
-    bool fin = false;
+    using Trabajo = std::function<void(size_t, QByteArray&, Resultado&)>;
+
+    PiezasEnVuelo(const Trabajo& trabajo, size_t trabajadores) : trabajo_(trabajo) {
+        for (size_t i = 0; i < trabajadores; ++i)
+            trabajadores_.emplace_back([this] { Trabajar(); });
+    }
+    // Before the workers are waited for, whatever ends the run: they stop once out of pieces.
+    ~PiezasEnVuelo() {
+        {
+            const std::lock_guard<std::mutex> cerrojo(m_);
+            fin_ = true;
+        }
+        hayPieza_.notify_all();
+        trabajadores_.clear();
+    }
+    PiezasEnVuelo(const PiezasEnVuelo&) = delete;
+    PiezasEnVuelo& operator=(const PiezasEnVuelo&) = delete;
+
+    size_t Cuantas() {
+        const std::lock_guard<std::mutex> cerrojo(m_);
+        return cola_.size();
+    }
+    void Poner(std::unique_ptr<Pieza> p) {
+        {
+            const std::lock_guard<std::mutex> cerrojo(m_);
+            cola_.push_back(std::move(p));
+        }
+        hayPieza_.notify_one();
+    }
+    // The first piece once it is done, working on pieces no one has begun meanwhile; nullptr when
+    // none is left.
+    Pieza* Primera() {
+        std::unique_lock<std::mutex> cerrojo(m_);
+        if (cola_.empty())
+            return nullptr;
+        Pieza& primera = *cola_.front();
+        while (!primera.hecha) {
+            if (Pieza* p = Empezar()) {
+                cerrojo.unlock();
+                Hacer(*p);
+                cerrojo.lock();
+            } else {
+                hayHecha_.wait(cerrojo);
+            }
+        }
+        return &primera;
+    }
+    // The first piece, handed on, for a later piece to use again.
+    std::unique_ptr<Pieza> Quitar() {
+        const std::lock_guard<std::mutex> cerrojo(m_);
+        std::unique_ptr<Pieza> p = std::move(cola_.front());
+        cola_.pop_front();
+        --empezadas_;
+        return p;
+    }
+
+private:
     // With the lock held; nullptr: every piece read is begun.
-    const auto empezar = [&]() -> Pieza* { return empezadas < cola.size() ? cola[empezadas++].get() : nullptr; };
+    Pieza* Empezar() { return empezadas_ < cola_.size() ? cola_[empezadas_++].get() : nullptr; }
     // Without the lock held.
-    const auto hacer = [&](Pieza& p) {
+    void Hacer(Pieza& p) {
         try {
-            trabajo(p.numero, p.bytes, p.resultado);
+            trabajo_(p.numero, p.bytes, p.resultado);
         } catch (...) {
             p.fallo = std::current_exception();
         }
         {
-            const std::lock_guard<std::mutex> cerrojo(m);
+            const std::lock_guard<std::mutex> cerrojo(m_);
             p.hecha = true;
         }
-        hayHecha.notify_one();
-    };
-    const std::thread::id aqui = std::this_thread::get_id();
-    const auto trabajar = [&] {
-        std::unique_lock<std::mutex> cerrojo(m);
-        for (;;) {
-            if (fin)
-                return;
-            if (Pieza* p = empezar()) {
+        hayHecha_.notify_one();
+    }
+    void Trabajar() {
+        std::unique_lock<std::mutex> cerrojo(m_);
+        while (!fin_) {
+            if (Pieza* p = Empezar()) {
                 cerrojo.unlock();
-                hacer(*p);
+                Hacer(*p);
                 cerrojo.lock();
-            } else if (std::this_thread::get_id() == aqui) {
-                return; // run here for want of a worker: the waits below do the work
+            } else if (std::this_thread::get_id() == aqui_) {
+                return; // run here for want of a worker: Primera does the work
             } else {
-                hayPieza.wait(cerrojo);
+                hayPieza_.wait(cerrojo);
             }
         }
-    };
+    }
+
+    const Trabajo& trabajo_;
+    const std::thread::id aqui_ = std::this_thread::get_id();
+    std::mutex m_;
+    std::condition_variable hayPieza_;
+    std::condition_variable hayHecha_;
+    std::deque<std::unique_ptr<Pieza>> cola_;
+    size_t empezadas_ = 0; // the first of them, begun
+    bool fin_ = false;
+    std::vector<Encargo> trabajadores_; // last: they go first
+};
+
+// Works on each piece of the file on a few workers while the next are read here, and hands each
+// piece's result on here in the file's order. Stops when `entregar` says false, and gives that. The
+// workers stay for the whole run and take the pieces from a queue of their own, so a piece costs no
+// hand-over to the shared workers; whoever waits for a piece begins one no one has begun, so the
+// work goes on without any worker. A piece's bytes and result are used again for a later piece.
+// `leer` gives the pieces in turn (false: no more), here; it may leave a piece's bytes to `trabajo`,
+// which then has the piece's number in the file's order.
+template <typename Resultado>
+bool PorPiezas(const std::function<bool(QByteArray&)>& leer,
+               const std::function<void(size_t, QByteArray&, Resultado&)>& trabajo,
+               const std::function<bool(Resultado&)>& entregar) {
+    using Piezas = PiezasEnVuelo<Resultado>;
     const size_t enVuelo = std::min(NucleosUtiles(), MaxPiezasEnVuelo);
-    std::vector<Encargo> trabajadores;
-    // Before the workers are waited for, whatever ends the run: they stop once out of pieces.
-    struct Parar {
-        std::mutex& m;
-        bool& fin;
-        std::condition_variable& hayPieza;
-        ~Parar() {
-            {
-                const std::lock_guard<std::mutex> cerrojo(m);
-                fin = true;
-            }
-            hayPieza.notify_all();
-        }
-    };
-    const Parar parar{m, fin, hayPieza};
-    for (size_t i = 0; i < enVuelo; ++i)
-        trabajadores.emplace_back(trabajar);
-    std::vector<std::unique_ptr<Pieza>> libres;
+    Piezas piezas(trabajo, enVuelo);
+    std::vector<std::unique_ptr<typename Piezas::Pieza>> libres;
     bool quedan = true;
     size_t leidas = 0;
     for (;;) {
         // One piece read ahead beyond what the workers can be on.
-        while (quedan && cola.size() <= enVuelo) {
-            std::unique_ptr<Pieza> p;
+        while (quedan && piezas.Cuantas() <= enVuelo) {
+            std::unique_ptr<typename Piezas::Pieza> p;
             if (libres.empty()) {
-                p = std::make_unique<Pieza>();
+                p = std::make_unique<typename Piezas::Pieza>();
             } else {
                 p = std::move(libres.back());
                 libres.pop_back();
@@ -244,34 +299,16 @@ bool PorPiezas(const std::function<bool(QByteArray&)>& leer,
             if (!quedan)
                 break;
             p->numero = leidas++;
-            {
-                const std::lock_guard<std::mutex> cerrojo(m);
-                cola.push_back(std::move(p));
-            }
-            hayPieza.notify_one();
+            piezas.Poner(std::move(p));
         }
-        std::unique_lock<std::mutex> cerrojo(m);
-        if (cola.empty())
+        typename Piezas::Pieza* primera = piezas.Primera();
+        if (!primera)
             return true;
-        Pieza& primera = *cola.front();
-        while (!primera.hecha) {
-            if (Pieza* p = empezar()) {
-                cerrojo.unlock();
-                hacer(*p);
-                cerrojo.lock();
-            } else {
-                hayHecha.wait(cerrojo);
-            }
-        }
-        cerrojo.unlock();
-        if (primera.fallo)
-            std::rethrow_exception(primera.fallo);
-        if (!entregar(primera.resultado))
+        if (primera->fallo)
+            std::rethrow_exception(primera->fallo);
+        if (!entregar(primera->resultado))
             return false;
-        cerrojo.lock();
-        libres.push_back(std::move(cola.front()));
-        cola.pop_front();
-        --empezadas;
+        libres.push_back(piezas.Quitar());
     }
 }
 
