@@ -62,9 +62,9 @@ Vistas Juntar(const std::vector<Entrada>& entradas) {
 }
 
 // The load's types are told apart and sorted meanwhile, on threads of their own.
-Encargo PrepararTipos(ListaPreparada& lista, const Colacion& colacionTipos) {
-    const auto prepararTipos = [&lista, &colacionTipos] {
-        lista.tiposOrdenados = ListaTipos::Preparar(lista.tiposEnOrden, colacionTipos);
+Encargo PrepararTipos(ListaPreparada& lista, const BaseDeTipos& baseTipos) {
+    const auto prepararTipos = [&lista, &baseTipos] {
+        lista.tiposOrdenados = ListaTipos::Preparar(lista.tiposEnOrden, baseTipos);
     };
     if (lista.tiposEnOrden.size() >= TiposParaPrepararAparte)
         return Encargo(prepararTipos);
@@ -244,9 +244,8 @@ CargaLista::Origen::~Origen() = default;
 CargaLista::Origen::Origen(Origen&&) noexcept = default;
 CargaLista::Origen& CargaLista::Origen::operator=(Origen&&) noexcept = default;
 
-// Each part's texts are copied on a thread of its own, in the rows' order.
-CargaLista::CargaLista(const Colacion& colacion, const Colacion& colacionTipos, Opciones opciones)
-    : opciones_(opciones), colacion_(colacion.Clonar()), colacionTipos_(colacionTipos.Clonar()) {}
+CargaLista::CargaLista(const Colacion& colacion, BaseDeTipos baseTipos, Opciones opciones)
+    : opciones_(opciones), colacion_(colacion.Clonar()), baseTipos_(std::move(baseTipos)) {}
 
 CargaLista::~CargaLista() = default;
 CargaLista::CargaLista(CargaLista&&) noexcept = default;
@@ -286,11 +285,13 @@ std::unique_ptr<ListaPreparada> CargaLista::PrepararVistas(QByteArray bytes, std
         }
     lista->textos.push_back(std::move(bytes));
     NuevasFilas(RegistrosDeVector(registros), *colacion_, *lista);
-    Encargo tipos = PrepararTipos(*lista, *colacionTipos_);
+    Encargo tipos = PrepararTipos(*lista, baseTipos_);
     std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
     ColocarEnOrden(*lista, false);
     Indexar(*lista);
     tipos.Esperar();
+    // The type list copies its folds when it changes them while a load holds them.
+    baseTipos_.tenidos.reset();
     return lista;
 }
 
@@ -300,12 +301,14 @@ std::unique_ptr<ListaPreparada> CargaLista::PrepararTexto(RegistrosDeTexto regis
     if (registros.Cuenta() == 0)
         return lista;
     NuevasFilas(registros, *colacion_, *lista);
-    Encargo tipos = PrepararTipos(*lista, *colacionTipos_);
+    Encargo tipos = PrepararTipos(*lista, baseTipos_);
     // The rows lie in the text in record order: bytes that nothing else holds may be packed.
     lista->textos.push_back(registros.TomarBytes());
     ColocarEnOrden(*lista, lista->textos.back().isDetached());
     Indexar(*lista);
     tipos.Esperar();
+    // The type list copies its folds when it changes them while a load holds them.
+    baseTipos_.tenidos.reset();
     return lista;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostlist/BaseDeTipos.h"
 #include "hostlist/Claves.h"
 #include "hostlist/Entrada.h"
 
@@ -46,9 +47,9 @@ public:
         std::unique_ptr<Registros> registros_;
     };
 
-    // `colacion` and `colacionTipos` are the list's and the type list's; they are copied here, on the
-    // caller's thread.
-    CargaLista(const Colacion& colacion, const Colacion& colacionTipos, Opciones opciones);
+    // `colacion` is the list's, copied here, on the caller's thread; `baseTipos` the type list's
+    // BaseParaCargar(), held until the first Preparar is done.
+    CargaLista(const Colacion& colacion, BaseDeTipos baseTipos, Opciones opciones);
     ~CargaLista();
     CargaLista(CargaLista&&) noexcept;
     CargaLista& operator=(CargaLista&&) noexcept;
@@ -72,5 +73,5 @@ private:
 
     Opciones opciones_;
     std::unique_ptr<Colacion> colacion_;
-    std::unique_ptr<Colacion> colacionTipos_;
+    BaseDeTipos baseTipos_;
 };

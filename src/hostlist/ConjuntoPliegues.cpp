@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -72,6 +73,45 @@ std::vector<const QByteArray*> ConjuntoPliegues::AnadirVarios(const std::vector<
     return nuevos;
 }
 
+std::vector<char> ConjuntoPliegues::Contienen(const std::vector<const QByteArray*>& textos) const {
+    std::vector<char> dentro(textos.size(), 0);
+    EnParalelo(textos.size(), TextosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t i = desde; i < hasta; ++i) {
+            const quint64 hash = HashDe(*textos[i]);
+            dentro[i] = static_cast<char>(tablas_[TablaDe(hash)].Contiene(*textos[i], hash));
+        }
+    });
+    return dentro;
+}
+
+bool ConjuntoPliegues::Vacio() const {
+    return std::all_of(tablas_.begin(), tablas_.end(), [](const Tabla& t) { return t.Vacia(); });
+}
+
+ConjuntoPliegues::Tabla::Tabla(const Tabla& otra)
+    : huecos_(otra.huecos_), usados_(otra.usados_), bloques_(otra.bloques_) {}
+
+ConjuntoPliegues::Tabla& ConjuntoPliegues::Tabla::operator=(const Tabla& otra) {
+    if (this != &otra) {
+        huecos_ = otra.huecos_;
+        usados_ = otra.usados_;
+        bloques_ = otra.bloques_;
+        libresEnBloque_ = 0;
+        siguiente_ = nullptr;
+    }
+    return *this;
+}
+
+bool ConjuntoPliegues::Tabla::Contiene(QByteArrayView texto, quint64 hash) const {
+    if (huecos_.empty())
+        return false;
+    const size_t mascara = huecos_.size() - 1;
+    for (size_t r = static_cast<size_t>(hash) & mascara; huecos_[r].datos != nullptr; r = (r + 1) & mascara)
+        if (huecos_[r].hash == hash && huecos_[r].largo == texto.size() && IgualPlegado(texto, huecos_[r].datos))
+            return true;
+    return false;
+}
+
 bool ConjuntoPliegues::Tabla::Anadir(QByteArrayView texto, quint64 hash) {
     if ((usados_ + 1) * 2 > huecos_.size())
         Crecer(std::max<size_t>(16, huecos_.size() * 2));
@@ -91,7 +131,7 @@ const char* ConjuntoPliegues::Tabla::Guardar(QByteArrayView texto) {
     const size_t sitio = std::max<size_t>(largo, 1);
     if (sitio > libresEnBloque_) {
         const size_t tam = std::max(BytesPorBloque, sitio);
-        bloques_.emplace_back(new char[tam]);
+        bloques_.emplace_back(new char[tam], std::default_delete<char[]>());
         siguiente_ = bloques_.back().get();
         libresEnBloque_ = tam;
     }
@@ -124,8 +164,4 @@ void ConjuntoPliegues::Tabla::Crecer(size_t tam) {
             r = (r + 1) & mascara;
         huecos_[r] = h;
     }
-}
-
-void ConjuntoPliegues::Vaciar() {
-    tablas_ = {};
 }

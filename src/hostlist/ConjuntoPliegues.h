@@ -20,7 +20,10 @@ public:
 
     // Adds the folds of the texts, in turn; gives back, in their order, the texts whose fold was new.
     std::vector<const QByteArray*> AnadirVarios(const std::vector<const QByteArray*>& textos);
-    void Vaciar();
+    // Whether each text's fold is in the set (1) or not (0), same positions. Only reads: several
+    // threads may ask at once.
+    std::vector<char> Contienen(const std::vector<const QByteArray*>& textos) const;
+    bool Vacio() const;
 
 private:
     static constexpr size_t NumTablas = 16;
@@ -33,7 +36,16 @@ private:
     };
     class Tabla {
     public:
+        Tabla() = default;
+        // A copy shares the folds written so far, which never change, and writes its own after them.
+        Tabla(const Tabla& otra);
+        Tabla& operator=(const Tabla& otra);
+        Tabla(Tabla&&) noexcept = default;
+        Tabla& operator=(Tabla&&) noexcept = default;
+        ~Tabla() = default;
+
         bool Anadir(QByteArrayView texto, quint64 hash);
+        bool Contiene(QByteArrayView texto, quint64 hash) const;
         // Room for n more folds without growing.
         void Reservar(size_t n);
         bool Vacia() const { return usados_ == 0; }
@@ -45,7 +57,7 @@ private:
         std::vector<Hueco> huecos_; // a power of two, at most half used
         size_t usados_ = 0;
         // The folds' bytes, in blocks that never move.
-        std::vector<std::unique_ptr<char[]>> bloques_;
+        std::vector<std::shared_ptr<char[]>> bloques_;
         size_t libresEnBloque_ = 0;
         char* siguiente_ = nullptr;
     };

@@ -56,7 +56,7 @@ VersionFichero EscribirFicheroDatos(const ListaEntradas& lista, ListaTipos& tipo
         inicio[h + 1] += inicio[h];
     // Rebuilt before anything is written, so a write that fails leaves the types of the list shown.
     tipos.Reconstruir(static_cast<qsizetype>(cuenta),
-                      [&lista](qsizetype i) -> const QByteArray& { return lista.TipoEn(static_cast<int>(i)); });
+                      [&lista](qsizetype i) { return lista.TipoGuardadoEn(static_cast<int>(i)); });
 
     QByteArray bytes(static_cast<qsizetype>(inicio[partes]), Qt::Uninitialized);
     EnParalelo(cuenta, EntradasPorHilo, [&](size_t h, size_t desde, size_t hasta) {

@@ -121,7 +121,7 @@ void ListaEntradas::InsertarVarias(CargaLista::Origen origen) {
 }
 
 CargaLista ListaEntradas::NuevaCarga(std::optional<Orden> modo) const {
-    return CargaLista(colacion_, tipos_.ColacionDeOrden(), {modo.value_or(modoOrden_)});
+    return CargaLista(colacion_, tipos_.BaseParaCargar(), {modo.value_or(modoOrden_)});
 }
 
 // Should the ordering fail, the list keeps its order and its mode.

@@ -6,6 +6,7 @@
 #include "hostlist/Colacion.h"
 #include "hostlist/Entrada.h"
 #include "hostlist/Reorden.h"
+#include "hostlist/TipoGuardado.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -79,6 +80,8 @@ public:
     QByteArrayView NombreEn(int pos) const;
     QByteArrayView IpEn(int pos) const;
     const QByteArray& TipoEn(int pos) const;
+    // The same text as the list stores it, for the type list to know it by its address.
+    TipoGuardado TipoGuardadoEn(int pos) const { return TipoGuardado(TipoEn(pos)); }
     // The text of column ColIP, ColServidor or ColTipo; empty for another.
     QByteArrayView TextoEn(int pos, int columna) const;
     int PosicionDe(const QByteArray& nombre) const; // -1 when no entry has that name

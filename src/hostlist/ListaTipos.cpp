@@ -37,7 +37,20 @@ constexpr size_t PocosNuevos = 32;
 } // namespace
 
 ListaTipos::ListaTipos(QObject* parent)
-    : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas) {}
+    : QAbstractListModel(parent), colacion_(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas),
+      pliegues_(std::make_shared<ConjuntoPliegues>()) {}
+
+BaseDeTipos ListaTipos::BaseParaCargar() const {
+    return {colacion_.Clonar(), pliegues_, versionPliegues_};
+}
+
+ConjuntoPliegues& ListaTipos::PlieguesPropios() {
+    // Only this thread makes new holders of the set, so a count of one stays one.
+    if (pliegues_.use_count() > 1)
+        pliegues_ = std::make_shared<ConjuntoPliegues>(*pliegues_);
+    ++versionPliegues_;
+    return *pliegues_;
+}
 
 namespace {
 
@@ -56,46 +69,74 @@ void ListaTipos::AnadirTipo(const QByteArray& tipo) {
 }
 
 void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
-    // The texts not met lately, read here in order (`tipo` need not be called from several threads),
-    // the first spelling of each fold kept (on several threads, by the folds' hashes).
-    std::vector<const QByteArray*> ofrecidos;
-    Recientes recientes;
-    for (qsizetype i = 0; i < cuenta; ++i) {
-        const QByteArray& t = tipo(i);
-        if (!recientes.Visto(t))
-            ofrecidos.push_back(&t);
-    }
-    const std::vector<const QByteArray*> nuevos = pliegues_.AnadirVarios(ofrecidos);
+    // The texts read here in order (`tipo` need not be called from several threads), the first
+    // spelling of each fold kept (on several threads, by the folds' hashes).
+    std::vector<const QByteArray*> ofrecidos(static_cast<size_t>(cuenta));
+    for (qsizetype i = 0; i < cuenta; ++i)
+        ofrecidos[static_cast<size_t>(i)] = &tipo(i);
+    const std::vector<const QByteArray*> nuevos = PlieguesPropios().AnadirVarios(ofrecidos);
     if (nuevos.empty())
         return;
     auto [tipos, claves] = Ordenar(nuevos, colacion_);
     Fusionar(std::move(tipos), std::move(claves));
 }
 
-TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion) {
+TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const BaseDeTipos& base) {
     TiposPreparados p;
-    std::tie(p.tipos, p.claves) = Ordenar(p.pliegues.AnadirVarios(enOrden), colacion);
+    p.version = base.version;
+    // A reload meets mostly the types held: those are only told apart from the others.
+    std::vector<const QByteArray*> otros;
+    if (base.tenidos && !base.tenidos->Vacio()) {
+        const std::vector<char> tenido = base.tenidos->Contienen(enOrden);
+        for (size_t i = 0; i < enOrden.size(); ++i)
+            (tenido[i] ? p.tenidos : otros).push_back(enOrden[i]);
+    }
+    const std::vector<const QByteArray*>& nuevos = p.tenidos.empty() ? enOrden : otros;
+    std::tie(p.tipos, p.claves) = Ordenar(p.pliegues.AnadirVarios(nuevos), *base.colacion);
     return p;
 }
 
 void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
-    if (tipos_.empty()) {
-        pliegues_ = std::move(preparados.pliegues);
+    // Folds held when the load began and let go since are offered again, as any text is.
+    const bool otrosPliegues = preparados.version != versionPliegues_;
+    if (tipos_.empty() && !otrosPliegues) {
+        pliegues_ = std::make_shared<ConjuntoPliegues>(std::move(preparados.pliegues));
+        ++versionPliegues_;
         Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
         return;
     }
-    // Of the prepared folds, those the rows hold already go; the rest stay in order.
-    std::vector<const QByteArray*> textos(preparados.tipos.size());
-    for (size_t i = 0; i < textos.size(); ++i)
-        textos[i] = &preparados.tipos[i];
-    std::vector<QByteArray> tipos;
-    std::vector<QByteArray> claves;
-    for (const QByteArray* t : pliegues_.AnadirVarios(textos)) {
-        const auto i = static_cast<size_t>(t - preparados.tipos.data());
-        tipos.push_back(std::move(preparados.tipos[i]));
-        claves.push_back(std::move(preparados.claves[i]));
+    // Of the prepared folds, those the rows hold already go; the rest stay in order. A reload of
+    // the types held brings none: then the folds are not touched, nor copied if still shared.
+    if (!preparados.tipos.empty()) {
+        std::vector<const QByteArray*> textos(preparados.tipos.size());
+        for (size_t i = 0; i < textos.size(); ++i)
+            textos[i] = &preparados.tipos[i];
+        std::vector<QByteArray> tipos;
+        std::vector<QByteArray> claves;
+        for (const QByteArray* t : PlieguesPropios().AnadirVarios(textos)) {
+            const auto i = static_cast<size_t>(t - preparados.tipos.data());
+            tipos.push_back(std::move(preparados.tipos[i]));
+            claves.push_back(std::move(preparados.claves[i]));
+        }
+        Fusionar(std::move(tipos), std::move(claves));
     }
-    Fusionar(std::move(tipos), std::move(claves));
+    if (otrosPliegues && !preparados.tenidos.empty()) {
+        auto [otrosTipos, otrasClaves] = Ordenar(PlieguesPropios().AnadirVarios(preparados.tenidos), colacion_);
+        Fusionar(std::move(otrosTipos), std::move(otrasClaves));
+    }
+}
+
+std::vector<QByteArray> ListaTipos::Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
+    std::vector<QByteArray> claves(textos.size());
+    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(textos.size(), ClavesPorHilo));
+    for (size_t h = 1; h < copias.size(); ++h)
+        copias[h] = colacion.Clonar();
+    EnParalelo(textos.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        const Colacion& propia = h == 0 ? colacion : *copias[h];
+        for (size_t i = desde; i < hasta; ++i)
+            claves[i] = propia.ClaveCompleta(*textos[i]);
+    });
+    return claves;
 }
 
 std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
@@ -107,15 +148,10 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
         size_t indice;
     };
     const size_t n = textos.size();
-    std::vector<QByteArray> claves(n);
+    std::vector<QByteArray> claves = Claves(textos, colacion);
     std::vector<Prefijo> orden(n);
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(n, ClavesPorHilo));
-    for (size_t h = 1; h < copias.size(); ++h)
-        copias[h] = colacion.Clonar();
-    EnParalelo(n, ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        const Colacion& propia = h == 0 ? colacion : *copias[h];
+    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t i = desde; i < hasta; ++i) {
-            claves[i] = propia.ClaveCompleta(*textos[i]);
             const std::string_view vista(claves[i].constData(), static_cast<size_t>(claves[i].size()));
             orden[i].indice = i;
             for (size_t w = 0; w < orden[i].bytes.size(); ++w)
@@ -123,8 +159,10 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
         }
     });
     const auto menor = [&](const Prefijo& a, const Prefijo& b) {
-        if (a.bytes != b.bytes)
-            return a.bytes < b.bytes;
+        // Word by word: comparing the arrays whole calls memcmp for every pair.
+        for (size_t w = 0; w < a.bytes.size(); ++w)
+            if (a.bytes[w] != b.bytes[w])
+                return a.bytes[w] < b.bytes[w];
         return Menor(claves[a.indice], *textos[a.indice], claves[b.indice], *textos[b.indice]);
     };
     // Sorted in parts on several threads, then merged; comparisons only read, so one serves all.
@@ -160,15 +198,16 @@ void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray>
     if (antes == 0) {
         beginInsertRows(QModelIndex(), 0, static_cast<int>(tipos.size()) - 1);
         tipos_ = std::move(tipos);
-        claves_ = std::move(claves);
         endInsertRows();
         return;
     }
+    // The rows keep no keys (a list of many types would hold them all for the few it takes in
+    // later): a new type's place is found with the keys of the rows its search meets, some twenty.
     const auto posicion = [this](const QByteArray& clave, const QByteArray& tipo) {
         size_t fila = 0;
         for (size_t hasta = tipos_.size(); fila < hasta;) {
             const size_t medio = (fila + hasta) / 2;
-            if (Menor(clave, tipo, claves_[medio], tipos_[medio]))
+            if (Menor(clave, tipo, colacion_.ClaveCompleta(tipos_[medio]), tipos_[medio]))
                 hasta = medio;
             else
                 fila = medio + 1;
@@ -181,26 +220,36 @@ void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray>
             const size_t fila = posicion(claves[i], tipos[i]);
             beginInsertRows(QModelIndex(), static_cast<int>(fila), static_cast<int>(fila));
             tipos_.insert(tipos_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(tipos[i]));
-            claves_.insert(claves_.begin() + static_cast<std::ptrdiff_t>(fila), std::move(claves[i]));
             endInsertRows();
         }
         return;
     }
-    // Two runs in order, merged.
-    std::vector<QByteArray> todosTipos;
-    std::vector<QByteArray> todasClaves;
-    todosTipos.reserve(antes + tipos.size());
-    todasClaves.reserve(antes + tipos.size());
-    size_t i = 0;
-    size_t j = 0;
-    while (i < antes || j < tipos.size()) {
-        const bool nuevo = i == antes || (j < tipos.size() && Menor(claves[j], tipos[j], claves_[i], tipos_[i]));
-        todosTipos.push_back(std::move(nuevo ? tipos[j] : tipos_[i]));
-        todasClaves.push_back(std::move(nuevo ? claves[j++] : claves_[i++]));
+    // Each new type's place among the rows: searched for when that takes fewer keys than the rows
+    // have, from every row's key otherwise. The places follow the new types' order.
+    std::vector<size_t> sitios(tipos.size());
+    size_t pasos = 1;
+    while ((size_t{1} << pasos) < antes)
+        ++pasos;
+    if (tipos.size() * pasos < antes) {
+        for (size_t j = 0; j < tipos.size(); ++j)
+            sitios[j] = posicion(claves[j], tipos[j]);
+    } else {
+        std::vector<const QByteArray*> filas(antes);
+        for (size_t i = 0; i < antes; ++i)
+            filas[i] = &tipos_[i];
+        const std::vector<QByteArray> tenidas = Claves(filas, colacion_);
+        for (size_t i = 0, j = 0; j < tipos.size(); ++j) {
+            while (i < antes && !Menor(claves[j], tipos[j], tenidas[i], tipos_[i]))
+                ++i;
+            sitios[j] = i;
+        }
     }
+    std::vector<QByteArray> todos;
+    todos.reserve(antes + tipos.size());
+    for (size_t i = 0, j = 0; i < antes || j < tipos.size();)
+        todos.push_back(std::move(j < tipos.size() && sitios[j] == i ? tipos[j++] : tipos_[i++]));
     beginResetModel();
-    tipos_ = std::move(todosTipos);
-    claves_ = std::move(todasClaves);
+    tipos_ = std::move(todos);
     endResetModel();
 }
 
@@ -253,12 +302,12 @@ void ListaTipos::IndexarTextos() {
     }
 }
 
-qsizetype ListaTipos::FilaPorDireccion(const QByteArray& tipo) const {
-    // Bytes a row holds are never changed in place while shared: the same address and length
-    // are the same text.
+qsizetype ListaTipos::FilaPorDireccion(TipoGuardado tipo) const {
+    // A row shares its bytes with the entries that offered it, and stored bytes never change: the
+    // same address and length are the same text.
     const size_t mascara = direcciones_.size() - 1;
-    for (size_t r = RanuraDe(tipo.constData(), mascara); direcciones_[r].datos != nullptr; r = (r + 1) & mascara)
-        if (direcciones_[r].datos == tipo.constData() && direcciones_[r].largo == tipo.size())
+    for (size_t r = RanuraDe(tipo.Direccion(), mascara); direcciones_[r].datos != nullptr; r = (r + 1) & mascara)
+        if (direcciones_[r].datos == tipo.Direccion() && direcciones_[r].largo == tipo.Largo())
             return static_cast<qsizetype>(direcciones_[r].fila);
     return -1;
 }
@@ -278,7 +327,7 @@ qsizetype ListaTipos::FilaPorTexto(const QByteArray& tipo) const {
 }
 
 std::optional<std::vector<ListaTipos::Adopcion>>
-ListaTipos::Cotejar(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+ListaTipos::Cotejar(qsizetype cuenta, const std::function<TipoGuardado(qsizetype)>& tipo) {
     if (tipos_.empty() || cuenta == 0) {
         if (tipos_.empty() && cuenta == 0)
             return std::vector<Adopcion>{};
@@ -298,13 +347,13 @@ ListaTipos::Cotejar(qsizetype cuenta, const std::function<const QByteArray&(qsiz
         p.assign(filas, Ninguna);
         Recientes recientes;
         for (size_t i = desde; i < hasta; ++i) {
-            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            const TipoGuardado t = tipo(static_cast<qsizetype>(i));
             // The same text met earlier in this part decided already.
             if (recientes.Visto(t))
                 continue;
             const qsizetype fila = FilaPorDireccion(t);
             if (fila < 0)
-                otrosDe[h].emplace_back(static_cast<quint32>(i), &t);
+                otrosDe[h].emplace_back(static_cast<quint32>(i), &t.Texto());
             else if (p[static_cast<size_t>(fila)] == Ninguna)
                 p[static_cast<size_t>(fila)] = static_cast<quint32>(i);
         }
@@ -376,7 +425,7 @@ bool ListaTipos::OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const 
     return true;
 }
 
-void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo) {
+void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<TipoGuardado(qsizetype)>& tipo) {
     if (const std::optional<std::vector<Adopcion>> adopciones = Cotejar(cuenta, tipo)) {
         AdoptarBytes(*adopciones);
         return;
@@ -388,13 +437,13 @@ void ListaTipos::Reconstruir(qsizetype cuenta, const std::function<const QByteAr
         QSet<QByteArray> vistos;
         Recientes recientes;
         for (size_t i = desde; i < hasta; ++i) {
-            const QByteArray& t = tipo(static_cast<qsizetype>(i));
+            const TipoGuardado t = tipo(static_cast<qsizetype>(i));
             if (recientes.Visto(t))
                 continue;
             const qsizetype antes = vistos.size();
-            vistos.insert(t);
+            vistos.insert(t.Texto());
             if (vistos.size() != antes)
-                tiposDe[h].push_back(&t);
+                tiposDe[h].push_back(&t.Texto());
         }
     });
     std::vector<const QByteArray*> enOrden;
@@ -410,8 +459,8 @@ void ListaTipos::Vaciar() {
     indice_.clear();
     direcciones_.clear();
     tipos_.clear();
-    claves_.clear();
-    pliegues_.Vaciar();
+    pliegues_ = std::make_shared<ConjuntoPliegues>();
+    ++versionPliegues_;
     endResetModel();
 }
 

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "hostlist/BaseDeTipos.h"
 #include "hostlist/Colacion.h"
 #include "hostlist/ConjuntoPliegues.h"
+#include "hostlist/TipoGuardado.h"
 
 #include <QAbstractListModel>
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +21,10 @@ struct TiposPreparados {
     std::vector<QByteArray> tipos;  // in the list's order; of each fold the spelling first met
     std::vector<QByteArray> claves; // the sort key of each, same positions
     ConjuntoPliegues pliegues;      // of them all
+    // The texts whose folds the list held when the load began, in the order met: nothing to do
+    // unless the list's folds changed since (`version`).
+    std::vector<const QByteArray*> tenidos;
+    quint64 version = 0;
 };
 
 // The known types, in the case-insensitive order a sorted combo box keeps. Of several spellings
@@ -29,22 +36,25 @@ public:
 
     // The order and the collator's settings of every type list, for a copy on another thread.
     const Colacion& ColacionDeOrden() const { return colacion_; }
-    // The texts, in the order met, as AnadirTipos into an empty list would hold them; `colacion` is
-    // the caller's own copy of ColacionDeOrden().
-    static TiposPreparados Preparar(const std::vector<const QByteArray*>& enOrden, const Colacion& colacion);
+    // On the list's thread, for a load on another.
+    BaseDeTipos BaseParaCargar() const;
+    // The texts, in the order met, as AnadirTipos into the list `base` was taken from would take
+    // them in; the texts stay where they are until AnadirPreparados.
+    static TiposPreparados Preparar(const std::vector<const QByteArray*>& enOrden, const BaseDeTipos& base);
     // The same as AnadirTipos of the texts Preparar was given. What the list does not take stays in
     // `preparados`, for the caller to let go.
     void AnadirPreparados(TiposPreparados& preparados);
 
     void AnadirTipo(const QByteArray& tipo);
     // The same list as AnadirTipo(tipo(0)), ..., AnadirTipo(tipo(cuenta - 1)), sorted once. Into an
-    // empty list the rows arrive as one insertion; among many rows already held, as a reset.
+    // empty list the rows arrive as one insertion; among many rows already held, as a reset. The
+    // texts `tipo` gives are read until this returns.
     void AnadirTipos(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
-    // The list Vaciar() and then AnadirTipos(cuenta, tipo) would leave. When that is the list held
-    // (the same types, each in the spelling first met) nothing changes and no signal is sent.
-    // `tipo` is called from several threads at once. Both take bytes at one address and length to be
-    // one text, so `tipo` must hand out each entry's own stored bytes, never a buffer it refills.
-    void Reconstruir(qsizetype cuenta, const std::function<const QByteArray&(qsizetype)>& tipo);
+    // The list Vaciar() and then AnadirTipos(cuenta, [&](i) { return tipo(i).Texto(); }) would
+    // leave. When that is the list held (the same types, each in the spelling first met) nothing
+    // changes and no signal is sent. `tipo` is called from several threads at once; the texts it
+    // gives are the entries' stored copies, known again by their address.
+    void Reconstruir(qsizetype cuenta, const std::function<TipoGuardado(qsizetype)>& tipo);
     void Vaciar();
     int Cuenta() const { return static_cast<int>(tipos_.size()); }
     const QByteArray& Tipo(int pos) const { return tipos_[static_cast<size_t>(pos)]; }
@@ -56,15 +66,16 @@ private:
     // The texts (told apart by their folds) sorted, with their keys.
     static std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
     Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion);
-    // Sorted texts, none of whose folds is a row's, put among the rows.
+    // The collation sort key of each text, on several threads.
+    static std::vector<QByteArray> Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion);
+    // Sorted texts (with their keys), none of whose folds is a row's, put among the rows.
     void Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves);
     // A row held, and bytes of its text that an entry holds.
     using Adopcion = std::pair<size_t, const QByteArray*>;
     // Whether the texts would rebuild the list held: then the rows met only in bytes of their own,
     // each with those bytes (often none); otherwise nothing. Changes no row; builds the look-up
     // tables it needs.
-    std::optional<std::vector<Adopcion>> Cotejar(qsizetype cuenta,
-                                                 const std::function<const QByteArray&(qsizetype)>& tipo);
+    std::optional<std::vector<Adopcion>> Cotejar(qsizetype cuenta, const std::function<TipoGuardado(qsizetype)>& tipo);
     // Each row takes over the bytes given, so the next rebuild finds it by their address.
     void AdoptarBytes(const std::vector<Adopcion>& adopciones);
     // The rows by the address of their bytes (a row shares them with the entries that offered
@@ -72,17 +83,22 @@ private:
     void IndexarDirecciones();
     void IndexarTextos();
     // The row holding exactly these bytes, or -1.
-    qsizetype FilaPorDireccion(const QByteArray& tipo) const;
+    qsizetype FilaPorDireccion(TipoGuardado tipo) const;
     qsizetype FilaPorTexto(const QByteArray& tipo) const;
     // Whether each text (entry position and text) that is no row's is another spelling of a row
     // met earlier, by where each row is first met.
     bool OtrosTrasLosTenidos(const std::vector<std::pair<quint32, const QByteArray*>>& otros,
                              const std::vector<quint32>& antes) const;
 
+    // The set of folds to add to: a copy of its own while a load on another thread reads it.
+    ConjuntoPliegues& PlieguesPropios();
+
     Colacion colacion_;
     std::vector<QByteArray> tipos_;
-    std::vector<QByteArray> claves_; // the collation sort key of each type, same positions
-    ConjuntoPliegues pliegues_;      // of every row: a text whose fold is here is no new type
+    // Of every row: a text whose fold is here is no new type. Never null; shared with the loads
+    // under way, and counted at each change.
+    std::shared_ptr<ConjuntoPliegues> pliegues_;
+    quint64 versionPliegues_ = 0;
     // Open addressing over tipos_, built when a rebuild first needs them after a change and empty
     // until then: high hash bits and row + 1 (0: free); address, length and row.
     std::vector<std::pair<quint32, quint32>> indice_;

@@ -1,27 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
+#include "hostlist/TipoGuardado.h"
+
+#include <QtGlobal>
 
 #include <array>
 #include <cstddef>
 #include <utility>
 
-// The texts met lately, by the address and length of their bytes. Entries loaded together share
-// one copy of each type, so bytes met again at the same address were decided already, and a glance
-// here spares a hash and a compare of the text.
+// The stored types met lately, by the address and length of their bytes. Entries loaded together
+// share one copy of each type, so bytes met again at the same address were decided already, and a
+// glance here spares a hash and a compare of the text.
 class Recientes {
 public:
-    bool Contiene(const QByteArray& t) const {
+    bool Contiene(TipoGuardado t) const {
         const auto& v = vistos_[Hueco(t)];
-        return v.first == t.constData() && v.second == t.size();
+        return v.first == t.Direccion() && v.second == t.Largo();
     }
-    void Anotar(const QByteArray& t) { vistos_[Hueco(t)] = {t.constData(), t.size()}; }
-    // Whether the text was met lately; notes it.
-    bool Visto(const QByteArray& t) {
+    void Recordar(TipoGuardado t) { vistos_[Hueco(t)] = {t.Direccion(), t.Largo()}; }
+    // Whether the text was met lately; remembers it.
+    bool Visto(TipoGuardado t) {
         if (Contiene(t))
             return true;
-        Anotar(t);
+        Recordar(t);
         return false;
     }
 
@@ -29,7 +31,7 @@ private:
     // Lists have few types, and a thousand slots hold them all with room to spare; a list of many
     // types only misses more often here, and each miss costs one look-up as if this were not here.
     static constexpr size_t NumHuecos = 1024;
-    static size_t Hueco(const QByteArray& t) { return (reinterpret_cast<quintptr>(t.constData()) >> 4) % NumHuecos; }
+    static size_t Hueco(TipoGuardado t) { return (reinterpret_cast<quintptr>(t.Direccion()) >> 4) % NumHuecos; }
 
     std::array<std::pair<const char*, qsizetype>, NumHuecos> vistos_{};
 };

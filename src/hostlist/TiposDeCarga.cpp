@@ -31,28 +31,39 @@ std::vector<std::vector<SitioTipo>> UnaCopiaPorTexto(const std::vector<std::vect
     std::vector<std::vector<SitioTipo>> unico(tipos.size());
     for (size_t h = 0; h < tipos.size(); ++h)
         unico[h].resize(tipos[h].size());
-    // Each table's copies, part by part and in each part's order.
+    // Each table's copies, part by part and in each part's order, in room counted first: the
+    // copies of a list of many types are many, and this runs while the load is at its biggest.
+    std::array<size_t, NumTablas> cuantos{};
+    for (const std::vector<size_t>& deParte : hashes)
+        for (const size_t hash : deParte)
+            ++cuantos[tablaDe(hash)];
     std::array<std::vector<SitioTipo>, NumTablas> deTabla;
+    for (size_t tabla = 0; tabla < NumTablas; ++tabla)
+        deTabla[tabla].reserve(cuantos[tabla]);
     for (size_t h = 0; h < tipos.size(); ++h)
         for (size_t k = 0; k < hashes[h].size(); ++k)
             deTabla[tablaDe(hashes[h][k])].push_back({static_cast<quint32>(h), static_cast<quint32>(k)});
     EnParalelo(NumTablas, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t tabla = desde; tabla < hasta; ++tabla) {
+            const std::vector<SitioTipo>& copias = deTabla[tabla];
             size_t tam = 16;
-            while (tam < deTabla[tabla].size() * 2)
+            while (tam < copias.size() * 2)
                 tam *= 2;
-            // The copy kept, plus one in its part (0: free).
-            std::vector<SitioTipo> huecos(tam, {0, 0});
-            for (const SitioTipo& s : deTabla[tabla]) {
+            // The copy kept, by its place among the table's copies plus one (0: free).
+            std::vector<quint32> huecos(tam, 0);
+            for (size_t c = 0; c < copias.size(); ++c) {
+                const SitioTipo& s = copias[c];
                 const size_t hash = hashes[s.parte][s.pos];
                 const QByteArray& t = tipos[s.parte][s.pos];
                 size_t r = hash & (tam - 1);
-                while (huecos[r].pos != 0 && (hashes[huecos[r].parte][huecos[r].pos - 1] != hash ||
-                                              tipos[huecos[r].parte][huecos[r].pos - 1] != t))
-                    r = (r + 1) & (tam - 1);
-                if (huecos[r].pos == 0)
-                    huecos[r] = {s.parte, s.pos + 1};
-                unico[s.parte][s.pos] = {huecos[r].parte, huecos[r].pos - 1};
+                for (; huecos[r] != 0; r = (r + 1) & (tam - 1)) {
+                    const SitioTipo& o = copias[huecos[r] - 1];
+                    if (hashes[o.parte][o.pos] == hash && tipos[o.parte][o.pos] == t)
+                        break;
+                }
+                if (huecos[r] == 0)
+                    huecos[r] = static_cast<quint32>(c + 1);
+                unico[s.parte][s.pos] = copias[huecos[r] - 1];
             }
         }
     });

@@ -3,10 +3,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QtGlobal>
 
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -14,35 +14,73 @@
 // one's bytes, in the order the part met them. They are views of the records' bytes: the load keeps
 // copies of only those it keeps, after all parts are read. Their room is reserved for every record
 // of the part, so they never move (only the pages used are ever touched) and a row's type tells its
-// place among them.
+// place among them. They are filled here and handed over when the part is done: the vectors given
+// lie side by side with the other parts', and writing to them at every new type would pass their
+// cache lines from core to core.
 class TiposDeParte {
 public:
     TiposDeParte(std::vector<QByteArray>& vistas, std::vector<size_t>& hashes, size_t registros)
-        : vistas_(vistas), hashes_(hashes) {
+        : destinoVistas_(vistas), destinoHashes_(hashes) {
         vistas_.reserve(registros);
     }
+    ~TiposDeParte() {
+        // Moved, the views stay where the rows point.
+        destinoVistas_ = std::move(vistas_);
+        destinoHashes_ = std::move(hashes_);
+    }
+    TiposDeParte(const TiposDeParte&) = delete;
+    TiposDeParte& operator=(const TiposDeParte&) = delete;
+
     // The part's view of that text, made when first met.
     const QByteArray* Tipo(QByteArrayView texto) {
-        const size_t hash = qHash(texto, size_t{0});
+        const size_t hash = HashDe(texto);
         if ((vistas_.size() + 1) * 2 > huecos_.size())
             Crecer();
         const size_t mascara = huecos_.size() - 1;
         size_t r = hash & mascara;
         for (; huecos_[r].second != 0; r = (r + 1) & mascara)
-            if (huecos_[r].first == static_cast<quint32>(hash) && vistas_[huecos_[r].second - 1] == texto)
-                return &vistas_[huecos_[r].second - 1];
+            if (huecos_[r].first == static_cast<quint32>(hash >> 32)) {
+                const QByteArray& visto = vistas_[huecos_[r].second - 1];
+                if (visto.size() == texto.size() &&
+                    std::memcmp(visto.constData(), texto.data(), static_cast<size_t>(texto.size())) == 0)
+                    return &visto;
+            }
         Q_ASSERT(vistas_.size() < vistas_.capacity());
         vistas_.push_back(QByteArray::fromRawData(texto.data(), texto.size()));
         hashes_.push_back(hash);
-        huecos_[r] = {static_cast<quint32>(hash), static_cast<quint32>(vistas_.size())};
+        huecos_[r] = {static_cast<quint32>(hash >> 32), static_cast<quint32>(vistas_.size())};
         return &vistas_.back();
     }
 
 private:
+    // At each record of a load, so here, inline: words of eight bytes multiplied in, then mixed, so
+    // both ends of it spread (the tables take the low bits, the load's one copy of each the top ones).
+    static size_t HashDe(QByteArrayView texto) {
+        constexpr quint64 Mezcla = 0xbf58476d1ce4e5b9ull;
+        quint64 h = 0x9e3779b97f4a7c15ull ^ static_cast<quint64>(texto.size());
+        const char* p = texto.data();
+        auto quedan = static_cast<size_t>(texto.size());
+        for (; quedan >= 8; p += 8, quedan -= 8) {
+            quint64 palabra;
+            std::memcpy(&palabra, p, 8);
+            h = (h ^ palabra) * Mezcla;
+            h ^= h >> 31;
+        }
+        if (quedan > 0) {
+            quint64 palabra = 0;
+            std::memcpy(&palabra, p, quedan);
+            h = (h ^ palabra) * Mezcla;
+        }
+        h ^= h >> 29;
+        h *= 0x94d049bb133111ebull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
     void Crecer();
 
-    std::vector<QByteArray>& vistas_;
-    std::vector<size_t>& hashes_;
-    // A power of two, at most half used: the hash's low bits and the view's place + 1 (0: free).
+    std::vector<QByteArray>& destinoVistas_;
+    std::vector<size_t>& destinoHashes_;
+    std::vector<QByteArray> vistas_;
+    std::vector<size_t> hashes_;
+    // A power of two, at most half used: the hash's high bits and the view's place + 1 (0: free).
     std::vector<std::pair<quint32, quint32>> huecos_;
 };

@@ -453,6 +453,7 @@ private slots:
         QTest::newRow("en una lista vacía") << 0 << 500 << 997;
         QTest::newRow("unas pocas entre muchas") << 300 << 20 << 997;
         QTest::newRow("muchas entre muchas") << 300 << 5000 << 997;
+        QTest::newRow("decenas entre miles") << 5000 << 200 << 99999;
         // Enough to be shared among threads: folds, keys and the sort in parts.
         QTest::newRow("miles en una lista vacía") << 0 << 40000 << 4999;
         QTest::newRow("miles entre muchas") << 300 << 40000 << 4999;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "support/ApoyoPruebas.h"
 
@@ -43,6 +44,28 @@ QList<QByteArray> Relleno(int n, const QList<QPair<int, QByteArray>>& en) {
         r[pos] = texto;
     return r;
 }
+
+// Entries of the given types, named so that the list holds them in that order, on a type list of
+// their own: what a save rebuilds the shown type list from.
+class Entradas {
+public:
+    explicit Entradas(const QList<QByteArray>& tipos) : lista_(suyos_) {
+        std::vector<Entrada> entradas;
+        for (qsizetype i = 0; i < tipos.size(); ++i)
+            entradas.push_back({QByteArray::number(i).rightJustified(6, '0'), "10.0.0.1", tipos[i]});
+        lista_.InsertarVarias(std::move(entradas));
+    }
+    // Whether `tipos` stayed as it was.
+    bool ReconstruirEn(ListaTipos& tipos) const {
+        const Cambios cambios(tipos);
+        tipos.Reconstruir(lista_.Cuenta(), [this](qsizetype i) { return lista_.TipoGuardadoEn(static_cast<int>(i)); });
+        return cambios.Cuenta() == 0;
+    }
+
+private:
+    ListaTipos suyos_;
+    ListaEntradas lista_;
+};
 
 } // namespace
 
@@ -93,58 +116,84 @@ private slots:
         ListaTipos esperada;
         esperada.AnadirTipos(textos.size(), [&](qsizetype i) -> const QByteArray& { return textos[i]; });
 
-        // Offered as the held rows' own copies, and as copies of their own.
-        for (const bool copias : {false, true}) {
-            ListaTipos tipos;
-            for (const QByteArray& t : tenidos)
-                tipos.AnadirTipo(t);
-            QList<QByteArray> ofrecidos = textos;
-            if (copias)
-                for (QByteArray& t : ofrecidos)
-                    t = QByteArray(t.constData(), t.size());
-            else
-                for (QByteArray& t : ofrecidos)
-                    for (int f = 0; f < tipos.Cuenta(); ++f)
-                        if (tipos.Tipo(f) == t)
-                            t = tipos.Tipo(f);
-            QAbstractItemModelTester probador(&tipos, QAbstractItemModelTester::FailureReportingMode::QtTest);
-            const Cambios cambios(tipos);
-            tipos.Reconstruir(ofrecidos.size(), [&](qsizetype i) -> const QByteArray& { return ofrecidos[i]; });
-            QCOMPARE(Tipos(tipos), Tipos(esperada));
-            QCOMPARE(cambios.Cuenta() == 0, igual);
-            // Rebuilt again from the same texts, the list is the one held.
-            const Cambios otra(tipos);
-            tipos.Reconstruir(ofrecidos.size(), [&](qsizetype i) -> const QByteArray& { return ofrecidos[i]; });
-            QCOMPARE(Tipos(tipos), Tipos(esperada));
-            QCOMPARE(otra.Cuenta(), 0);
-        }
+        ListaTipos tipos;
+        for (const QByteArray& t : tenidos)
+            tipos.AnadirTipo(t);
+        QAbstractItemModelTester probador(&tipos, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // The rows' texts are met first in bytes of their own, then, taken over, at their address.
+        const Entradas entradas(textos);
+        QCOMPARE(entradas.ReconstruirEn(tipos), igual);
+        QCOMPARE(Tipos(tipos), Tipos(esperada));
+        QVERIFY(entradas.ReconstruirEn(tipos));
+        QCOMPARE(Tipos(tipos), Tipos(esperada));
     }
 
-    // The rows a rebuild compares with follow every change made since the last one.
+    // The rows a rebuild compares with follow every change made since the last one, the rows
+    // that share the entries' bytes as well as those that do not.
     void reconstruirTrasCambios() {
-        const QList<QByteArray> dos = {"Web", "Mail"};
-        const QList<QByteArray> tres = {"Web", "Mail", "DNS"};
-        const auto reconstruir = [](ListaTipos& t, const QList<QByteArray>& textos) {
-            const Cambios cambios(t);
-            t.Reconstruir(textos.size(), [&](qsizetype i) -> const QByteArray& { return textos[i]; });
-            return cambios.Cuenta() == 0;
-        };
+        const Entradas dos({"Web", "Mail"});
+        const Entradas tres({"Web", "Mail", "DNS"});
         ListaTipos tipos;
         QAbstractItemModelTester probador(&tipos, QAbstractItemModelTester::FailureReportingMode::QtTest);
         tipos.AnadirTipo("Web");
         tipos.AnadirTipo("Mail");
-        QVERIFY(reconstruir(tipos, dos));
+        QVERIFY(dos.ReconstruirEn(tipos));
         tipos.AnadirTipo("DNS");
-        QVERIFY(!reconstruir(tipos, dos));
+        QVERIFY(!dos.ReconstruirEn(tipos));
         QCOMPARE(Tipos(tipos), (QList<QByteArray>{"Mail", "Web"}));
         tipos.AnadirTipo("DNS");
-        QVERIFY(reconstruir(tipos, tres));
+        QVERIFY(tres.ReconstruirEn(tipos));
+        QVERIFY(!dos.ReconstruirEn(tipos));
+        QVERIFY(dos.ReconstruirEn(tipos));
         tipos.Vaciar();
         tipos.AnadirTipo("web");
         tipos.AnadirTipo("Mail");
-        QVERIFY(!reconstruir(tipos, dos));
+        QVERIFY(!dos.ReconstruirEn(tipos));
         QCOMPARE(Tipos(tipos), (QList<QByteArray>{"Mail", "Web"}));
-        QVERIFY(reconstruir(tipos, {"Mail", "Web", "web"}));
+        QVERIFY(Entradas({"Mail", "Web", "web"}).ReconstruirEn(tipos));
+    }
+
+    // A load prepares its types apart while the list may change: what it puts in is what adding
+    // its texts to the list as it then stands would.
+    void prepararAparteMientrasCambia_data() {
+        QTest::addColumn<int>("cambio");
+        QTest::newRow("sin cambio") << 0;
+        QTest::newRow("un tipo más") << 1;
+        QTest::newRow("vaciada y otro tipo") << 2;
+    }
+    void prepararAparteMientrasCambia() {
+        QFETCH(int, cambio);
+        const std::vector<QByteArray> textos = {"web", "DNS", "Mail", "dns", "Zeta"};
+        std::vector<const QByteArray*> enOrden;
+        for (const QByteArray& t : textos)
+            enOrden.push_back(&t);
+        ListaTipos tipos;
+        tipos.AnadirTipo("Web");
+        tipos.AnadirTipo("Mail");
+        TiposPreparados preparados = ListaTipos::Preparar(enOrden, tipos.BaseParaCargar());
+        ListaTipos esperada;
+        esperada.AnadirTipo("Web");
+        esperada.AnadirTipo("Mail");
+        const auto cambiar = [cambio](ListaTipos& t) {
+            if (cambio == 1)
+                t.AnadirTipo("Zeta");
+            if (cambio == 2) {
+                t.Vaciar();
+                t.AnadirTipo("Otro");
+            }
+        };
+        {
+            // Another load begun before the change reads the folds as they were.
+            const BaseDeTipos base = tipos.BaseParaCargar();
+            cambiar(tipos);
+            cambiar(esperada);
+            QCOMPARE(ListaTipos::Preparar(enOrden, base).tenidos.size(), size_t{2});
+        }
+        QAbstractItemModelTester probador(&tipos, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        tipos.AnadirPreparados(preparados);
+        esperada.AnadirTipos(static_cast<qsizetype>(textos.size()),
+                             [&](qsizetype i) -> const QByteArray& { return textos[static_cast<size_t>(i)]; });
+        QCOMPARE(Tipos(tipos), Tipos(esperada));
     }
 };
 
