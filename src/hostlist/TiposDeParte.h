@@ -41,8 +41,10 @@ public:
         for (; huecos_[r].second != 0; r = (r + 1) & mascara)
             if (huecos_[r].first == static_cast<quint32>(hash >> 32)) {
                 const QByteArray& visto = vistas_[huecos_[r].second - 1];
+                // An empty type's view may have no bytes at all: memcmp wants a pointer.
                 if (visto.size() == texto.size() &&
-                    std::memcmp(visto.constData(), texto.data(), static_cast<size_t>(texto.size())) == 0)
+                    (texto.isEmpty() ||
+                     std::memcmp(visto.constData(), texto.data(), static_cast<size_t>(texto.size())) == 0))
                     return &visto;
             }
         Q_ASSERT(vistas_.size() < vistas_.capacity());
