@@ -61,7 +61,9 @@ void TForm1::ListViewColumnClick(int columna) {
     if (BarridoEnCurso())
         return;
     const std::optional<Orden> modo = ModoDeColumna(columna);
-    if (!modo || *modo == Lista().ModoOrden())
+    // The list keeps its order until a re-sort on a worker is done: a click back on its column then
+    // is a re-sort too.
+    if (!modo || (*modo == Lista().ModoOrden() && !Doc().RecargaEnCurso()))
         return;
     Doc().Reordenar(*modo);
 }

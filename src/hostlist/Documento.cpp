@@ -143,14 +143,19 @@ void Documento::Registrar(PasoHistorial::Clase clase, std::vector<CambioEntrada>
     historial_->Registrar(std::move(paso));
 }
 
-// Not while a sweep refills the list: its last save would store the half-filled list.
+// Not while a sweep refills the list: its last save would store the half-filled list. A re-sort
+// still on its worker was asked for first, so it is done first, and is the step an undo takes.
 PasoHecho Documento::Deshacer() {
+    if (recarga_ && recarga_->modo)
+        TerminarRecarga();
     if (sesion_ || !historial_->PuedeDeshacer())
         return {};
     return Hacer(historial_->TomarDeshacer(), true);
 }
 
 PasoHecho Documento::Rehacer() {
+    if (recarga_ && recarga_->modo)
+        TerminarRecarga();
     if (sesion_ || !historial_->PuedeRehacer())
         return {};
     return Hacer(historial_->TomarRehacer(), false);

@@ -172,18 +172,15 @@ public:
     using Trabajo = std::function<void(size_t, QByteArray&, Resultado&)>;
 
     PiezasEnVuelo(const Trabajo& trabajo, size_t trabajadores) : trabajo_(trabajo) {
-        for (size_t i = 0; i < trabajadores; ++i)
-            trabajadores_.emplace_back([this] { Trabajar(); });
-    }
-    // Before the workers are waited for, whatever ends the run: they stop once out of pieces.
-    ~PiezasEnVuelo() {
-        {
-            const std::lock_guard<std::mutex> cerrojo(m_);
-            fin_ = true;
+        try {
+            for (size_t i = 0; i < trabajadores; ++i)
+                trabajadores_.emplace_back([this] { Trabajar(); });
+        } catch (...) {
+            Parar(); // the workers begun would wait for pieces for ever
+            throw;
         }
-        hayPieza_.notify_all();
-        trabajadores_.clear();
     }
+    ~PiezasEnVuelo() { Parar(); }
     PiezasEnVuelo(const PiezasEnVuelo&) = delete;
     PiezasEnVuelo& operator=(const PiezasEnVuelo&) = delete;
 
@@ -226,6 +223,15 @@ public:
     }
 
 private:
+    // Before the workers are waited for, whatever ends the run: they stop once out of pieces.
+    void Parar() {
+        {
+            const std::lock_guard<std::mutex> cerrojo(m_);
+            fin_ = true;
+        }
+        hayPieza_.notify_all();
+        trabajadores_.clear();
+    }
     // With the lock held; nullptr: every piece read is begun.
     Pieza* Empezar() { return empezadas_ < cola_.size() ? cola_[empezadas_++].get() : nullptr; }
     // Without the lock held.

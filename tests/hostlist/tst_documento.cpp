@@ -61,6 +61,16 @@ std::vector<Entrada> EntradasDelFichero() {
 }
 
 // A document over the folder as it stands, loaded.
+// Enough entries that the file is read again, and re-sorted, on a worker.
+std::vector<Entrada> MuchasParaAparte() {
+    std::vector<Entrada> muchas;
+    for (int i = 0; i < 100000; ++i)
+        muchas.push_back({"servidor-" + QByteArray::number((i * 7919) % 100000) + ".ejemplo.es",
+                          "10." + QByteArray::number(i % 250) + ".0." + QByteArray::number(i % 7),
+                          "Tipo " + QByteArray::number(i % 500)});
+    return muchas;
+}
+
 std::unique_ptr<Documento> Abrir() {
     auto d = std::make_unique<Documento>();
     d->CargarDatos();
@@ -218,11 +228,7 @@ private slots:
     // keeps its effect; so does a second re-sort.
     void reordenarGrandeAparte() {
         DirectorioTemporal dir;
-        std::vector<Entrada> muchas;
-        for (int i = 0; i < 100000; ++i)
-            muchas.push_back({"servidor-" + QByteArray::number((i * 7919) % 100000) + ".ejemplo.es",
-                              "10." + QByteArray::number(i % 250) + ".0." + QByteArray::number(i % 7),
-                              "Tipo " + QByteArray::number(i % 500)});
+        const std::vector<Entrada> muchas = MuchasParaAparte();
         EscribirBytes(Datos, Fichero(muchas));
         auto d = Abrir();
         d->GuardarDatos(); // the file in list order, as the program leaves it
@@ -274,6 +280,61 @@ private slots:
         d->Rehacer();
         QCOMPARE(d->Lista().ModoOrden(), Orden::PorTipo);
         QCOMPARE(EntradasDe(d->Lista()), reordenada(Orden::PorTipo));
+    }
+
+    // An undo or redo asked for while a header-click re-sort runs on its worker comes after it: it
+    // takes the re-sort, the last thing done, and not the step before it.
+    void deshacerDuranteReordenAparte() {
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(MuchasParaAparte()));
+        auto d = Abrir();
+        d->GuardarDatos();
+        // The step before the re-sort an addition: the undo leaves it.
+        d->Anadir({"nuevo", "10.0.0.5", "Tipo 3"});
+        d->Reordenar(Orden::PorIP);
+        QVERIFY(d->RecargaEnCurso());
+        d->Deshacer();
+        QTRY_VERIFY(!d->RecargaEnCurso());
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorNombre);
+        QVERIFY(d->Lista().EntradaDe("nuevo").has_value());
+        // Redone while a later re-sort runs: that one is done first, and the redo has nothing left.
+        d->Reordenar(Orden::PorTipo);
+        QVERIFY(d->RecargaEnCurso());
+        d->Rehacer();
+        QTRY_VERIFY(!d->RecargaEnCurso());
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorTipo);
+        // The step before the re-sort another re-sort: the undo goes back to that one's order.
+        d->Reordenar(Orden::PorNombre);
+        QVERIFY(d->RecargaEnCurso());
+        d->Deshacer();
+        QTRY_VERIFY(!d->RecargaEnCurso());
+        QCOMPARE(d->Lista().ModoOrden(), Orden::PorTipo);
+        QVERIFY(d->Lista().EntradaDe("nuevo").has_value());
+    }
+
+    // The list emptied and refilled by a sweep, and the document gone, while a re-sort reads the
+    // rows: nothing it reads is freed (the sanitizers' run sees to that), and its order stays out.
+    void vaciarDuranteReordenAparte() {
+        DirectorioTemporal dir;
+        EscribirBytes(Datos, Fichero(MuchasParaAparte()));
+        auto d = Abrir();
+        d->GuardarDatos();
+        d->Reordenar(Orden::PorTipo);
+        QVERIFY(d->RecargaEnCurso());
+        {
+            auto s = d->EmpezarBarrido();
+            QVERIFY(s);
+            s->VaciarLista();
+            s->InsertarVarias({{"solo", "10.9.9.9", "Z"}, {"otro", "10.9.9.8", "A"}});
+            QTRY_VERIFY(!d->RecargaEnCurso());
+            QCOMPARE(d->Lista().Cuenta(), 2);
+            QCOMPARE(d->Lista().ModoOrden(), Orden::PorTipo);
+            QCOMPARE(d->Lista().NombreEn(0), QByteArrayView("otro"));
+            s->RecargarLista();
+        }
+        d->Reordenar(Orden::PorIP);
+        QVERIFY(d->RecargaEnCurso());
+        d = nullptr;
     }
 
     // The watch tells of a change by itself, and not of the document's own saves.
