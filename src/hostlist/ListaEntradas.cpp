@@ -160,16 +160,21 @@ bool ListaEntradas::PonerOrden(const Reorden& hecho) {
     return true;
 }
 
+// The list's rows and blocks and the new ones change places; what the list held is kept while a
+// re-sort may still read it.
+void ListaEntradas::CambiarPor(ListaPreparada& nueva) {
+    filas_.swap(nueva.filas);
+    std::swap(*porNombre_, nueva.indice);
+    textos_.swap(nueva.textos);
+    bloques_.swap(nueva.bloques);
+    tiposGuardados_.swap(nueva.tipos);
+    Retener(nueva.textos, nueva.bloques, nueva.tipos);
+}
+
 std::unique_ptr<ListaPreparada> ListaEntradas::Sustituir(std::unique_ptr<ListaPreparada> nueva) {
     const bool hayFilas = !nueva->porRegistro.empty();
     beginResetModel();
-    // The list's rows and blocks and the new ones change places.
-    filas_.swap(nueva->filas);
-    std::swap(*porNombre_, nueva->indice);
-    textos_.swap(nueva->textos);
-    bloques_.swap(nueva->bloques);
-    tiposGuardados_.swap(nueva->tipos);
-    Retener(nueva->textos, nueva->bloques, nueva->tipos);
+    CambiarPor(*nueva);
     libresEnBloque_ = 0;
     modoOrden_ = nueva->modo;
     endResetModel();
@@ -187,12 +192,7 @@ void ListaEntradas::Incorporar(std::unique_ptr<ListaPreparada> nueva) {
     libresEnBloque_ = 0;
     if (filas_.empty()) {
         // Nothing is listed: what the list held goes with `nueva`.
-        filas_.swap(nueva->filas);
-        std::swap(*porNombre_, nueva->indice);
-        textos_.swap(nueva->textos);
-        bloques_.swap(nueva->bloques);
-        tiposGuardados_.swap(nueva->tipos);
-        Retener(nueva->textos, nueva->bloques, nueva->tipos);
+        CambiarPor(*nueva);
     } else {
         // An entry already listed under a name of the new rows is replaced.
         bool haySustituidas = false;

@@ -106,6 +106,7 @@ private:
     using Fila = FilaLista;
     bool Antes(const Fila& a, const Fila& b) const;
     void Incorporar(std::unique_ptr<ListaPreparada> nueva);
+    void CambiarPor(ListaPreparada& nueva);
     int PosicionDeFila(const Fila& f) const;
 
     ListaTipos& tipos_;
