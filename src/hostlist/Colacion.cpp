@@ -135,6 +135,13 @@ void Colacion::PrepararCortes() {
                     corte_[b] = false;
     }
     uset_close(sastre);
+    cifrasEnOrden_ = !numerico && Cortable('.', true) && Cortable(' ', true);
+    for (char c = '0'; c <= '9'; ++c) {
+        const char16_t este = static_cast<char16_t>(c);
+        const char16_t siguiente = static_cast<char16_t>(c + 1);
+        cifrasEnOrden_ =
+            cifrasEnOrden_ && Cortable(c, true) && (c == '9' || CompararUtf16(&este, 1, &siguiente, 1) < 0);
+    }
 }
 
 Colacion::~Colacion() {
@@ -148,6 +155,7 @@ std::unique_ptr<Colacion> Colacion::Clonar() const {
         throw std::runtime_error("ICU collator unavailable");
     std::unique_ptr<Colacion> r(new Colacion(copia));
     r->corte_ = corte_;
+    r->cifrasEnOrden_ = cifrasEnOrden_;
     return r;
 }
 

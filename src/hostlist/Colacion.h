@@ -46,6 +46,13 @@ public:
     // Full collation of the whole texts, hyphens and apostrophes included.
     int Comparar(const QByteArray& a, const QByteArray& b) const;
 
+    // Whether the collation of a text from this byte on is the same alone as after anything before
+    // it, hyphens and apostrophes left out as ClaveOrden does.
+    bool CortableAntes(char b) const { return Cortable(b, true); }
+    // Whether digits order by their values, one by one, and a text may be cut before each of them,
+    // a dot and a blank: then keys of digits and dots in the same places order as their bytes.
+    bool CifrasEnOrden() const { return cifrasEnOrden_; }
+
     // LC_ALL, LC_COLLATE or LANG as an ICU locale id; empty for C, POSIX or unset.
     static QByteArray LocaleDelEntorno();
 
@@ -65,5 +72,6 @@ private:
 
     UCollator* colador_ = nullptr;
     std::array<bool, 256> corte_{};
+    bool cifrasEnOrden_ = false;
     const quint64 numero_ = NuevoNumero(); // this collator among all, for what a thread remembers of it
 };

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 using namespace OrdenDeFilas;
@@ -124,13 +125,83 @@ const Colacion& Reorden::ColacionDe(size_t h) const {
 }
 
 quint64 Reorden::Palabra(const Puesto& p, const Colacion& colacion, size_t leidos) const {
+    quint64 palabra = 0;
+    Palabras(p, colacion, leidos, &palabra, 1);
+    return palabra;
+}
+
+// The row's key from byte `leidos` on, `cuantas` words of it: by address when every row allows it,
+// the address's bytes and then the key of what follows it in the key.
+void Reorden::Palabras(const Puesto& p, const Colacion& colacion, size_t leidos, quint64* palabras,
+                       size_t cuantas) const {
     const FilaLista& f = *Fila(p.numero);
     // One buffer per thread: a re-sort builds a million keys.
     thread_local QByteArray clave;
     ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
-    quint64 palabra = 0;
-    colacion.PrefijoOrden(clave, &palabra, 1, leidos);
-    return palabra;
+    if (!porDirecciones_) {
+        colacion.PrefijoOrden(clave, palabras, cuantas, leidos);
+        return;
+    }
+    const DireccionCompacta d = *DireccionAlPrincipio(clave);
+    std::array<unsigned char, 8 * PalabrasDeVistazo> bytes{};
+    Q_ASSERT(cuantas <= PalabrasDeVistazo);
+    size_t k = 0;
+    for (size_t i = leidos; i < d.largo && k < 8 * cuantas; ++i)
+        bytes[k++] = static_cast<unsigned char>(d.bytes[i]);
+    if (k < 8 * cuantas) {
+        const QByteArray resto = QByteArray::fromRawData(clave.constData() + d.enClave, clave.size() - d.enClave);
+        std::array<quint64, PalabrasDeVistazo> suyas{};
+        const size_t faltan = (8 * cuantas - k + 7) / 8;
+        colacion.PrefijoOrden(resto, suyas.data(), faltan, leidos > d.largo ? leidos - d.largo : 0);
+        for (size_t i = 0; k < 8 * cuantas; ++i)
+            bytes[k++] = static_cast<unsigned char>(suyas[i / 8] >> (56 - 8 * (i % 8)));
+    }
+    for (size_t w = 0; w < cuantas; ++w) {
+        palabras[w] = 0;
+        for (size_t i = 0; i < 8; ++i)
+            palabras[w] = palabras[w] << 8 | bytes[8 * w + i];
+    }
+}
+
+// Whether every row's key begins with an address its digits order, followed by what may be cut
+// from it: then rows of different addresses order by them and rows of one address by the rest.
+bool Reorden::TodasPorDireccion() const {
+    if (modo_ != Orden::PorIP || !colacion_->CifrasEnOrden())
+        return false;
+    const size_t partes = PartesParalelas(n_, FilasPorHilo);
+    std::vector<char> todas(partes, 1);
+    EnParalelo(n_, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        thread_local QByteArray clave;
+        for (size_t i = desde; i < hasta && todas[h]; ++i) {
+            const FilaLista& f = *Fila(puestos_[i].numero);
+            ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
+            const std::optional<DireccionCompacta> d = DireccionAlPrincipio(clave);
+            if (!d) {
+                todas[h] = 0;
+                break;
+            }
+            qsizetype j = d->enClave;
+            while (j < clave.size() && (clave[j] == '-' || clave[j] == '\''))
+                ++j;
+            if (j < clave.size() && !colacion_->CortableAntes(clave[j]))
+                todas[h] = 0;
+        }
+    });
+    return std::all_of(todas.begin(), todas.end(), [](char t) { return t != 0; });
+}
+
+// Each row's first word of its own key, once the rows are in order: neighbours mostly begin alike,
+// which the collator's last words on each thread catch.
+void Reorden::PonerPrimeras() {
+    EnParalelo(n_, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        const Colacion& colacion = ColacionDe(h);
+        thread_local QByteArray clave;
+        for (size_t i = desde; i < hasta; ++i) {
+            const FilaLista& f = *Fila(puestos_[i].numero);
+            ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
+            puestos_[i].Poner(colacion.PrefijoOrden(clave));
+        }
+    });
 }
 
 // As a load sorts its rows: by the first word of their keys on every worker, then each group tied
@@ -142,6 +213,7 @@ void Reorden::Ordenar() {
         n_ > std::min(FilasPorHilo, EmpatadasPorHilo) ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
     for (size_t h = 1; h < copias_.size(); ++h)
         copias_[h] = colacion_->Clonar();
+    porDirecciones_ = TodasPorDireccion();
     // The groups too big for one thread, one after another, each on every worker.
     std::vector<Tramo> grandes{{0, n_, 0}};
     while (!grandes.empty()) {
@@ -149,6 +221,8 @@ void Reorden::Ordenar() {
         grandes.pop_back();
         OrdenarTramo(t, grandes);
     }
+    if (porDirecciones_)
+        PonerPrimeras();
     EnParalelo(primeras_.size(), 64, [&](size_t, size_t desde, size_t hasta) {
         for (size_t g = desde; g < hasta; ++g)
             for (size_t i = primeras_[g].desde; i < primeras_[g].hasta; ++i)
@@ -235,7 +309,7 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
         while (j < n && MismaPalabra(p[i], p[j]))
             ++j;
         if (j - i > 1) {
-            if (leidos == 0)
+            if (leidos == 0 && !porDirecciones_)
                 primeras_.push_back({desde + i, desde + j, p[i].Palabra()});
             const size_t d = desde + i;
             const size_t hs = desde + j;
@@ -259,11 +333,8 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
 size_t Reorden::Compartidos(size_t desde, size_t hasta, size_t leidos) const {
     using Vistazo = std::array<quint64, PalabrasDeVistazo>;
     const auto mirar = [this, leidos](const Puesto& p, const Colacion& colacion) {
-        const FilaLista& f = *Fila(p.numero);
-        thread_local QByteArray clave;
-        ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
         Vistazo v{};
-        colacion.PrefijoOrden(clave, v.data(), v.size(), leidos);
+        Palabras(p, colacion, leidos, v.data(), v.size());
         return v;
     };
     const auto comunes = [](const Vistazo& a, const Vistazo& b) {
@@ -328,10 +399,7 @@ void Reorden::OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, s
     for (size_t i = desde; i < hasta; ++i) {
         ConPalabras& c = grupo[i - desde];
         c.puesto = p[i];
-        const FilaLista& f = *Fila(c.puesto.numero);
-        thread_local QByteArray clave;
-        ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
-        colacion.PrefijoOrden(clave, c.palabras.data(), c.palabras.size(), leidos);
+        Palabras(c.puesto, colacion, leidos, c.palabras.data(), c.palabras.size());
     }
     std::sort(grupo.begin(), grupo.end(), [](const ConPalabras& a, const ConPalabras& b) {
         return a.palabras != b.palabras ? a.palabras < b.palabras : a.puesto.numero < b.puesto.numero;

@@ -34,6 +34,8 @@ public:
     Orden Modo() const { return modo_; }
     quint64 Cambios() const { return cambios_; }
     size_t Cuenta() const { return n_; }
+    // Whether it ordered by the rows' addresses' bytes.
+    bool PorDirecciones() const { return porDirecciones_; }
     // Once ordered, the row at each place and the first eight bytes of its key under the new mode.
     FilaLista* FilaEn(size_t i) const;
     quint64 PrefijoEn(size_t i) const;
@@ -60,6 +62,9 @@ private:
     void OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, std::vector<Tramo>& empatados) const;
     void OrdenarEnteros(size_t desde, size_t hasta, const Colacion& colacion) const;
     quint64 Palabra(const Puesto& p, const Colacion& colacion, size_t leidos) const;
+    void Palabras(const Puesto& p, const Colacion& colacion, size_t leidos, quint64* palabras, size_t cuantas) const;
+    bool TodasPorDireccion() const;
+    void PonerPrimeras();
     const Colacion& ColacionDe(size_t h) const;
 
     Orden modo_;
@@ -73,6 +78,9 @@ private:
         quint64 palabra;
     };
     std::vector<Empate> primeras_; // the runs tied on their first word, and that word
+    // By address, every key begun by a whole address the collator orders by its digits: the words
+    // are that address's bytes and then the rest's key, and each row's own first word comes last.
+    bool porDirecciones_ = false;
     std::shared_ptr<const void> guarda_;
     quint64 cambios_;
 };
