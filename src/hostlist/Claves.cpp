@@ -173,6 +173,47 @@ void ConstruirClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip,
     destino.truncate(out - destino.constData());
 }
 
+bool ConstruirPrincipioDeClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                                 QByteArray& destino, qsizetype minimo) {
+    destino.resize(nombre.size() + tipo.size() + LargoMaximoClaveIP(ip));
+    char* const inicio = destino.data();
+    char* out = inicio;
+    int partes = 0;
+    const auto falta = [&] { return out - inicio < minimo; };
+    const auto nombreYTipo = [&](QByteArrayView primero, QByteArrayView segundo) {
+        out = AnadirNormalizado(out, primero);
+        ++partes;
+        if (falta()) {
+            out = AnadirNormalizado(out, segundo);
+            ++partes;
+        }
+    };
+    switch (modoOrden) {
+    case Orden::PorIP:
+        out = AnadirClaveIP(destino, 0, ip);
+        ++partes;
+        if (falta())
+            nombreYTipo(nombre, tipo);
+        break;
+    case Orden::PorTipo:
+        nombreYTipo(tipo, nombre);
+        if (falta()) {
+            out = AnadirClaveIP(destino, out - inicio, ip);
+            ++partes;
+        }
+        break;
+    case Orden::PorNombre:
+    default:
+        nombreYTipo(nombre, tipo);
+        if (falta()) {
+            out = AnadirClaveIP(destino, out - inicio, ip);
+            ++partes;
+        }
+    }
+    destino.truncate(out - inicio);
+    return partes == 3;
+}
+
 QByteArray ConstruirClave(Orden modoOrden, const Entrada& e) {
     QByteArray r;
     r.reserve(e.nombre.size() + e.tipo.size() + e.ip.size() + 8);

@@ -28,6 +28,10 @@ void ConstruirClaveEn(Orden modoOrden, const Entrada& e, QByteArray& destino);
 // The same from the three texts.
 void ConstruirClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
                       QByteArray& destino);
+// The key's parts in order into `destino` until it holds at least `minimo` bytes: most looks at a key
+// need only its beginning. Whether it is the whole key.
+bool ConstruirPrincipioDeClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                                 QByteArray& destino, qsizetype minimo);
 
 // A key that begins with a whole dotted key of four groups (its first digit below 9) or an IPv6 key
 // without a zone: that beginning as bytes whose order is its digits' order, and how many bytes of

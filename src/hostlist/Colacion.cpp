@@ -135,12 +135,39 @@ void Colacion::PrepararCortes() {
                     corte_[b] = false;
     }
     uset_close(sastre);
+    PrepararPrimarios();
     cifrasEnOrden_ = !numerico && Cortable('.', true) && Cortable(' ', true);
     for (char c = '0'; c <= '9'; ++c) {
         const char16_t este = static_cast<char16_t>(c);
         const char16_t siguiente = static_cast<char16_t>(c + 1);
         cifrasEnOrden_ =
             cifrasEnOrden_ && Cortable(c, true) && (c == '9' || CompararUtf16(&este, 1, &siguiente, 1) < 0);
+    }
+}
+
+// A byte qualifies where it may be cut before, its key's primary part is at most one byte, and that
+// byte twice gives it twice: a byte the key writes in a shortened form after its like (a compressed
+// lead byte) fails there, and none of the others then changes what its neighbour writes.
+void Colacion::PrepararPrimarios() {
+    const std::array<char16_t, 256>& ancha = TablaAncha();
+    const auto primarios = [this](const char16_t* texto, int32_t largo) {
+        uint8_t clave[64];
+        const int32_t n = ucol_getSortKey(colador_, reinterpret_cast<const UChar*>(texto), largo, clave, sizeof clave);
+        std::string r;
+        for (int32_t i = 0; i < n && i < int32_t(sizeof clave) && clave[i] > 1; ++i)
+            r.push_back(static_cast<char>(clave[i]));
+        return r;
+    };
+    for (size_t b = 0; b < primario_.size(); ++b) {
+        primario_[b] = NoSimple;
+        if (!corte_[b] || b == '-' || b == '\'')
+            continue;
+        const char16_t dos[2] = {ancha[b], ancha[b]};
+        const std::string uno = primarios(dos, 1);
+        if (uno.empty())
+            primario_[b] = Ignorable;
+        else if (uno.size() == 1 && primarios(dos, 2) == uno + uno)
+            primario_[b] = static_cast<unsigned char>(uno[0]);
     }
 }
 
@@ -156,6 +183,7 @@ std::unique_ptr<Colacion> Colacion::Clonar() const {
     std::unique_ptr<Colacion> r(new Colacion(copia));
     r->corte_ = corte_;
     r->cifrasEnOrden_ = cifrasEnOrden_;
+    r->primario_ = primario_;
     return r;
 }
 
@@ -173,10 +201,52 @@ quint64 Colacion::PrefijoOrden(const QByteArray& texto) const {
 }
 
 void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas, size_t desde) const {
+    Prefijo(texto, true, palabras, cuantas, desde);
+}
+
+bool Colacion::PrefijoOrdenDePrincipio(const QByteArray& principio, quint64* palabras, size_t cuantas,
+                                       size_t desde) const {
+    return Prefijo(principio, false, palabras, cuantas, desde);
+}
+
+// With `entero` false the text is a beginning: what it does not settle alone is left to the caller.
+bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const {
+    const size_t pedidos = desde + cuantas * 8;
+    uint8_t local[256];
+    thread_local std::vector<uint8_t> largo;
+    uint8_t* parte = local;
+    if (pedidos > sizeof local) {
+        largo.resize(pedidos);
+        parte = largo.data();
+    }
+    // Most texts are of bytes that weigh one byte each: their primary weights fill the words alone
+    // when they reach that far, and what follows may be cut from them.
+    {
+        size_t k = 0;
+        qsizetype i = 0;
+        for (; i < texto.size() && k < pedidos; ++i) {
+            const char ch = texto[i];
+            if (ch == '-' || ch == '\'')
+                continue;
+            const quint16 p = primario_[static_cast<unsigned char>(ch)];
+            if (p == NoSimple)
+                break;
+            if (p != Ignorable)
+                parte[k++] = static_cast<uint8_t>(p);
+        }
+        while (i < texto.size() && (texto[i] == '-' || texto[i] == '\''))
+            ++i;
+        if (k == pedidos && (i < texto.size() ? corte_[static_cast<unsigned char>(texto[i])] : entero)) {
+            const std::string_view clave(reinterpret_cast<const char*>(parte), pedidos);
+            for (size_t w = 0; w < cuantas; ++w)
+                palabras[w] = PrefijoClave(clave, desde + w * 8);
+            return true;
+        }
+    }
     thread_local UltimasPalabras ultimas;
     const bool recordable = cuantas <= ultimas.palabras.size();
     // The last words are this text's if it begins as the last one's beginning and then goes on as
-    // it may be cut, or ends; hyphens and apostrophes left out.
+    // it may be cut, or ends (a beginning may go on unseen); hyphens and apostrophes left out.
     const auto comoUltimas = [&] {
         const std::string& hecho = ultimas.hecho;
         size_t k = 0;
@@ -189,12 +259,12 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
                 return false;
             ++k;
         }
-        return k == hecho.size();
+        return entero && k == hecho.size();
     };
     if (recordable && ultimas.colacion == numero_ && ultimas.desde == desde && ultimas.cuantas == cuantas &&
         comoUltimas()) {
         std::copy(ultimas.palabras.begin(), ultimas.palabras.begin() + static_cast<std::ptrdiff_t>(cuantas), palabras);
-        return;
+        return true;
     }
     thread_local std::string sinGuiones;
     sinGuiones.resize(static_cast<size_t>(texto.size()));
@@ -204,20 +274,15 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
             *fin++ = ch;
     const std::string_view t(sinGuiones.data(), static_cast<size_t>(fin - sinGuiones.data()));
     // ICU makes each part from the text's start, so the bytes before `desde` come in the same call.
-    const size_t pedidos = desde + cuantas * 8;
-    uint8_t local[256];
-    thread_local std::vector<uint8_t> largo;
-    uint8_t* parte = local;
-    if (pedidos > sizeof local) {
-        largo.resize(pedidos);
-        parte = largo.data();
-    }
     // The words of a beginning are the whole text's while its key's primary weights fill them: a
     // character weighs a byte or more, so a beginning as long as the bytes asked for mostly does.
     // Primary weights hold no byte 1, which ends that level.
     size_t hecho = std::min(t.size(), pedidos);
     while (hecho < t.size() && !corte_[static_cast<unsigned char>(t[hecho])])
         ++hecho;
+    // A beginning may be cut only where the whole text could.
+    if (!entero && hecho == t.size())
+        return false;
     int32_t n = 0;
     for (;;) {
         const Ancho u(QByteArrayView(t.data(), static_cast<qsizetype>(hecho)), false);
@@ -230,6 +295,8 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
             n = 0;
         if (hecho == t.size() || (n == static_cast<int32_t>(pedidos) && std::memchr(parte, 1, pedidos) == nullptr))
             break;
+        if (!entero)
+            return false;
         hecho = t.size();
     }
     const std::string_view clave(reinterpret_cast<const char*>(parte), static_cast<size_t>(std::max(n, 0)));
@@ -243,6 +310,7 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
         ultimas.entero = hecho == t.size();
         std::copy(palabras, palabras + cuantas, ultimas.palabras.begin());
     }
+    return true;
 }
 
 qsizetype Colacion::Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) const {

@@ -39,6 +39,10 @@ public:
     // The first 8 × `cuantas` bytes the same way, a word of eight at a time; with `desde`, the bytes
     // from there on, for texts whose keys are known to agree that far.
     void PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas, size_t desde = 0) const;
+    // The same from a text's beginning, the rest unknown: false, and nothing written, where that
+    // beginning may not be enough to tell them.
+    bool PrefijoOrdenDePrincipio(const QByteArray& principio, quint64* palabras, size_t cuantas,
+                                 size_t desde = 0) const;
     // The order of ClaveOrden's keys, found without building them.
     int CompararOrden(const QByteArray& a, const QByteArray& b) const;
     // Sort key of the whole text: the byte order of these keys is the order of Comparar.
@@ -60,6 +64,8 @@ private:
     explicit Colacion(UCollator* colador) : colador_(colador) {}
     static quint64 NuevoNumero();
     void PrepararCortes();
+    void PrepararPrimarios();
+    bool Prefijo(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const;
     // Whether the collation of a text from byte `b` on is the same alone as after anything before it.
     bool Cortable(char b, bool sinGuiones) const {
         return corte_[static_cast<unsigned char>(b)] && !(sinGuiones && (b == '-' || b == '\''));
@@ -73,5 +79,11 @@ private:
     UCollator* colador_ = nullptr;
     std::array<bool, 256> corte_{};
     bool cifrasEnOrden_ = false;
+    // Each byte's primary weight where it is one byte of its own, written as it is wherever the
+    // byte stands (NoSimple where not, Ignorable where it weighs nothing there): a text of such
+    // bytes has its key's primary part without the collator.
+    static constexpr quint16 NoSimple = 0xFFFF;
+    static constexpr quint16 Ignorable = 0x100;
+    std::array<quint16, 256> primario_{};
     const quint64 numero_ = NuevoNumero(); // this collator among all, for what a thread remembers of it
 };

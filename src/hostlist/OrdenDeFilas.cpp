@@ -58,6 +58,19 @@ void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, Q
     f.hash = IndiceNombres::HashDe(nombre);
 }
 
+void PalabrasDeClave(Orden modo, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                     const Colacion& colacion, quint64* palabras, size_t cuantas, size_t desde) {
+    // One buffer per thread: a big load or a re-sort looks at a million keys. A character weighs a
+    // byte of key or more, so a beginning a word longer than the bytes asked for mostly does.
+    thread_local QByteArray clave;
+    const qsizetype minimo = static_cast<qsizetype>(desde + 8 * cuantas + 8);
+    if (!ConstruirPrincipioDeClaveEn(modo, nombre, ip, tipo, clave, minimo) &&
+        colacion.PrefijoOrdenDePrincipio(clave, palabras, cuantas, desde))
+        return;
+    ConstruirClaveEn(modo, nombre, ip, tipo, clave);
+    colacion.PrefijoOrden(clave, palabras, cuantas, desde);
+}
+
 int SaltoHastaIp(const RegistroVista& r) {
     if (r.ip.isEmpty())
         return 0;

@@ -6,6 +6,7 @@
 #include "hostlist/OrdenDeFilas.h"
 #include "hostlist/OrdenarPares.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/PrefijoClave.h"
 
 #include <QByteArray>
 #include <QtAlgorithms>
@@ -135,13 +136,13 @@ quint64 Reorden::Palabra(const Puesto& p, const Colacion& colacion, size_t leido
 void Reorden::Palabras(const Puesto& p, const Colacion& colacion, size_t leidos, quint64* palabras,
                        size_t cuantas) const {
     const FilaLista& f = *Fila(p.numero);
-    // One buffer per thread: a re-sort builds a million keys.
-    thread_local QByteArray clave;
-    ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
     if (!porDirecciones_) {
-        colacion.PrefijoOrden(clave, palabras, cuantas, leidos);
+        PalabrasDeClave(modo_, f.Nombre(), f.Ip(), *f.tipo, colacion, palabras, cuantas, leidos);
         return;
     }
+    // One buffer per thread: a re-sort builds a million keys. Words within the address need only it.
+    thread_local QByteArray clave;
+    ConstruirPrincipioDeClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave, 1);
     const DireccionCompacta d = *DireccionAlPrincipio(clave);
     std::array<unsigned char, 8 * PalabrasDeVistazo> bytes{};
     Q_ASSERT(cuantas <= PalabrasDeVistazo);
@@ -149,6 +150,7 @@ void Reorden::Palabras(const Puesto& p, const Colacion& colacion, size_t leidos,
     for (size_t i = leidos; i < d.largo && k < 8 * cuantas; ++i)
         bytes[k++] = static_cast<unsigned char>(d.bytes[i]);
     if (k < 8 * cuantas) {
+        ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
         const QByteArray resto = QByteArray::fromRawData(clave.constData() + d.enClave, clave.size() - d.enClave);
         std::array<quint64, PalabrasDeVistazo> suyas{};
         const size_t faltan = (8 * cuantas - k + 7) / 8;
@@ -164,42 +166,54 @@ void Reorden::Palabras(const Puesto& p, const Colacion& colacion, size_t leidos,
 }
 
 // Whether every row's key begins with an address its digits order, followed by what may be cut
-// from it: then rows of different addresses order by them and rows of one address by the rest.
-bool Reorden::TodasPorDireccion() const {
+// from it: then rows of different addresses order by them and rows of one address by the rest. As it
+// looks, each row gets its first word by address; what follows the address is barely read.
+bool Reorden::PalabrasPorDireccion() {
     if (modo_ != Orden::PorIP || !colacion_->CifrasEnOrden())
         return false;
+    const std::array<unsigned char, 256>& pliegue = TablaNormalizar();
+    // What follows the address, folded, hyphens and apostrophes left out, must begin where a text may
+    // be cut, or be nothing.
+    const auto primeroCortable = [&](QByteArrayView finDeDireccion, QByteArrayView nombre, QByteArrayView tipo) {
+        for (char ch : finDeDireccion) // the key keeps the address's own bytes
+            if (ch != '-' && ch != '\'')
+                return colacion_->CortableAntes(ch);
+        for (QByteArrayView texto : {nombre, tipo})
+            for (char ch : texto)
+                if (ch != '-' && ch != '\'')
+                    return colacion_->CortableAntes(static_cast<char>(pliegue[static_cast<unsigned char>(ch)]));
+        return true;
+    };
     const size_t partes = PartesParalelas(n_, FilasPorHilo);
     std::vector<char> todas(partes, 1);
     EnParalelo(n_, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         thread_local QByteArray clave;
         for (size_t i = desde; i < hasta && todas[h]; ++i) {
             const FilaLista& f = *Fila(puestos_[i].numero);
-            ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
+            ConstruirPrincipioDeClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave, 1);
             const std::optional<DireccionCompacta> d = DireccionAlPrincipio(clave);
-            if (!d) {
+            if (!d || !primeroCortable(QByteArrayView(clave).sliced(d->enClave), f.Nombre(), *f.tipo)) {
                 todas[h] = 0;
                 break;
             }
-            qsizetype j = d->enClave;
-            while (j < clave.size() && (clave[j] == '-' || clave[j] == '\''))
-                ++j;
-            if (j < clave.size() && !colacion_->CortableAntes(clave[j]))
-                todas[h] = 0;
+            puestos_[i].Poner(PrefijoClave(std::string_view(d->bytes.data(), d->largo)));
         }
     });
     return std::all_of(todas.begin(), todas.end(), [](char t) { return t != 0; });
 }
 
-// Each row's first word of its own key, once the rows are in order: neighbours mostly begin alike,
-// which the collator's last words on each thread catch.
+// Each row's first word of its own key, once the rows are in order: its address's beginning makes it.
 void Reorden::PonerPrimeras() {
     EnParalelo(n_, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = ColacionDe(h);
         thread_local QByteArray clave;
         for (size_t i = desde; i < hasta; ++i) {
             const FilaLista& f = *Fila(puestos_[i].numero);
-            ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
-            puestos_[i].Poner(colacion.PrefijoOrden(clave));
+            quint64 palabra = 0;
+            ConstruirPrincipioDeClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave, 1);
+            if (!colacion.PrefijoOrdenDePrincipio(clave, &palabra, 1))
+                PalabrasDeClave(modo_, f.Nombre(), f.Ip(), *f.tipo, colacion, &palabra, 1);
+            puestos_[i].Poner(palabra);
         }
     });
 }
@@ -213,9 +227,9 @@ void Reorden::Ordenar() {
         n_ > std::min(FilasPorHilo, EmpatadasPorHilo) ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
     for (size_t h = 1; h < copias_.size(); ++h)
         copias_[h] = colacion_->Clonar();
-    porDirecciones_ = TodasPorDireccion();
+    porDirecciones_ = PalabrasPorDireccion();
     // The groups too big for one thread, one after another, each on every worker.
-    std::vector<Tramo> grandes{{0, n_, 0}};
+    std::vector<Tramo> grandes{{0, n_, 0, porDirecciones_}};
     while (!grandes.empty()) {
         const Tramo t = grandes.back();
         grandes.pop_back();
@@ -290,11 +304,12 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
     const size_t leidos = tramo.leidos;
     const size_t n = hasta - desde;
     Puesto* const p = puestos_.get() + desde;
-    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
-        const Colacion& colacion = ColacionDe(h);
-        for (size_t i = d; i < hs; ++i)
-            p[i].Poner(Palabra(p[i], colacion, leidos));
-    });
+    if (!tramo.conPalabras)
+        EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
+            const Colacion& colacion = ColacionDe(h);
+            for (size_t i = d; i < hs; ++i)
+                p[i].Poner(Palabra(p[i], colacion, leidos));
+        });
     // Shared out among the workers by a sample's cuts, in place, each share then sorted.
     const std::vector<size_t> inicio = Repartir(p, n);
     const size_t cubos = inicio.size() - 1;

@@ -52,6 +52,7 @@ private:
     // Rows whose keys agree on their first `leidos` bytes.
     struct Tramo {
         size_t desde, hasta, leidos;
+        bool conPalabras = false; // its rows have their words from `leidos` already
     };
     FilaLista* Fila(quint32 numero) const;
     void OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes);
@@ -63,7 +64,7 @@ private:
     void OrdenarEnteros(size_t desde, size_t hasta, const Colacion& colacion) const;
     quint64 Palabra(const Puesto& p, const Colacion& colacion, size_t leidos) const;
     void Palabras(const Puesto& p, const Colacion& colacion, size_t leidos, quint64* palabras, size_t cuantas) const;
-    bool TodasPorDireccion() const;
+    bool PalabrasPorDireccion();
     void PonerPrimeras();
     const Colacion& ColacionDe(size_t h) const;
 

@@ -5,6 +5,7 @@
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/PrefijoClave.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QtTest>
@@ -106,6 +107,36 @@ private slots:
         QCOMPARE(ConstruirClave(Orden::PorIP, e), QByteArray("010.000.000.001WEB01WEB"));
         QCOMPARE(ConstruirClave(Orden::PorNombre, e), QByteArray("WEB01WEB010.000.000.001"));
         QCOMPARE(ConstruirClave(Orden::PorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
+    }
+
+    // A key's first words where they come without the collator are its own, in every locale, with
+    // every byte where the words end and after it, alone and as a beginning whatever follows.
+    void palabrasDeCadaByte_data() { comienzosLargos_data(); }
+    void palabrasDeCadaByte() {
+        QFETCH(QByteArray, locale);
+        qputenv("LC_ALL", locale);
+        const Colacion colacion;
+        const auto letra = [](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        for (const QByteArray& antes : {QByteArray("CORREO"), QByteArray("srv-ejemp.o"), QByteArray("0123456")})
+            for (int x = 1; x < 256; ++x)
+                for (int y = 0; y < 256; y += (letra(x) ? 1 : 17))
+                    for (const QByteArray& cola : {QByteArray(), QByteArray("abcdefghij")}) {
+                        const QByteArray t = antes + char(x) + (y ? QByteArray(1, char(y)) : QByteArray()) + cola;
+                        const QByteArray clave = colacion.ClaveOrden(t);
+                        const std::string_view vista(clave.constData(), size_t(clave.size()));
+                        quint64 palabras[2];
+                        colacion.PrefijoOrden(t, palabras, 2);
+                        QCOMPARE(palabras[0], PrefijoClave(vista, 0));
+                        QCOMPARE(palabras[1], PrefijoClave(vista, 8));
+                        QCOMPARE(colacion.PrefijoOrden(t), PrefijoClave(vista, 0));
+                        quint64 palabra = 0;
+                        if (colacion.PrefijoOrdenDePrincipio(t, &palabra, 1))
+                            for (const char* despues : {"a", "h", "\xe1", "-", "9"}) {
+                                const QByteArray entera = colacion.ClaveOrden(t + despues);
+                                QCOMPARE(palabra,
+                                         PrefijoClave(std::string_view(entera.constData(), size_t(entera.size()))));
+                            }
+                    }
     }
 
     // Texts sharing a long beginning are compared from where they part, and a key's first words
