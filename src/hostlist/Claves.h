@@ -43,3 +43,6 @@ struct DireccionCompacta {
     quint8 enClave;             // 15 or 50
 };
 std::optional<DireccionCompacta> DireccionAlPrincipio(QByteArrayView clave);
+// The first nine bytes of the key whose DireccionCompacta's first eight bytes are `palabra`
+// (big-endian): they hold all its first word of collation key needs, and what may follow.
+QByteArray PrincipioDeDireccion(quint64 palabra);

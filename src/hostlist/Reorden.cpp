@@ -202,18 +202,24 @@ bool Reorden::PalabrasPorDireccion() {
     return std::all_of(todas.begin(), todas.end(), [](char t) { return t != 0; });
 }
 
-// Each row's first word of its own key, once the rows are in order: its address's beginning makes it.
+// Each row's first word of its own key, once the rows are in order and each has its first word by
+// address again: the address's first bytes make it, and neighbours mostly share them.
 void Reorden::PonerPrimeras() {
     EnParalelo(n_, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& colacion = ColacionDe(h);
-        thread_local QByteArray clave;
+        quint64 antes = 0;
+        quint64 suya = 0;
         for (size_t i = desde; i < hasta; ++i) {
-            const FilaLista& f = *Fila(puestos_[i].numero);
-            quint64 palabra = 0;
-            ConstruirPrincipioDeClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave, 1);
-            if (!colacion.PrefijoOrdenDePrincipio(clave, &palabra, 1))
-                PalabrasDeClave(modo_, f.Nombre(), f.Ip(), *f.tipo, colacion, &palabra, 1);
-            puestos_[i].Poner(palabra);
+            const quint64 porDireccion = puestos_[i].Palabra();
+            if (i == desde || porDireccion != antes) {
+                antes = porDireccion;
+                if (!colacion.PrefijoOrdenDePrincipio(PrincipioDeDireccion(porDireccion), &suya, 1)) {
+                    const FilaLista& f = *Fila(puestos_[i].numero);
+                    PalabrasDeClave(modo_, f.Nombre(), f.Ip(), *f.tipo, colacion, &suya, 1);
+                    antes = ~porDireccion; // no other row is known to share it
+                }
+            }
+            puestos_[i].Poner(suya);
         }
     });
 }
@@ -229,19 +235,19 @@ void Reorden::Ordenar() {
         copias_[h] = colacion_->Clonar();
     porDirecciones_ = PalabrasPorDireccion();
     // The groups too big for one thread, one after another, each on every worker.
-    std::vector<Tramo> grandes{{0, n_, 0, porDirecciones_}};
+    std::vector<Tramo> grandes{Tramo(0, n_, 0, porDirecciones_)};
     while (!grandes.empty()) {
         const Tramo t = grandes.back();
         grandes.pop_back();
         OrdenarTramo(t, grandes);
     }
-    if (porDirecciones_)
-        PonerPrimeras();
     EnParalelo(primeras_.size(), 64, [&](size_t, size_t desde, size_t hasta) {
         for (size_t g = desde; g < hasta; ++g)
             for (size_t i = primeras_[g].desde; i < primeras_[g].hasta; ++i)
                 puestos_[i].Poner(primeras_[g].palabra);
     });
+    if (porDirecciones_)
+        PonerPrimeras();
     std::vector<Empate>().swap(primeras_);
     copias_.clear();
 }
@@ -324,19 +330,19 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
         while (j < n && MismaPalabra(p[i], p[j]))
             ++j;
         if (j - i > 1) {
-            if (leidos == 0 && !porDirecciones_)
-                primeras_.push_back({desde + i, desde + j, p[i].Palabra()});
+            if (leidos == 0)
+                primeras_.push_back({static_cast<quint32>(desde + i), static_cast<quint32>(desde + j), p[i].Palabra()});
             const size_t d = desde + i;
             const size_t hs = desde + j;
             if (j - i < 2 * FilasPorHilo)
-                pequenos.push_back({d, hs, leidos + 8});
+                pequenos.push_back(Tramo(d, hs, leidos + 8));
             else if ((p[i].bajo & 0xFF) == 0) // keys ended within the word: equal to their ends
                 OrdenarEnteros(d, hs, ColacionDe(0));
             else if (j - i < n) // the word told some rows apart: the next may tell these
-                grandes.push_back({d, hs, leidos + 8});
+                grandes.push_back(Tramo(d, hs, leidos + 8));
             else // none: what all share beyond the word is skipped at once, so long shared
                  // beginnings cost one look, not one round every eight bytes
-                grandes.push_back({d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8)});
+                grandes.push_back(Tramo(d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8)));
         }
         i = j;
     }
@@ -385,8 +391,8 @@ void Reorden::OrdenarPequenos(const std::vector<Tramo>& grupos) {
     });
 }
 
-// A group tied on its keys' first `leidos` bytes, on this thread: by their next PalabrasDeCarga + 1
-// words at once, kept beside the rows while it is sorted, and each group tied on those in turn.
+// A group tied on its keys' first `leidos` bytes, on this thread: by their next word, in place, and
+// each group tied on it in turn; nothing is kept beside the rows.
 void Reorden::OrdenarSolo(const Tramo& grupo, const Colacion& colacion) const {
     std::vector<Tramo> pendientes{grupo};
     while (!pendientes.empty()) {
@@ -406,32 +412,16 @@ void Reorden::OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, s
         OrdenarEnteros(desde, hasta, colacion);
         return;
     }
-    struct ConPalabras {
-        std::array<quint64, PalabrasDeCarga + 1> palabras;
-        Puesto puesto;
-    };
-    std::vector<ConPalabras> grupo(hasta - desde);
-    for (size_t i = desde; i < hasta; ++i) {
-        ConPalabras& c = grupo[i - desde];
-        c.puesto = p[i];
-        Palabras(c.puesto, colacion, leidos, c.palabras.data(), c.palabras.size());
-    }
-    std::sort(grupo.begin(), grupo.end(), [](const ConPalabras& a, const ConPalabras& b) {
-        return a.palabras != b.palabras ? a.palabras < b.palabras : a.puesto.numero < b.puesto.numero;
-    });
-    const size_t bytes = grupo.front().palabras.size() * 8;
-    for (size_t i = 0; i < grupo.size();) {
+    for (size_t i = desde; i < hasta; ++i)
+        p[i].Poner(Palabra(p[i], colacion, leidos));
+    std::sort(p + desde, p + hasta, PorPalabra);
+    for (size_t i = desde; i < hasta;) {
         size_t j = i + 1;
-        while (j < grupo.size() && grupo[j].palabras == grupo[i].palabras)
+        while (j < hasta && MismaPalabra(p[i], p[j]))
             ++j;
         if (j - i > 1)
-            empatados.push_back({desde + i, desde + j, leidos + bytes});
+            empatados.push_back(Tramo(i, j, leidos + 8));
         i = j;
-    }
-    // Each row's last word is what says whether its key ended within them.
-    for (size_t i = desde; i < hasta; ++i) {
-        p[i] = grupo[i - desde].puesto;
-        p[i].Poner(grupo[i - desde].palabras.back());
     }
 }
 

@@ -49,10 +49,13 @@ private:
         const FilaLista* inicio;
         size_t primera; // the number of its first row
     };
-    // Rows whose keys agree on their first `leidos` bytes.
+    // Rows whose keys agree on their first `leidos` bytes; a re-sort may list a hundred thousand.
     struct Tramo {
-        size_t desde, hasta, leidos;
-        bool conPalabras = false; // its rows have their words from `leidos` already
+        Tramo(size_t d, size_t h, size_t l, bool con = false)
+            : desde(static_cast<quint32>(d)), hasta(static_cast<quint32>(h)), leidos(static_cast<quint32>(l)),
+              conPalabras(con) {}
+        quint32 desde, hasta, leidos;
+        bool conPalabras; // its rows have their words from `leidos` already
     };
     FilaLista* Fila(quint32 numero) const;
     void OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes);
@@ -75,7 +78,7 @@ private:
     std::unique_ptr<Colacion> colacion_;
     std::vector<std::unique_ptr<Colacion>> copias_;
     struct Empate {
-        size_t desde, hasta;
+        quint32 desde, hasta;
         quint64 palabra;
     };
     std::vector<Empate> primeras_; // the runs tied on their first word, and that word
