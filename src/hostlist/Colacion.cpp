@@ -209,8 +209,10 @@ bool Colacion::PrefijoOrdenDePrincipio(const QByteArray& principio, quint64* pal
     return Prefijo(principio, false, palabras, cuantas, desde);
 }
 
-// With `entero` false the text is a beginning: what it does not settle alone is left to the caller.
-bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const {
+// Most texts are of bytes that weigh one byte each: their primary weights fill the words alone when
+// they reach that far, and what follows may be cut from them.
+bool Colacion::PrefijoPorTabla(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas,
+                               size_t desde) const {
     const size_t pedidos = desde + cuantas * 8;
     uint8_t local[256];
     thread_local std::vector<uint8_t> largo;
@@ -219,29 +221,39 @@ bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, 
         largo.resize(pedidos);
         parte = largo.data();
     }
-    // Most texts are of bytes that weigh one byte each: their primary weights fill the words alone
-    // when they reach that far, and what follows may be cut from them.
-    {
-        size_t k = 0;
-        qsizetype i = 0;
-        for (; i < texto.size() && k < pedidos; ++i) {
-            const char ch = texto[i];
-            if (ch == '-' || ch == '\'')
-                continue;
-            const quint16 p = primario_[static_cast<unsigned char>(ch)];
-            if (p == NoSimple)
-                break;
-            if (p != Ignorable)
-                parte[k++] = static_cast<uint8_t>(p);
-        }
-        while (i < texto.size() && (texto[i] == '-' || texto[i] == '\''))
-            ++i;
-        if (k == pedidos && (i < texto.size() ? corte_[static_cast<unsigned char>(texto[i])] : entero)) {
-            const std::string_view clave(reinterpret_cast<const char*>(parte), pedidos);
-            for (size_t w = 0; w < cuantas; ++w)
-                palabras[w] = PrefijoClave(clave, desde + w * 8);
-            return true;
-        }
+    size_t k = 0;
+    qsizetype i = 0;
+    for (; i < texto.size() && k < pedidos; ++i) {
+        const char ch = texto[i];
+        if (ch == '-' || ch == '\'')
+            continue;
+        const quint16 p = primario_[static_cast<unsigned char>(ch)];
+        if (p == NoSimple)
+            return false;
+        if (p != Ignorable)
+            parte[k++] = static_cast<uint8_t>(p);
+    }
+    while (i < texto.size() && (texto[i] == '-' || texto[i] == '\''))
+        ++i;
+    if (k < pedidos || !(i < texto.size() ? corte_[static_cast<unsigned char>(texto[i])] : entero))
+        return false;
+    const std::string_view clave(reinterpret_cast<const char*>(parte), pedidos);
+    for (size_t w = 0; w < cuantas; ++w)
+        palabras[w] = PrefijoClave(clave, desde + w * 8);
+    return true;
+}
+
+// With `entero` false the text is a beginning: what it does not settle alone is left to the caller.
+bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const {
+    if (PrefijoPorTabla(texto, entero, palabras, cuantas, desde))
+        return true;
+    const size_t pedidos = desde + cuantas * 8;
+    uint8_t local[256];
+    thread_local std::vector<uint8_t> largo;
+    uint8_t* parte = local;
+    if (pedidos > sizeof local) {
+        largo.resize(pedidos);
+        parte = largo.data();
     }
     thread_local UltimasPalabras ultimas;
     const bool recordable = cuantas <= ultimas.palabras.size();

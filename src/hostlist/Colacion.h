@@ -66,6 +66,7 @@ private:
     void PrepararCortes();
     void PrepararPrimarios();
     bool Prefijo(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const;
+    bool PrefijoPorTabla(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const;
     // Whether the collation of a text from byte `b` on is the same alone as after anything before it.
     bool Cortable(char b, bool sinGuiones) const {
         return corte_[static_cast<unsigned char>(b)] && !(sinGuiones && (b == '-' || b == '\''));

@@ -63,7 +63,7 @@ void PalabrasDeClave(Orden modo, QByteArrayView nombre, QByteArrayView ip, QByte
     // One buffer per thread: a big load or a re-sort looks at a million keys. A character weighs a
     // byte of key or more, so a beginning a word longer than the bytes asked for mostly does.
     thread_local QByteArray clave;
-    const qsizetype minimo = static_cast<qsizetype>(desde + 8 * cuantas + 8);
+    const qsizetype minimo = static_cast<qsizetype>(desde) + 8 * static_cast<qsizetype>(cuantas) + 8;
     if (!ConstruirPrincipioDeClaveEn(modo, nombre, ip, tipo, clave, minimo) &&
         colacion.PrefijoOrdenDePrincipio(clave, palabras, cuantas, desde))
         return;

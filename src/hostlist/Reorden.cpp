@@ -335,14 +335,14 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
             const size_t d = desde + i;
             const size_t hs = desde + j;
             if (j - i < 2 * FilasPorHilo)
-                pequenos.push_back(Tramo(d, hs, leidos + 8));
+                pequenos.emplace_back(d, hs, leidos + 8);
             else if ((p[i].bajo & 0xFF) == 0) // keys ended within the word: equal to their ends
                 OrdenarEnteros(d, hs, ColacionDe(0));
             else if (j - i < n) // the word told some rows apart: the next may tell these
-                grandes.push_back(Tramo(d, hs, leidos + 8));
+                grandes.emplace_back(d, hs, leidos + 8);
             else // none: what all share beyond the word is skipped at once, so long shared
                  // beginnings cost one look, not one round every eight bytes
-                grandes.push_back(Tramo(d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8)));
+                grandes.emplace_back(d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8));
         }
         i = j;
     }
@@ -420,7 +420,7 @@ void Reorden::OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, s
         while (j < hasta && MismaPalabra(p[i], p[j]))
             ++j;
         if (j - i > 1)
-            empatados.push_back(Tramo(i, j, leidos + 8));
+            empatados.emplace_back(i, j, leidos + 8);
         i = j;
     }
 }
