@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -213,31 +214,49 @@ bool Colacion::PrefijoOrdenDePrincipio(const QByteArray& principio, quint64* pal
 // they reach that far, and what follows may be cut from them.
 bool Colacion::PrefijoPorTabla(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas,
                                size_t desde) const {
+    return Tabla({{texto}}, entero, palabras, cuantas, desde);
+}
+
+bool Colacion::PrefijoPorPartes(std::initializer_list<Parte> partes, quint64* palabras, size_t cuantas,
+                                size_t desde) const {
+    return Tabla(partes, false, palabras, cuantas, desde);
+}
+
+bool Colacion::Tabla(std::initializer_list<Parte> partes, bool entero, quint64* palabras, size_t cuantas,
+                     size_t desde) const {
     const size_t pedidos = desde + cuantas * 8;
     uint8_t local[256];
     thread_local std::vector<uint8_t> largo;
-    uint8_t* parte = local;
+    uint8_t* bytes = local;
     if (pedidos > sizeof local) {
         largo.resize(pedidos);
-        parte = largo.data();
+        bytes = largo.data();
     }
     size_t k = 0;
-    qsizetype i = 0;
-    for (; i < texto.size() && k < pedidos; ++i) {
-        const char ch = texto[i];
-        if (ch == '-' || ch == '\'')
-            continue;
-        const quint16 p = primario_[static_cast<unsigned char>(ch)];
-        if (p == NoSimple)
-            return false;
-        if (p != Ignorable)
-            parte[k++] = static_cast<uint8_t>(p);
+    // Past the words: whether anything follows, and whether it may be cut from them.
+    std::optional<bool> despues;
+    for (const Parte& parte : partes) {
+        for (char original : parte.texto) {
+            const char ch =
+                parte.mapa ? static_cast<char>((*parte.mapa)[static_cast<unsigned char>(original)]) : original;
+            if (ch == '-' || ch == '\'')
+                continue;
+            if (k == pedidos) {
+                despues = corte_[static_cast<unsigned char>(ch)];
+                break;
+            }
+            const quint16 p = primario_[static_cast<unsigned char>(ch)];
+            if (p == NoSimple)
+                return false;
+            if (p != Ignorable)
+                bytes[k++] = static_cast<uint8_t>(p);
+        }
+        if (despues)
+            break;
     }
-    while (i < texto.size() && (texto[i] == '-' || texto[i] == '\''))
-        ++i;
-    if (k < pedidos || !(i < texto.size() ? corte_[static_cast<unsigned char>(texto[i])] : entero))
+    if (k < pedidos || !despues.value_or(entero))
         return false;
-    const std::string_view clave(reinterpret_cast<const char*>(parte), pedidos);
+    const std::string_view clave(reinterpret_cast<const char*>(bytes), pedidos);
     for (size_t w = 0; w < cuantas; ++w)
         palabras[w] = PrefijoClave(clave, desde + w * 8);
     return true;

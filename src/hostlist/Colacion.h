@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,15 @@ public:
     // beginning may not be enough to tell them.
     bool PrefijoOrdenDePrincipio(const QByteArray& principio, quint64* palabras, size_t cuantas,
                                  size_t desde = 0) const;
+    // A text given in parts, each byte read through its part's map (or as it is): the words
+    // PrefijoOrdenDePrincipio would give of the joined parts, where they come without the
+    // collator; false where not, and nothing written.
+    struct Parte {
+        QByteArrayView texto;
+        const std::array<unsigned char, 256>* mapa = nullptr;
+    };
+    bool PrefijoPorPartes(std::initializer_list<Parte> partes, quint64* palabras, size_t cuantas,
+                          size_t desde = 0) const;
     // The order of ClaveOrden's keys, found without building them.
     int CompararOrden(const QByteArray& a, const QByteArray& b) const;
     // Sort key of the whole text: the byte order of these keys is the order of Comparar.
@@ -67,6 +77,7 @@ private:
     void PrepararPrimarios();
     bool Prefijo(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const;
     bool PrefijoPorTabla(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const;
+    bool Tabla(std::initializer_list<Parte> partes, bool entero, quint64* palabras, size_t cuantas, size_t desde) const;
     // Whether the collation of a text from byte `b` on is the same alone as after anything before it.
     bool Cortable(char b, bool sinGuiones) const {
         return corte_[static_cast<unsigned char>(b)] && !(sinGuiones && (b == '-' || b == '\''));

@@ -60,6 +60,13 @@ void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, Q
 
 void PalabrasDeClave(Orden modo, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
                      const Colacion& colacion, quint64* palabras, size_t cuantas, size_t desde) {
+    // Names and types mostly give their words by table, read as the key folds them: no key built.
+    const std::array<unsigned char, 256>* pliegue = &TablaNormalizar();
+    if ((modo == Orden::PorNombre &&
+         colacion.PrefijoPorPartes({{nombre, pliegue}, {tipo, pliegue}}, palabras, cuantas, desde)) ||
+        (modo == Orden::PorTipo &&
+         colacion.PrefijoPorPartes({{tipo, pliegue}, {nombre, pliegue}}, palabras, cuantas, desde)))
+        return;
     // One buffer per thread: a big load or a re-sort looks at a million keys. A character weighs a
     // byte of key or more, so a beginning a word longer than the bytes asked for mostly does.
     thread_local QByteArray clave;

@@ -110,7 +110,8 @@ private slots:
     }
 
     // A key's first words where they come without the collator are its own, in every locale, with
-    // every byte where the words end and after it, alone and as a beginning whatever follows.
+    // every byte where the words end and after it, alone and as a beginning whatever follows, whole
+    // and in parts.
     void palabrasDeCadaByte_data() { comienzosLargos_data(); }
     void palabrasDeCadaByte() {
         QFETCH(QByteArray, locale);
@@ -129,6 +130,15 @@ private slots:
                         QCOMPARE(palabras[0], PrefijoClave(vista, 0));
                         QCOMPARE(palabras[1], PrefijoClave(vista, 8));
                         QCOMPARE(colacion.PrefijoOrden(t), PrefijoClave(vista, 0));
+                        // In two parts, the second read as a key folds it.
+                        const QByteArray resto = t.mid(antes.size());
+                        quint64 enPartes[2];
+                        if (colacion.PrefijoPorPartes({{antes}, {resto, &TablaNormalizar()}}, enPartes, 2)) {
+                            const QByteArray plegada = colacion.ClaveOrden(antes + Normalizar(resto) + "a");
+                            const std::string_view suya(plegada.constData(), size_t(plegada.size()));
+                            QCOMPARE(enPartes[0], PrefijoClave(suya, 0));
+                            QCOMPARE(enPartes[1], PrefijoClave(suya, 8));
+                        }
                         quint64 palabra = 0;
                         if (colacion.PrefijoOrdenDePrincipio(t, &palabra, 1))
                             for (const char* despues : {"a", "h", "\xe1", "-", "9"}) {
