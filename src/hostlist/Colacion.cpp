@@ -112,7 +112,10 @@ void Colacion::PrepararCortes() {
         if ((numerico && b >= '0' && b <= '9') ||
             u_getIntPropertyValue(ancha[b], UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0)
             corte_[b] = false;
-    // The root collation continues none of the code page's characters; a locale's own rules may.
+    // A character that goes on a contraction or follows a prefix it is weighed after is no place to
+    // cut: the root collation has one such among the code page's characters, the middle dot of
+    // "l·" (a test checks there is no other: listing them takes ICU 10 ms); a locale may add more.
+    corte_[0xB7] = false;
     USet* sastre = ucol_getTailoredSet(colador_, &estado);
     if (U_FAILURE(estado) || sastre == nullptr) {
         corte_.fill(false);
@@ -344,6 +347,44 @@ bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, 
     return true;
 }
 
+// The texts' primary weights by table, side by side, hyphens and apostrophes left out: the first
+// that differ order them, where each of the two may be cut from what follows it; an end weighs
+// least. Nothing where the table cannot tell, or the weights are all equal and the other levels do.
+std::optional<int> Colacion::OrdenPorTabla(QByteArrayView a, QByteArrayView b) const {
+    constexpr int Fin = -1;
+    constexpr int Desconocido = -2;
+    const auto siguiente = [this](QByteArrayView t, qsizetype& k) {
+        for (; k < t.size(); ++k) {
+            const char ch = t[k];
+            if (ch == '-' || ch == '\'')
+                continue;
+            const quint16 p = primario_[static_cast<unsigned char>(ch)];
+            if (p == NoSimple)
+                return Desconocido;
+            if (p != Ignorable)
+                return static_cast<int>(p);
+        }
+        return Fin;
+    };
+    const auto suelto = [this](QByteArrayView t, qsizetype k) {
+        for (++k; k < t.size(); ++k)
+            if (t[k] != '-' && t[k] != '\'')
+                return corte_[static_cast<unsigned char>(t[k])];
+        return true;
+    };
+    for (qsizetype i = 0, j = 0;; ++i, ++j) {
+        const int pa = siguiente(a, i);
+        const int pb = siguiente(b, j);
+        if (pa == Desconocido || pb == Desconocido || (pa == Fin && pb == Fin))
+            return std::nullopt;
+        if (pa == pb)
+            continue;
+        if ((pa != Fin && !suelto(a, i)) || (pb != Fin && !suelto(b, j)))
+            return std::nullopt;
+        return pa < pb ? -1 : 1;
+    }
+}
+
 qsizetype Colacion::Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) const {
     const qsizetype n = std::min(a.size(), b.size());
     qsizetype c = 0;
@@ -363,6 +404,8 @@ qsizetype Colacion::Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) c
 
 int Colacion::CompararOrden(const QByteArray& a, const QByteArray& b) const {
     const qsizetype corte = Corte(a, b, true);
+    if (const std::optional<int> r = OrdenPorTabla(QByteArrayView(a).sliced(corte), QByteArrayView(b).sliced(corte)))
+        return *r;
     const Ancho ua(a, true, corte);
     const Ancho ub(b, true, corte);
     return CompararUtf16(ua.Texto(), ua.Largo(), ub.Texto(), ub.Largo());

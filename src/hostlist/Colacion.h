@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct UCollator;
@@ -85,6 +86,7 @@ private:
     // Where two texts may both be cut so that comparing what follows compares the whole texts: at
     // most their common beginning, so names sharing a long one are not widened and walked whole.
     qsizetype Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) const;
+    std::optional<int> OrdenPorTabla(QByteArrayView a, QByteArrayView b) const;
     int CompararUtf16(const char16_t* a, int32_t largoA, const char16_t* b, int32_t largoB) const;
     QByteArray ClaveUtf16(const char16_t* texto, int32_t largo) const;
 

@@ -10,6 +10,9 @@
 
 #include <QtTest>
 
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -109,15 +112,41 @@ private slots:
         QCOMPARE(ConstruirClave(Orden::PorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
     }
 
+    // The root collation's contractions and prefixes made of the code page's characters: only "l·"
+    // and "L·", whose middle dot the collator is told not to cut before.
+    void contraccionesDeLaRaiz() {
+        UErrorCode estado = U_ZERO_ERROR;
+        UCollator* raiz = ucol_open("", &estado);
+        USet* contracciones = uset_openEmpty();
+        ucol_getContractionsAndExpansions(raiz, contracciones, nullptr, true, &estado);
+        QVERIFY(U_SUCCESS(estado));
+        QSet<QString> enPagina;
+        for (int32_t i = 0, n = uset_getItemCount(contracciones); i < n; ++i) {
+            UChar32 desde = 0;
+            UChar32 hasta = 0;
+            UChar cadena[64];
+            UErrorCode error = U_ZERO_ERROR;
+            const int32_t largo = uset_getItem(contracciones, i, &desde, &hasta, cadena, 64, &error);
+            const QString texto = QString::fromUtf16(reinterpret_cast<const char16_t*>(cadena), std::max(largo, 0));
+            if (largo > 1 && UnicodeAAnsi(texto).size() == texto.size() && AnsiAUnicode(UnicodeAAnsi(texto)) == texto)
+                enPagina << texto;
+        }
+        uset_close(contracciones);
+        ucol_close(raiz);
+        QCOMPARE(enPagina, (QSet<QString>{QStringLiteral("L\u00B7"), QStringLiteral("l\u00B7")}));
+    }
+
     // A key's first words where they come without the collator are its own, in every locale, with
     // every byte where the words end and after it, alone and as a beginning whatever follows, whole
-    // and in parts.
+    // and in parts; and texts so made order as their keys (the root collation's "l·" among them).
     void palabrasDeCadaByte_data() { comienzosLargos_data(); }
     void palabrasDeCadaByte() {
         QFETCH(QByteArray, locale);
         qputenv("LC_ALL", locale);
         const Colacion colacion;
         const auto letra = [](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        const auto signo = [](int c) { return (c > 0) - (c < 0); };
+        QByteArray anterior;
         for (const QByteArray& antes : {QByteArray("CORREO"), QByteArray("srv-ejemp.o"), QByteArray("0123456")})
             for (int x = 1; x < 256; ++x)
                 for (int y = 0; y < 256; y += (letra(x) ? 1 : 17))
@@ -125,6 +154,11 @@ private slots:
                         const QByteArray t = antes + char(x) + (y ? QByteArray(1, char(y)) : QByteArray()) + cola;
                         const QByteArray clave = colacion.ClaveOrden(t);
                         const std::string_view vista(clave.constData(), size_t(clave.size()));
+                        // Against the one before, and a beginning of it.
+                        for (const QByteArray& otro : {anterior, t.left(antes.size() + 1)})
+                            QCOMPARE(signo(colacion.CompararOrden(t, otro)),
+                                     signo(clave.compare(colacion.ClaveOrden(otro))));
+                        anterior = t;
                         quint64 palabras[2];
                         colacion.PrefijoOrden(t, palabras, 2);
                         QCOMPARE(palabras[0], PrefijoClave(vista, 0));
