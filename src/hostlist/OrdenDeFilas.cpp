@@ -43,18 +43,17 @@ void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, Q
     f.tipo = tipo;
     f.modo = modo;
     f.sustituida = false;
-    // One buffer per thread for the key: a big load builds a million of them.
-    thread_local QByteArray porHilo;
-    QByteArray& clave = claveHecha != nullptr ? *claveHecha : porHilo;
-    ConstruirClaveEn(modo, nombre, ip, *tipo, clave);
-    if (siguientes == nullptr) {
-        f.prefijo = colacion.PrefijoOrden(clave);
+    quint64 palabras[1 + PalabrasDeCarga] = {};
+    const size_t cuantas = siguientes == nullptr ? 1 : std::size(palabras);
+    if (claveHecha == nullptr) {
+        PalabrasDeClave(modo, nombre, ip, *tipo, colacion, palabras, cuantas);
     } else {
-        quint64 palabras[1 + PalabrasDeCarga] = {};
-        colacion.PrefijoOrden(clave, palabras, std::size(palabras));
-        f.prefijo = palabras[0];
-        std::copy(palabras + 1, std::end(palabras), siguientes);
+        ConstruirClaveEn(modo, nombre, ip, *tipo, *claveHecha);
+        colacion.PrefijoOrden(*claveHecha, palabras, cuantas);
     }
+    f.prefijo = palabras[0];
+    if (siguientes != nullptr)
+        std::copy(palabras + 1, std::end(palabras), siguientes);
     f.hash = IndiceNombres::HashDe(nombre);
 }
 
