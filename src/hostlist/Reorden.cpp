@@ -92,6 +92,7 @@ Reorden::Reorden(const std::vector<FilaLista*>& filas, const std::vector<const F
         primera += largo;
     }
     Q_ASSERT(primera <= std::numeric_limits<quint32>::max());
+    numerados_ = primera;
     puestos_.reset(new Puesto[n_]);
     EnParalelo(n_, FilasPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t i = desde; i < hasta; ++i) {
@@ -165,6 +166,19 @@ void Reorden::Palabras(const Puesto& p, const Colacion& colacion, size_t leidos,
     }
 }
 
+// The rows in the order they lie in their blocks, which their numbers follow: the first look at
+// every row then reads them one after another. Any order gives the same result.
+void Reorden::EnMemoria() {
+    std::vector<quint64> listados((numerados_ + 63) / 64, 0);
+    for (size_t i = 0; i < n_; ++i)
+        listados[puestos_[i].numero / 64] |= quint64{1} << (puestos_[i].numero % 64);
+    size_t k = 0;
+    for (size_t w = 0; w < listados.size(); ++w)
+        for (quint64 bits = listados[w]; bits != 0; bits &= bits - 1)
+            puestos_[k++].numero = static_cast<quint32>(64 * w + static_cast<size_t>(qCountTrailingZeroBits(bits)));
+    Q_ASSERT(k == n_);
+}
+
 // Whether every row's key begins with an address its digits order, followed by what may be cut
 // from it: then rows of different addresses order by them and rows of one address by the rest. As it
 // looks, each row gets its first word by address; what follows the address is barely read.
@@ -233,6 +247,7 @@ void Reorden::Ordenar() {
         n_ > std::min(FilasPorHilo, EmpatadasPorHilo) ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
     for (size_t h = 1; h < copias_.size(); ++h)
         copias_[h] = colacion_->Clonar();
+    EnMemoria();
     porDirecciones_ = PalabrasPorDireccion();
     // The groups too big for one thread, one after another, each on every worker.
     std::vector<Tramo> grandes{Tramo(0, n_, 0, porDirecciones_)};

@@ -68,12 +68,14 @@ private:
     quint64 Palabra(const Puesto& p, const Colacion& colacion, size_t leidos) const;
     void Palabras(const Puesto& p, const Colacion& colacion, size_t leidos, quint64* palabras, size_t cuantas) const;
     bool PalabrasPorDireccion();
+    void EnMemoria();
     void PonerPrimeras();
     const Colacion& ColacionDe(size_t h) const;
 
     Orden modo_;
     size_t n_;
     std::vector<Bloque> bloques_; // by address
+    size_t numerados_ = 0;        // the numbers the blocks give out
     std::unique_ptr<Puesto[]> puestos_;
     std::unique_ptr<Colacion> colacion_;
     std::vector<std::unique_ptr<Colacion>> copias_;
