@@ -46,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <sys/resource.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -484,6 +485,14 @@ void Memoria(const QString& ruta, const char* como) {
 // What the window meets with the file's list, the document's own way, a timer ticking on this
 // thread as the window's event loop would: for each header re-sort and each of three outside
 // changes, the longest gap between two ticks (the window held), the time until done, and memory.
+// Processor time this process has used, all its threads, in ms: the work beside the wall time, which
+// on a shared machine counts the others' load too.
+qint64 ProcesadorMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
 int Documentado(const QString& fichero) {
     int argc = 1;
     char nombre[] = "bench_tolvena";
@@ -514,6 +523,7 @@ int Documentado(const QString& fichero) {
         });
         tic.start();
         t.start();
+        const qint64 cpu = ProcesadorMs();
         empezar();
         hueco = std::max(hueco, t.elapsed() - anterior);
         anterior = t.elapsed();
@@ -521,21 +531,22 @@ int Documentado(const QString& fichero) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         hueco = std::max(hueco, t.elapsed() - anterior);
         const qint64 total = t.elapsed();
+        const qint64 trabajo = ProcesadorMs() - cpu;
         // The list replaced is let go on a worker meanwhile: memory is read once that is done.
         QTimer::singleShot(500, &app, [] {});
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 600);
         QThread::msleep(300);
-        return std::make_pair(hueco, total);
+        return std::make_tuple(hueco, total, trabajo);
     };
     for (const Orden modo : {Orden::PorIP, Orden::PorTipo, Orden::PorNombre}) {
-        const auto [hueco, total] = medir([&] { d.Reordenar(modo); }, [&] { return !d.RecargaEnCurso(); });
-        std::printf("re-sort by %s: window held %lld ms at most, done in %lld ms; %.0f MB resident, peak since it "
-                    "began %.0f MB\n",
+        const auto [hueco, total, trabajo] = medir([&] { d.Reordenar(modo); }, [&] { return !d.RecargaEnCurso(); });
+        std::printf("re-sort by %s: window held %lld ms at most, done in %lld ms (%lld ms of processor); %.0f MB "
+                    "resident, peak since it began %.0f MB\n",
                     modo == Orden::PorIP     ? "address"
                     : modo == Orden::PorTipo ? "type"
                                              : "name",
-                    static_cast<long long>(hueco), static_cast<long long>(total), KilosDe("VmRSS:") / 1024.0,
-                    KilosDe("VmHWM:") / 1024.0);
+                    static_cast<long long>(hueco), static_cast<long long>(total), static_cast<long long>(trabajo),
+                    KilosDe("VmRSS:") / 1024.0, KilosDe("VmHWM:") / 1024.0);
     }
     for (int r = 1; r <= 3; ++r) {
         QFile::remove(ruta + ".nuevo");
@@ -548,11 +559,12 @@ int Documentado(const QString& fichero) {
         }
         std::rename(QFile::encodeName(ruta + ".nuevo").constData(), QFile::encodeName(ruta).constData());
         const int antes = d.Lista().Cuenta();
-        const auto [hueco, total] =
+        const auto [hueco, total, trabajo] =
             medir([&] { d.RecargarSiCambiado(); }, [&] { return !d.RecargaEnCurso() && d.Lista().Cuenta() != antes; });
-        std::printf("outside change %d: window held %lld ms at most, done in %lld ms; %.0f MB resident (%+.0f %%), "
-                    "peak since it began %.0f MB\n",
-                    r, static_cast<long long>(hueco), static_cast<long long>(total), KilosDe("VmRSS:") / 1024.0,
+        std::printf("outside change %d: window held %lld ms at most, done in %lld ms (%lld ms of processor); %.0f MB "
+                    "resident (%+.0f %%), peak since it began %.0f MB\n",
+                    r, static_cast<long long>(hueco), static_cast<long long>(total), static_cast<long long>(trabajo),
+                    KilosDe("VmRSS:") / 1024.0,
                     100.0 * static_cast<double>(KilosDe("VmRSS:") - base) / static_cast<double>(base),
                     KilosDe("VmHWM:") / 1024.0);
     }

@@ -173,9 +173,117 @@ void ConstruirClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip,
     destino.truncate(out - destino.constData());
 }
 
+bool ConstruirPrincipioDeClaveEn(Orden modoOrden, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                                 QByteArray& destino, qsizetype minimo) {
+    destino.resize(nombre.size() + tipo.size() + LargoMaximoClaveIP(ip));
+    char* const inicio = destino.data();
+    char* out = inicio;
+    int partes = 0;
+    const auto falta = [&] { return out - inicio < minimo; };
+    const auto nombreYTipo = [&](QByteArrayView primero, QByteArrayView segundo) {
+        out = AnadirNormalizado(out, primero);
+        ++partes;
+        if (falta()) {
+            out = AnadirNormalizado(out, segundo);
+            ++partes;
+        }
+    };
+    switch (modoOrden) {
+    case Orden::PorIP:
+        out = AnadirClaveIP(destino, 0, ip);
+        ++partes;
+        if (falta())
+            nombreYTipo(nombre, tipo);
+        break;
+    case Orden::PorTipo:
+        nombreYTipo(tipo, nombre);
+        if (falta()) {
+            out = AnadirClaveIP(destino, out - inicio, ip);
+            ++partes;
+        }
+        break;
+    case Orden::PorNombre:
+    default:
+        nombreYTipo(nombre, tipo);
+        if (falta()) {
+            out = AnadirClaveIP(destino, out - inicio, ip);
+            ++partes;
+        }
+    }
+    destino.truncate(out - inicio);
+    return partes == 3;
+}
+
 QByteArray ConstruirClave(Orden modoOrden, const Entrada& e) {
     QByteArray r;
     r.reserve(e.nombre.size() + e.tipo.size() + e.ip.size() + 8);
     ConstruirClaveEn(modoOrden, e, r);
+    return r;
+}
+
+namespace {
+
+// Digits at `pos` with a dot before each `cada` of them, from `desde`, packed two to a byte
+// (1 + their value, never 0); false where the shape breaks.
+bool Empaquetar(QByteArrayView clave, qsizetype desde, int grupos, int cifras, char* out) {
+    int hechas = 0;
+    int par = -1;
+    qsizetype i = desde;
+    for (int g = 0; g < grupos; ++g) {
+        if (g > 0 || desde > 0) {
+            if (clave[i] != '.')
+                return false;
+            ++i;
+        }
+        for (int c = 0; c < cifras; ++c, ++i) {
+            const char ch = clave[i];
+            if (ch < '0' || ch > '9')
+                return false;
+            if (par < 0) {
+                par = ch - '0';
+            } else {
+                *out++ = static_cast<char>(1 + 10 * par + (ch - '0'));
+                par = -1;
+            }
+            ++hechas;
+        }
+    }
+    return par < 0 && hechas == grupos * cifras;
+}
+
+} // namespace
+
+std::optional<DireccionCompacta> DireccionAlPrincipio(QByteArrayView clave) {
+    DireccionCompacta d{};
+    d.bytes.fill(1);
+    if (clave.size() >= 15 && clave[0] != '9' && Empaquetar(clave, 0, 4, 3, d.bytes.data() + 1)) {
+        d.bytes[0] = 1;
+        d.largo = 8;
+        d.enClave = 15;
+        return d;
+    }
+    // "9", eight groups of a dot and five digits, the blank that ends an address without a zone.
+    if (clave.size() >= 50 && clave[0] == '9' && clave[49] == ' ' && Empaquetar(clave, 1, 8, 5, d.bytes.data() + 1)) {
+        d.bytes[0] = 2;
+        d.largo = 24;
+        d.enClave = 50;
+        return d;
+    }
+    return std::nullopt;
+}
+
+QByteArray PrincipioDeDireccion(quint64 palabra) {
+    char cifras[14];
+    for (int i = 0; i < 7; ++i) {
+        const int par = static_cast<int>((palabra >> (48 - 8 * i)) & 0xFF) - 1;
+        cifras[2 * i] = static_cast<char>('0' + par / 10);
+        cifras[2 * i + 1] = static_cast<char>('0' + par % 10);
+    }
+    QByteArray r;
+    if ((palabra >> 56) == 1) {
+        r = QByteArray(cifras, 3) + '.' + QByteArray(cifras + 3, 3) + '.' + cifras[6];
+    } else {
+        r = QByteArray("9.") + QByteArray(cifras, 5) + '.' + cifras[5];
+    }
     return r;
 }

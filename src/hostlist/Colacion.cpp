@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -111,7 +112,10 @@ void Colacion::PrepararCortes() {
         if ((numerico && b >= '0' && b <= '9') ||
             u_getIntPropertyValue(ancha[b], UCHAR_LEAD_CANONICAL_COMBINING_CLASS) != 0)
             corte_[b] = false;
-    // The root collation continues none of the code page's characters; a locale's own rules may.
+    // A character that goes on a contraction or follows a prefix it is weighed after is no place to
+    // cut: the root collation has one such among the code page's characters, the middle dot of
+    // "l·" (a test checks there is no other: listing them takes ICU 10 ms); a locale may add more.
+    corte_[0xB7] = false;
     USet* sastre = ucol_getTailoredSet(colador_, &estado);
     if (U_FAILURE(estado) || sastre == nullptr) {
         corte_.fill(false);
@@ -135,6 +139,40 @@ void Colacion::PrepararCortes() {
                     corte_[b] = false;
     }
     uset_close(sastre);
+    PrepararPrimarios();
+    cifrasEnOrden_ = !numerico && Cortable('.', true) && Cortable(' ', true);
+    for (char c = '0'; c <= '9'; ++c) {
+        const char16_t este = static_cast<char16_t>(c);
+        const char16_t siguiente = static_cast<char16_t>(c + 1);
+        cifrasEnOrden_ =
+            cifrasEnOrden_ && Cortable(c, true) && (c == '9' || CompararUtf16(&este, 1, &siguiente, 1) < 0);
+    }
+}
+
+// A byte qualifies where it may be cut before, its key's primary part is at most one byte, and that
+// byte twice gives it twice: a byte the key writes in a shortened form after its like (a compressed
+// lead byte) fails there, and none of the others then changes what its neighbour writes.
+void Colacion::PrepararPrimarios() {
+    const std::array<char16_t, 256>& ancha = TablaAncha();
+    const auto primarios = [this](const char16_t* texto, int32_t largo) {
+        uint8_t clave[64];
+        const int32_t n = ucol_getSortKey(colador_, reinterpret_cast<const UChar*>(texto), largo, clave, sizeof clave);
+        std::string r;
+        for (int32_t i = 0; i < n && i < int32_t(sizeof clave) && clave[i] > 1; ++i)
+            r.push_back(static_cast<char>(clave[i]));
+        return r;
+    };
+    for (size_t b = 0; b < primario_.size(); ++b) {
+        primario_[b] = NoSimple;
+        if (!corte_[b] || b == '-' || b == '\'')
+            continue;
+        const char16_t dos[2] = {ancha[b], ancha[b]};
+        const std::string uno = primarios(dos, 1);
+        if (uno.empty())
+            primario_[b] = Ignorable;
+        else if (uno.size() == 1 && primarios(dos, 2) == uno + uno)
+            primario_[b] = static_cast<unsigned char>(uno[0]);
+    }
 }
 
 Colacion::~Colacion() {
@@ -148,6 +186,8 @@ std::unique_ptr<Colacion> Colacion::Clonar() const {
         throw std::runtime_error("ICU collator unavailable");
     std::unique_ptr<Colacion> r(new Colacion(copia));
     r->corte_ = corte_;
+    r->cifrasEnOrden_ = cifrasEnOrden_;
+    r->primario_ = primario_;
     return r;
 }
 
@@ -165,10 +205,82 @@ quint64 Colacion::PrefijoOrden(const QByteArray& texto) const {
 }
 
 void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t cuantas, size_t desde) const {
+    Prefijo(texto, true, palabras, cuantas, desde);
+}
+
+bool Colacion::PrefijoOrdenDePrincipio(const QByteArray& principio, quint64* palabras, size_t cuantas,
+                                       size_t desde) const {
+    return Prefijo(principio, false, palabras, cuantas, desde);
+}
+
+// Most texts are of bytes that weigh one byte each: their primary weights fill the words alone when
+// they reach that far, and what follows may be cut from them.
+bool Colacion::PrefijoPorTabla(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas,
+                               size_t desde) const {
+    return Tabla({{texto}}, entero, palabras, cuantas, desde);
+}
+
+bool Colacion::PrefijoPorPartes(std::initializer_list<Parte> partes, quint64* palabras, size_t cuantas,
+                                size_t desde) const {
+    return Tabla(partes, false, palabras, cuantas, desde);
+}
+
+bool Colacion::Tabla(std::initializer_list<Parte> partes, bool entero, quint64* palabras, size_t cuantas,
+                     size_t desde) const {
+    const size_t pedidos = desde + cuantas * 8;
+    uint8_t local[256];
+    thread_local std::vector<uint8_t> largo;
+    uint8_t* bytes = local;
+    if (pedidos > sizeof local) {
+        largo.resize(pedidos);
+        bytes = largo.data();
+    }
+    size_t k = 0;
+    // Past the words: whether anything follows, and whether it may be cut from them.
+    std::optional<bool> despues;
+    for (const Parte& parte : partes) {
+        for (char original : parte.texto) {
+            const char ch =
+                parte.mapa ? static_cast<char>((*parte.mapa)[static_cast<unsigned char>(original)]) : original;
+            if (ch == '-' || ch == '\'')
+                continue;
+            if (k == pedidos) {
+                despues = corte_[static_cast<unsigned char>(ch)];
+                break;
+            }
+            const quint16 p = primario_[static_cast<unsigned char>(ch)];
+            if (p == NoSimple)
+                return false;
+            if (p != Ignorable)
+                bytes[k++] = static_cast<uint8_t>(p);
+        }
+        if (despues)
+            break;
+    }
+    if (k < pedidos || !despues.value_or(entero))
+        return false;
+    const std::string_view clave(reinterpret_cast<const char*>(bytes), pedidos);
+    for (size_t w = 0; w < cuantas; ++w)
+        palabras[w] = PrefijoClave(clave, desde + w * 8);
+    return true;
+}
+
+// With `entero` false the text is a beginning: what it does not settle alone is left to the caller.
+bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, size_t cuantas, size_t desde) const {
+    if (PrefijoPorTabla(texto, entero, palabras, cuantas, desde))
+        return true;
+    const size_t pedidos = desde + cuantas * 8;
+    uint8_t local[256];
+    thread_local std::vector<uint8_t> largo;
+    uint8_t* parte = local;
+    if (pedidos > sizeof local) {
+        largo.resize(pedidos);
+        parte = largo.data();
+    }
     thread_local UltimasPalabras ultimas;
     const bool recordable = cuantas <= ultimas.palabras.size();
     // The last words are this text's if it begins as the last one's beginning and then goes on as
-    // it may be cut, or ends; hyphens and apostrophes left out.
+    // it may be cut, or ends (a beginning may go on unseen); hyphens and apostrophes left out.
     const auto comoUltimas = [&] {
         const std::string& hecho = ultimas.hecho;
         size_t k = 0;
@@ -181,12 +293,12 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
                 return false;
             ++k;
         }
-        return k == hecho.size();
+        return entero && k == hecho.size();
     };
     if (recordable && ultimas.colacion == numero_ && ultimas.desde == desde && ultimas.cuantas == cuantas &&
         comoUltimas()) {
         std::copy(ultimas.palabras.begin(), ultimas.palabras.begin() + static_cast<std::ptrdiff_t>(cuantas), palabras);
-        return;
+        return true;
     }
     thread_local std::string sinGuiones;
     sinGuiones.resize(static_cast<size_t>(texto.size()));
@@ -196,20 +308,15 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
             *fin++ = ch;
     const std::string_view t(sinGuiones.data(), static_cast<size_t>(fin - sinGuiones.data()));
     // ICU makes each part from the text's start, so the bytes before `desde` come in the same call.
-    const size_t pedidos = desde + cuantas * 8;
-    uint8_t local[256];
-    thread_local std::vector<uint8_t> largo;
-    uint8_t* parte = local;
-    if (pedidos > sizeof local) {
-        largo.resize(pedidos);
-        parte = largo.data();
-    }
     // The words of a beginning are the whole text's while its key's primary weights fill them: a
     // character weighs a byte or more, so a beginning as long as the bytes asked for mostly does.
     // Primary weights hold no byte 1, which ends that level.
     size_t hecho = std::min(t.size(), pedidos);
     while (hecho < t.size() && !corte_[static_cast<unsigned char>(t[hecho])])
         ++hecho;
+    // A beginning may be cut only where the whole text could.
+    if (!entero && hecho == t.size())
+        return false;
     int32_t n = 0;
     for (;;) {
         const Ancho u(QByteArrayView(t.data(), static_cast<qsizetype>(hecho)), false);
@@ -222,6 +329,8 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
             n = 0;
         if (hecho == t.size() || (n == static_cast<int32_t>(pedidos) && std::memchr(parte, 1, pedidos) == nullptr))
             break;
+        if (!entero)
+            return false;
         hecho = t.size();
     }
     const std::string_view clave(reinterpret_cast<const char*>(parte), static_cast<size_t>(std::max(n, 0)));
@@ -234,6 +343,45 @@ void Colacion::PrefijoOrden(const QByteArray& texto, quint64* palabras, size_t c
         ultimas.hecho.assign(t.substr(0, hecho));
         ultimas.entero = hecho == t.size();
         std::copy(palabras, palabras + cuantas, ultimas.palabras.begin());
+    }
+    return true;
+}
+
+// The texts' primary weights by table, side by side, hyphens and apostrophes left out: the first
+// that differ order them, where each of the two may be cut from what follows it; an end weighs
+// least. Nothing where the table cannot tell, or the weights are all equal and the other levels do.
+std::optional<int> Colacion::OrdenPorTabla(QByteArrayView a, QByteArrayView b) const {
+    constexpr int Fin = -1;
+    constexpr int Desconocido = -2;
+    const auto siguiente = [this](QByteArrayView t, qsizetype& k) {
+        for (; k < t.size(); ++k) {
+            const char ch = t[k];
+            if (ch == '-' || ch == '\'')
+                continue;
+            const quint16 p = primario_[static_cast<unsigned char>(ch)];
+            if (p == NoSimple)
+                return Desconocido;
+            if (p != Ignorable)
+                return static_cast<int>(p);
+        }
+        return Fin;
+    };
+    const auto suelto = [this](QByteArrayView t, qsizetype k) {
+        for (++k; k < t.size(); ++k)
+            if (t[k] != '-' && t[k] != '\'')
+                return corte_[static_cast<unsigned char>(t[k])];
+        return true;
+    };
+    for (qsizetype i = 0, j = 0;; ++i, ++j) {
+        const int pa = siguiente(a, i);
+        const int pb = siguiente(b, j);
+        if (pa == Desconocido || pb == Desconocido || (pa == Fin && pb == Fin))
+            return std::nullopt;
+        if (pa == pb)
+            continue;
+        if ((pa != Fin && !suelto(a, i)) || (pb != Fin && !suelto(b, j)))
+            return std::nullopt;
+        return pa < pb ? -1 : 1;
     }
 }
 
@@ -256,6 +404,8 @@ qsizetype Colacion::Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) c
 
 int Colacion::CompararOrden(const QByteArray& a, const QByteArray& b) const {
     const qsizetype corte = Corte(a, b, true);
+    if (const std::optional<int> r = OrdenPorTabla(QByteArrayView(a).sliced(corte), QByteArrayView(b).sliced(corte)))
+        return *r;
     const Ancho ua(a, true, corte);
     const Ancho ub(b, true, corte);
     return CompararUtf16(ua.Texto(), ua.Largo(), ub.Texto(), ub.Largo());

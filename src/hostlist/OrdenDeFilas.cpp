@@ -43,19 +43,38 @@ void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, Q
     f.tipo = tipo;
     f.modo = modo;
     f.sustituida = false;
-    // One buffer per thread for the key: a big load builds a million of them.
-    thread_local QByteArray porHilo;
-    QByteArray& clave = claveHecha != nullptr ? *claveHecha : porHilo;
-    ConstruirClaveEn(modo, nombre, ip, *tipo, clave);
-    if (siguientes == nullptr) {
-        f.prefijo = colacion.PrefijoOrden(clave);
+    quint64 palabras[1 + PalabrasDeCarga] = {};
+    const size_t cuantas = siguientes == nullptr ? 1 : std::size(palabras);
+    if (claveHecha == nullptr) {
+        PalabrasDeClave(modo, nombre, ip, *tipo, colacion, palabras, cuantas);
     } else {
-        quint64 palabras[1 + PalabrasDeCarga] = {};
-        colacion.PrefijoOrden(clave, palabras, std::size(palabras));
-        f.prefijo = palabras[0];
-        std::copy(palabras + 1, std::end(palabras), siguientes);
+        ConstruirClaveEn(modo, nombre, ip, *tipo, *claveHecha);
+        colacion.PrefijoOrden(*claveHecha, palabras, cuantas);
     }
+    f.prefijo = palabras[0];
+    if (siguientes != nullptr)
+        std::copy(palabras + 1, std::end(palabras), siguientes);
     f.hash = IndiceNombres::HashDe(nombre);
+}
+
+void PalabrasDeClave(Orden modo, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                     const Colacion& colacion, quint64* palabras, size_t cuantas, size_t desde) {
+    // Names and types mostly give their words by table, read as the key folds them: no key built.
+    const std::array<unsigned char, 256>* pliegue = &TablaNormalizar();
+    if ((modo == Orden::PorNombre &&
+         colacion.PrefijoPorPartes({{nombre, pliegue}, {tipo, pliegue}}, palabras, cuantas, desde)) ||
+        (modo == Orden::PorTipo &&
+         colacion.PrefijoPorPartes({{tipo, pliegue}, {nombre, pliegue}}, palabras, cuantas, desde)))
+        return;
+    // One buffer per thread: a big load or a re-sort looks at a million keys. A character weighs a
+    // byte of key or more, so a beginning a word longer than the bytes asked for mostly does.
+    thread_local QByteArray clave;
+    const qsizetype minimo = static_cast<qsizetype>(desde) + 8 * static_cast<qsizetype>(cuantas) + 8;
+    if (!ConstruirPrincipioDeClaveEn(modo, nombre, ip, tipo, clave, minimo) &&
+        colacion.PrefijoOrdenDePrincipio(clave, palabras, cuantas, desde))
+        return;
+    ConstruirClaveEn(modo, nombre, ip, tipo, clave);
+    colacion.PrefijoOrden(clave, palabras, cuantas, desde);
 }
 
 int SaltoHastaIp(const RegistroVista& r) {

@@ -41,6 +41,11 @@ void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, Q
                 const QByteArray* tipo, const Colacion& colacion, quint64* siguientes = nullptr,
                 QByteArray* clave = nullptr);
 
+// The first `cuantas` words of sort key from byte `desde` of an entry's key under the mode, the key
+// built only as far as they need.
+void PalabrasDeClave(Orden modo, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
+                     const Colacion& colacion, quint64* palabras, size_t cuantas, size_t desde = 0);
+
 // Bytes from a name's end to its address's start; -1 when the address does not follow within reach.
 int SaltoHastaIp(const RegistroVista& r);
 

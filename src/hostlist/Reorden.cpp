@@ -6,6 +6,7 @@
 #include "hostlist/OrdenDeFilas.h"
 #include "hostlist/OrdenarPares.h"
 #include "hostlist/Paralelo.h"
+#include "hostlist/PrefijoClave.h"
 
 #include <QByteArray>
 #include <QtAlgorithms>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 
 using namespace OrdenDeFilas;
@@ -90,6 +92,7 @@ Reorden::Reorden(const std::vector<FilaLista*>& filas, const std::vector<const F
         primera += largo;
     }
     Q_ASSERT(primera <= std::numeric_limits<quint32>::max());
+    numerados_ = primera;
     puestos_.reset(new Puesto[n_]);
     EnParalelo(n_, FilasPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t i = desde; i < hasta; ++i) {
@@ -124,13 +127,115 @@ const Colacion& Reorden::ColacionDe(size_t h) const {
 }
 
 quint64 Reorden::Palabra(const Puesto& p, const Colacion& colacion, size_t leidos) const {
-    const FilaLista& f = *Fila(p.numero);
-    // One buffer per thread: a re-sort builds a million keys.
-    thread_local QByteArray clave;
-    ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
     quint64 palabra = 0;
-    colacion.PrefijoOrden(clave, &palabra, 1, leidos);
+    Palabras(p, colacion, leidos, &palabra, 1);
     return palabra;
+}
+
+// The row's key from byte `leidos` on, `cuantas` words of it: by address when every row allows it,
+// the address's bytes and then the key of what follows it in the key.
+void Reorden::Palabras(const Puesto& p, const Colacion& colacion, size_t leidos, quint64* palabras,
+                       size_t cuantas) const {
+    const FilaLista& f = *Fila(p.numero);
+    if (!porDirecciones_) {
+        PalabrasDeClave(modo_, f.Nombre(), f.Ip(), *f.tipo, colacion, palabras, cuantas, leidos);
+        return;
+    }
+    // One buffer per thread: a re-sort builds a million keys. Words within the address need only it.
+    thread_local QByteArray clave;
+    ConstruirPrincipioDeClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave, 1);
+    const DireccionCompacta d = *DireccionAlPrincipio(clave);
+    std::array<unsigned char, 8 * PalabrasDeVistazo> bytes{};
+    Q_ASSERT(cuantas <= PalabrasDeVistazo);
+    size_t k = 0;
+    for (size_t i = leidos; i < d.largo && k < 8 * cuantas; ++i)
+        bytes[k++] = static_cast<unsigned char>(d.bytes[i]);
+    if (k < 8 * cuantas) {
+        ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
+        const QByteArray resto = QByteArray::fromRawData(clave.constData() + d.enClave, clave.size() - d.enClave);
+        std::array<quint64, PalabrasDeVistazo> suyas{};
+        const size_t faltan = (8 * cuantas - k + 7) / 8;
+        colacion.PrefijoOrden(resto, suyas.data(), faltan, leidos > d.largo ? leidos - d.largo : 0);
+        for (size_t i = 0; k < 8 * cuantas; ++i)
+            bytes[k++] = static_cast<unsigned char>(suyas[i / 8] >> (56 - 8 * (i % 8)));
+    }
+    for (size_t w = 0; w < cuantas; ++w) {
+        palabras[w] = 0;
+        for (size_t i = 0; i < 8; ++i)
+            palabras[w] = palabras[w] << 8 | bytes[8 * w + i];
+    }
+}
+
+// The rows in the order they lie in their blocks, which their numbers follow: the first look at
+// every row then reads them one after another. Any order gives the same result.
+void Reorden::EnMemoria() {
+    std::vector<quint64> listados((numerados_ + 63) / 64, 0);
+    for (size_t i = 0; i < n_; ++i)
+        listados[puestos_[i].numero / 64] |= quint64{1} << (puestos_[i].numero % 64);
+    size_t k = 0;
+    for (size_t w = 0; w < listados.size(); ++w)
+        for (quint64 bits = listados[w]; bits != 0; bits &= bits - 1)
+            puestos_[k++].numero = static_cast<quint32>(64 * w + static_cast<size_t>(qCountTrailingZeroBits(bits)));
+    Q_ASSERT(k == n_);
+}
+
+// Whether every row's key begins with an address its digits order, followed by what may be cut
+// from it: then rows of different addresses order by them and rows of one address by the rest. As it
+// looks, each row gets its first word by address; what follows the address is barely read.
+bool Reorden::PalabrasPorDireccion() {
+    if (modo_ != Orden::PorIP || !colacion_->CifrasEnOrden())
+        return false;
+    const std::array<unsigned char, 256>& pliegue = TablaNormalizar();
+    // What follows the address, folded, hyphens and apostrophes left out, must begin where a text may
+    // be cut, or be nothing.
+    const auto primeroCortable = [&](QByteArrayView finDeDireccion, QByteArrayView nombre, QByteArrayView tipo) {
+        for (char ch : finDeDireccion) // the key keeps the address's own bytes
+            if (ch != '-' && ch != '\'')
+                return colacion_->CortableAntes(ch);
+        for (QByteArrayView texto : {nombre, tipo})
+            for (char ch : texto)
+                if (ch != '-' && ch != '\'')
+                    return colacion_->CortableAntes(static_cast<char>(pliegue[static_cast<unsigned char>(ch)]));
+        return true;
+    };
+    const size_t partes = PartesParalelas(n_, FilasPorHilo);
+    std::vector<char> todas(partes, 1);
+    EnParalelo(n_, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        thread_local QByteArray clave;
+        for (size_t i = desde; i < hasta && todas[h]; ++i) {
+            const FilaLista& f = *Fila(puestos_[i].numero);
+            ConstruirPrincipioDeClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave, 1);
+            const std::optional<DireccionCompacta> d = DireccionAlPrincipio(clave);
+            if (!d || !primeroCortable(QByteArrayView(clave).sliced(d->enClave), f.Nombre(), *f.tipo)) {
+                todas[h] = 0;
+                break;
+            }
+            puestos_[i].Poner(PrefijoClave(std::string_view(d->bytes.data(), d->largo)));
+        }
+    });
+    return std::all_of(todas.begin(), todas.end(), [](char t) { return t != 0; });
+}
+
+// Each row's first word of its own key, once the rows are in order and each has its first word by
+// address again: the address's first bytes make it, and neighbours mostly share them.
+void Reorden::PonerPrimeras() {
+    EnParalelo(n_, FilasPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        const Colacion& colacion = ColacionDe(h);
+        quint64 antes = 0;
+        quint64 suya = 0;
+        for (size_t i = desde; i < hasta; ++i) {
+            const quint64 porDireccion = puestos_[i].Palabra();
+            if (i == desde || porDireccion != antes) {
+                antes = porDireccion;
+                if (!colacion.PrefijoOrdenDePrincipio(PrincipioDeDireccion(porDireccion), &suya, 1)) {
+                    const FilaLista& f = *Fila(puestos_[i].numero);
+                    PalabrasDeClave(modo_, f.Nombre(), f.Ip(), *f.tipo, colacion, &suya, 1);
+                    antes = ~porDireccion; // no other row is known to share it
+                }
+            }
+            puestos_[i].Poner(suya);
+        }
+    });
 }
 
 // As a load sorts its rows: by the first word of their keys on every worker, then each group tied
@@ -142,8 +247,10 @@ void Reorden::Ordenar() {
         n_ > std::min(FilasPorHilo, EmpatadasPorHilo) ? PartesParalelas(std::numeric_limits<size_t>::max(), 1) : 1);
     for (size_t h = 1; h < copias_.size(); ++h)
         copias_[h] = colacion_->Clonar();
+    EnMemoria();
+    porDirecciones_ = PalabrasPorDireccion();
     // The groups too big for one thread, one after another, each on every worker.
-    std::vector<Tramo> grandes{{0, n_, 0}};
+    std::vector<Tramo> grandes{Tramo(0, n_, 0, porDirecciones_)};
     while (!grandes.empty()) {
         const Tramo t = grandes.back();
         grandes.pop_back();
@@ -154,6 +261,8 @@ void Reorden::Ordenar() {
             for (size_t i = primeras_[g].desde; i < primeras_[g].hasta; ++i)
                 puestos_[i].Poner(primeras_[g].palabra);
     });
+    if (porDirecciones_)
+        PonerPrimeras();
     std::vector<Empate>().swap(primeras_);
     copias_.clear();
 }
@@ -216,11 +325,12 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
     const size_t leidos = tramo.leidos;
     const size_t n = hasta - desde;
     Puesto* const p = puestos_.get() + desde;
-    EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
-        const Colacion& colacion = ColacionDe(h);
-        for (size_t i = d; i < hs; ++i)
-            p[i].Poner(Palabra(p[i], colacion, leidos));
-    });
+    if (!tramo.conPalabras)
+        EnParalelo(n, FilasPorHilo, [&](size_t h, size_t d, size_t hs) {
+            const Colacion& colacion = ColacionDe(h);
+            for (size_t i = d; i < hs; ++i)
+                p[i].Poner(Palabra(p[i], colacion, leidos));
+        });
     // Shared out among the workers by a sample's cuts, in place, each share then sorted.
     const std::vector<size_t> inicio = Repartir(p, n);
     const size_t cubos = inicio.size() - 1;
@@ -236,18 +346,18 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
             ++j;
         if (j - i > 1) {
             if (leidos == 0)
-                primeras_.push_back({desde + i, desde + j, p[i].Palabra()});
+                primeras_.push_back({static_cast<quint32>(desde + i), static_cast<quint32>(desde + j), p[i].Palabra()});
             const size_t d = desde + i;
             const size_t hs = desde + j;
             if (j - i < 2 * FilasPorHilo)
-                pequenos.push_back({d, hs, leidos + 8});
+                pequenos.emplace_back(d, hs, leidos + 8);
             else if ((p[i].bajo & 0xFF) == 0) // keys ended within the word: equal to their ends
                 OrdenarEnteros(d, hs, ColacionDe(0));
             else if (j - i < n) // the word told some rows apart: the next may tell these
-                grandes.push_back({d, hs, leidos + 8});
+                grandes.emplace_back(d, hs, leidos + 8);
             else // none: what all share beyond the word is skipped at once, so long shared
                  // beginnings cost one look, not one round every eight bytes
-                grandes.push_back({d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8)});
+                grandes.emplace_back(d, hs, leidos + 8 + Compartidos(d, hs, leidos + 8));
         }
         i = j;
     }
@@ -259,11 +369,8 @@ void Reorden::OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes) {
 size_t Reorden::Compartidos(size_t desde, size_t hasta, size_t leidos) const {
     using Vistazo = std::array<quint64, PalabrasDeVistazo>;
     const auto mirar = [this, leidos](const Puesto& p, const Colacion& colacion) {
-        const FilaLista& f = *Fila(p.numero);
-        thread_local QByteArray clave;
-        ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
         Vistazo v{};
-        colacion.PrefijoOrden(clave, v.data(), v.size(), leidos);
+        Palabras(p, colacion, leidos, v.data(), v.size());
         return v;
     };
     const auto comunes = [](const Vistazo& a, const Vistazo& b) {
@@ -299,8 +406,8 @@ void Reorden::OrdenarPequenos(const std::vector<Tramo>& grupos) {
     });
 }
 
-// A group tied on its keys' first `leidos` bytes, on this thread: by their next PalabrasDeCarga + 1
-// words at once, kept beside the rows while it is sorted, and each group tied on those in turn.
+// A group tied on its keys' first `leidos` bytes, on this thread: by their next word, in place, and
+// each group tied on it in turn; nothing is kept beside the rows.
 void Reorden::OrdenarSolo(const Tramo& grupo, const Colacion& colacion) const {
     std::vector<Tramo> pendientes{grupo};
     while (!pendientes.empty()) {
@@ -320,35 +427,16 @@ void Reorden::OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, s
         OrdenarEnteros(desde, hasta, colacion);
         return;
     }
-    struct ConPalabras {
-        std::array<quint64, PalabrasDeCarga + 1> palabras;
-        Puesto puesto;
-    };
-    std::vector<ConPalabras> grupo(hasta - desde);
-    for (size_t i = desde; i < hasta; ++i) {
-        ConPalabras& c = grupo[i - desde];
-        c.puesto = p[i];
-        const FilaLista& f = *Fila(c.puesto.numero);
-        thread_local QByteArray clave;
-        ConstruirClaveEn(modo_, f.Nombre(), f.Ip(), *f.tipo, clave);
-        colacion.PrefijoOrden(clave, c.palabras.data(), c.palabras.size(), leidos);
-    }
-    std::sort(grupo.begin(), grupo.end(), [](const ConPalabras& a, const ConPalabras& b) {
-        return a.palabras != b.palabras ? a.palabras < b.palabras : a.puesto.numero < b.puesto.numero;
-    });
-    const size_t bytes = grupo.front().palabras.size() * 8;
-    for (size_t i = 0; i < grupo.size();) {
+    for (size_t i = desde; i < hasta; ++i)
+        p[i].Poner(Palabra(p[i], colacion, leidos));
+    std::sort(p + desde, p + hasta, PorPalabra);
+    for (size_t i = desde; i < hasta;) {
         size_t j = i + 1;
-        while (j < grupo.size() && grupo[j].palabras == grupo[i].palabras)
+        while (j < hasta && MismaPalabra(p[i], p[j]))
             ++j;
         if (j - i > 1)
-            empatados.push_back({desde + i, desde + j, leidos + bytes});
+            empatados.emplace_back(i, j, leidos + 8);
         i = j;
-    }
-    // Each row's last word is what says whether its key ended within them.
-    for (size_t i = desde; i < hasta; ++i) {
-        p[i] = grupo[i - desde].puesto;
-        p[i].Poner(grupo[i - desde].palabras.back());
     }
 }
 

@@ -34,6 +34,8 @@ public:
     Orden Modo() const { return modo_; }
     quint64 Cambios() const { return cambios_; }
     size_t Cuenta() const { return n_; }
+    // Whether it ordered by the rows' addresses' bytes.
+    bool PorDirecciones() const { return porDirecciones_; }
     // Once ordered, the row at each place and the first eight bytes of its key under the new mode.
     FilaLista* FilaEn(size_t i) const;
     quint64 PrefijoEn(size_t i) const;
@@ -47,9 +49,13 @@ private:
         const FilaLista* inicio;
         size_t primera; // the number of its first row
     };
-    // Rows whose keys agree on their first `leidos` bytes.
+    // Rows whose keys agree on their first `leidos` bytes; a re-sort may list a hundred thousand.
     struct Tramo {
-        size_t desde, hasta, leidos;
+        Tramo(size_t d, size_t h, size_t l, bool con = false)
+            : desde(static_cast<quint32>(d)), hasta(static_cast<quint32>(h)), leidos(static_cast<quint32>(l)),
+              conPalabras(con) {}
+        quint32 desde, hasta, leidos;
+        bool conPalabras; // its rows have their words from `leidos` already
     };
     FilaLista* Fila(quint32 numero) const;
     void OrdenarTramo(const Tramo& tramo, std::vector<Tramo>& grandes);
@@ -60,19 +66,27 @@ private:
     void OrdenarPorPalabras(const Tramo& tramo, const Colacion& colacion, std::vector<Tramo>& empatados) const;
     void OrdenarEnteros(size_t desde, size_t hasta, const Colacion& colacion) const;
     quint64 Palabra(const Puesto& p, const Colacion& colacion, size_t leidos) const;
+    void Palabras(const Puesto& p, const Colacion& colacion, size_t leidos, quint64* palabras, size_t cuantas) const;
+    bool PalabrasPorDireccion();
+    void EnMemoria();
+    void PonerPrimeras();
     const Colacion& ColacionDe(size_t h) const;
 
     Orden modo_;
     size_t n_;
     std::vector<Bloque> bloques_; // by address
+    size_t numerados_ = 0;        // the numbers the blocks give out
     std::unique_ptr<Puesto[]> puestos_;
     std::unique_ptr<Colacion> colacion_;
     std::vector<std::unique_ptr<Colacion>> copias_;
     struct Empate {
-        size_t desde, hasta;
+        quint32 desde, hasta;
         quint64 palabra;
     };
     std::vector<Empate> primeras_; // the runs tied on their first word, and that word
+    // By address, every key begun by a whole address the collator orders by its digits: the words
+    // are that address's bytes and then the rest's key, and each row's own first word comes last.
+    bool porDirecciones_ = false;
     std::shared_ptr<const void> guarda_;
     quint64 cambios_;
 };

@@ -5,9 +5,13 @@
 #include "hostlist/DatosFichero.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
+#include "hostlist/PrefijoClave.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QtTest>
+
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 #include <algorithm>
 #include <vector>
@@ -106,6 +110,77 @@ private slots:
         QCOMPARE(ConstruirClave(Orden::PorIP, e), QByteArray("010.000.000.001WEB01WEB"));
         QCOMPARE(ConstruirClave(Orden::PorNombre, e), QByteArray("WEB01WEB010.000.000.001"));
         QCOMPARE(ConstruirClave(Orden::PorTipo, e), QByteArray("WEBWEB01010.000.000.001"));
+    }
+
+    // The root collation's contractions and prefixes made of the code page's characters: only "l·"
+    // and "L·", whose middle dot the collator is told not to cut before.
+    void contraccionesDeLaRaiz() {
+        UErrorCode estado = U_ZERO_ERROR;
+        UCollator* raiz = ucol_open("", &estado);
+        USet* contracciones = uset_openEmpty();
+        ucol_getContractionsAndExpansions(raiz, contracciones, nullptr, true, &estado);
+        QVERIFY(U_SUCCESS(estado));
+        QSet<QString> enPagina;
+        for (int32_t i = 0, n = uset_getItemCount(contracciones); i < n; ++i) {
+            UChar32 desde = 0;
+            UChar32 hasta = 0;
+            UChar cadena[64];
+            UErrorCode error = U_ZERO_ERROR;
+            const int32_t largo = uset_getItem(contracciones, i, &desde, &hasta, cadena, 64, &error);
+            const QString texto = QString::fromUtf16(reinterpret_cast<const char16_t*>(cadena), std::max(largo, 0));
+            if (largo > 1 && UnicodeAAnsi(texto).size() == texto.size() && AnsiAUnicode(UnicodeAAnsi(texto)) == texto)
+                enPagina << texto;
+        }
+        uset_close(contracciones);
+        ucol_close(raiz);
+        QCOMPARE(enPagina, (QSet<QString>{QStringLiteral("L\u00B7"), QStringLiteral("l\u00B7")}));
+    }
+
+    // A key's first words where they come without the collator are its own, in every locale, with
+    // every byte where the words end and after it, alone and as a beginning whatever follows, whole
+    // and in parts; and texts so made order as their keys (the root collation's "l·" among them).
+    void palabrasDeCadaByte_data() { comienzosLargos_data(); }
+    void palabrasDeCadaByte() {
+        QFETCH(QByteArray, locale);
+        qputenv("LC_ALL", locale);
+        const Colacion colacion;
+        const auto letra = [](int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+        const auto signo = [](int c) { return (c > 0) - (c < 0); };
+        QByteArray anterior;
+        for (const QByteArray& antes : {QByteArray("CORREO"), QByteArray("srv-ejemp.o"), QByteArray("0123456")})
+            for (int x = 1; x < 256; ++x)
+                for (int y = 0; y < 256; y += (letra(x) ? 1 : 17))
+                    for (const QByteArray& cola : {QByteArray(), QByteArray("abcdefghij")}) {
+                        const QByteArray t = antes + char(x) + (y ? QByteArray(1, char(y)) : QByteArray()) + cola;
+                        const QByteArray clave = colacion.ClaveOrden(t);
+                        const std::string_view vista(clave.constData(), size_t(clave.size()));
+                        // Against the one before, and a beginning of it.
+                        for (const QByteArray& otro : {anterior, t.left(antes.size() + 1)})
+                            QCOMPARE(signo(colacion.CompararOrden(t, otro)),
+                                     signo(clave.compare(colacion.ClaveOrden(otro))));
+                        anterior = t;
+                        quint64 palabras[2];
+                        colacion.PrefijoOrden(t, palabras, 2);
+                        QCOMPARE(palabras[0], PrefijoClave(vista, 0));
+                        QCOMPARE(palabras[1], PrefijoClave(vista, 8));
+                        QCOMPARE(colacion.PrefijoOrden(t), PrefijoClave(vista, 0));
+                        // In two parts, the second read as a key folds it.
+                        const QByteArray resto = t.mid(antes.size());
+                        quint64 enPartes[2];
+                        if (colacion.PrefijoPorPartes({{antes}, {resto, &TablaNormalizar()}}, enPartes, 2)) {
+                            const QByteArray plegada = colacion.ClaveOrden(antes + Normalizar(resto) + "a");
+                            const std::string_view suya(plegada.constData(), size_t(plegada.size()));
+                            QCOMPARE(enPartes[0], PrefijoClave(suya, 0));
+                            QCOMPARE(enPartes[1], PrefijoClave(suya, 8));
+                        }
+                        quint64 palabra = 0;
+                        if (colacion.PrefijoOrdenDePrincipio(t, &palabra, 1))
+                            for (const char* despues : {"a", "h", "\xe1", "-", "9"}) {
+                                const QByteArray entera = colacion.ClaveOrden(t + despues);
+                                QCOMPARE(palabra,
+                                         PrefijoClave(std::string_view(entera.constData(), size_t(entera.size()))));
+                            }
+                    }
     }
 
     // Texts sharing a long beginning are compared from where they part, and a key's first words

@@ -22,13 +22,18 @@ QList<QByteArray> Filas(const ListaEntradas& l) {
 
 // Names that tie in every way the order knows: equal once folded, apart only by hyphens or
 // apostrophes, accented, sharing long beginnings; addresses dotted, IPv6 with and without a zone,
-// placeholders and empty; types that tie with names across the joint of the key.
-std::vector<Entrada> Mezcla(int cuantas, int comun) {
+// placeholders and empty; types that tie with names across the joint of the key. With
+// `direcciones`, only addresses whose keys are whole addresses of digits (a dotted text of five
+// groups begins like one), repeated, and names that begin with digits.
+std::vector<Entrada> Mezcla(int cuantas, int comun, bool direcciones = false) {
     const QByteArray principio(comun, 'p');
     const QByteArray nombres[] = {"alfa",      "ALFA",    "Alfa", "o'neil", "oneil", "o-neil", A("cámara"),
                                   A("CAMARA"), A("niño"), "nino", "ab",     "a",     ""};
     const QByteArray ips[] = {"10.0.0.1",         "10.0.0.01", "2001:db8::1",   "2001:DB8::1%eth0", "fe80::1%2",
                               "<Host not found>", "",          "9.255.255.255", "192.168.1.10"};
+    const QByteArray enteras[] = {"10.0.0.1",     "10.0.0.01",        "2001:db8::1",      "2001:DB8::1",
+                                  "0.0.0.0",      "1.2.3.4.5",        "<Host not found>", "9.255.255.255",
+                                  "192.168.1.10", "::ffff:192.0.2.1", "255.255.255.255",  "fe80::1"};
     const QByteArray tipos[] = {"Web", "WEB", A("Cámara"), "b", "bc", "", "Tipo 1"};
     std::vector<Entrada> r;
     for (int i = 0; i < cuantas; ++i) {
@@ -37,8 +42,11 @@ std::vector<Entrada> Mezcla(int cuantas, int comun) {
         QByteArray nombre = (k % 5 ? principio : QByteArray()) + nombres[static_cast<size_t>(k) % std::size(nombres)];
         if (k >= static_cast<int>(std::size(nombres)))
             nombre += QByteArray::number(k / static_cast<int>(std::size(nombres)));
-        r.push_back({nombre, ips[static_cast<size_t>(i) % std::size(ips)],
-                     tipos[static_cast<size_t>(i / 3) % std::size(tipos)]});
+        if (direcciones && k % 7 == 0)
+            nombre = QByteArray::number(k % 13) + nombre;
+        const QByteArray& ip = direcciones ? enteras[static_cast<size_t>(i) % std::size(enteras)]
+                                           : ips[static_cast<size_t>(i) % std::size(ips)];
+        r.push_back({nombre, ip, tipos[static_cast<size_t>(i / 3) % std::size(tipos)]});
     }
     return r;
 }
@@ -57,17 +65,21 @@ private slots:
         QTest::addColumn<int>("cuantas");
         QTest::addColumn<int>("comun");
         QTest::addColumn<bool>("sueltas");
-        QTest::newRow("pocas") << 60 << 0 << false;
-        QTest::newRow("pocas, principio largo") << 60 << 90 << false;
-        QTest::newRow("sueltas, en muchos bloques") << 3000 << 0 << true;
-        QTest::newRow("muchas") << 20000 << 0 << false;
-        QTest::newRow("muchas, principio largo") << 24000 << 90 << false;
+        QTest::addColumn<bool>("direcciones");
+        QTest::newRow("pocas") << 60 << 0 << false << false;
+        QTest::newRow("pocas, principio largo") << 60 << 90 << false << false;
+        QTest::newRow("sueltas, en muchos bloques") << 3000 << 0 << true << false;
+        QTest::newRow("muchas") << 20000 << 0 << false << false;
+        QTest::newRow("muchas, principio largo") << 24000 << 90 << false << false;
+        QTest::newRow("direcciones enteras") << 60 << 0 << false << true;
+        QTest::newRow("direcciones enteras, muchas") << 24000 << 90 << false << true;
     }
     void comoUnaCargaNueva() {
         QFETCH(int, cuantas);
         QFETCH(int, comun);
         QFETCH(bool, sueltas);
-        const std::vector<Entrada> entradas = Mezcla(cuantas, comun);
+        QFETCH(bool, direcciones);
+        const std::vector<Entrada> entradas = Mezcla(cuantas, comun, direcciones);
         for (const Orden antes : {Orden::PorIP, Orden::PorNombre, Orden::PorTipo})
             for (const Orden despues : {Orden::PorIP, Orden::PorNombre, Orden::PorTipo}) {
                 ListaTipos tiposA;
@@ -79,7 +91,11 @@ private slots:
                 } else {
                     reordenada.InsertarVarias(entradas);
                 }
-                reordenada.Reordenar(despues);
+                Reorden reorden = reordenada.NuevoReorden(despues);
+                reorden.Ordenar();
+                // Whole addresses order by their bytes: the keys' words are not made for them.
+                QCOMPARE(reorden.PorDirecciones(), direcciones && despues == Orden::PorIP);
+                QVERIFY(reordenada.PonerOrden(reorden));
 
                 ListaTipos tiposB;
                 ListaEntradas cargada(tiposB);
