@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Documento.h"
 
+#include "hostlist/CargaDeArranque.h"
 #include "hostlist/CargaLista.h"
 #include "hostlist/ClaseCarpeta.h"
 #include "hostlist/FicheroTexto.h"
@@ -61,9 +62,18 @@ void Documento::Anotar(const VersionFichero& version) {
     vigilancia_->Anotar(version.firma);
 }
 
-void Documento::CargarDatos() {
+void Documento::CargarDatos(CargaDeArranque* arranque) {
     try {
-        Anotar(LeerFicheroDatos(*lista_, ruta_));
+        // Only where the file's times and size tell a replaced file from the one read before.
+        std::optional<CargaDeArranque::Hecha> hecha;
+        if (arranque != nullptr && firmaFiable_ && lista_->Cuenta() == 0)
+            hecha = arranque->Tomar(ruta_, lista_->ModoOrden());
+        if (hecha) {
+            lista_->Sustituir(std::move(hecha->lista));
+            Anotar(hecha->version);
+        } else {
+            Anotar(LeerFicheroDatos(*lista_, ruta_));
+        }
     } catch (const EInOutError&) {
         // Told of once: the watch waits for the file to change again.
         fallida_ = FirmaFichero::DeRuta(ruta_);
