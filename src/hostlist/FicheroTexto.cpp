@@ -2,6 +2,7 @@
 #include "hostlist/FicheroTexto.h"
 
 #include "hostlist/EInOutError.h"
+#include "hostlist/Paralelo.h"
 #include "hostlist/PermisosComoLista.h"
 
 #include <QDateTime>
@@ -10,8 +11,11 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include <dirent.h>
@@ -29,6 +33,39 @@ qsizetype FinDeTexto(const QByteArray& datos) {
     return z < 0 ? datos.size() : z;
 }
 constexpr qsizetype TamBuffer = qsizetype{64} * 1024;
+// A big file is read in pieces of at least this many bytes, on several threads at once.
+constexpr qint64 BytesPorPieza = qint64{8} * 1024 * 1024;
+
+// The `tamano` bytes the file held when it was last looked at, read on several threads: the copy out
+// of the system's cache and the first touch of each page of the new bytes are shared out. Nothing
+// when the file no longer ends there (it shrank or grew meanwhile): then one thread reads it to
+// wherever it ends. Throws EInOutError.
+std::optional<QByteArray> LeerEnPiezas(int descriptor, qint64 tamano, const QString& ruta) {
+    QByteArray r(static_cast<qsizetype>(tamano), Qt::Uninitialized);
+    const auto total = static_cast<size_t>(tamano);
+    std::atomic<bool> corto{false};
+    EnParalelo(total, static_cast<size_t>(BytesPorPieza), [&](size_t, size_t desde, size_t hasta) {
+        while (desde < hasta && !corto) {
+            const ssize_t n = ::pread(descriptor, r.data() + desde, hasta - desde, static_cast<off_t>(desde));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                throw EInOutError(errno, ruta);
+            if (n == 0)
+                corto = true;
+            desde += static_cast<size_t>(n);
+        }
+    });
+    char mas = 0;
+    ssize_t n;
+    while ((n = ::pread(descriptor, &mas, 1, static_cast<off_t>(tamano))) < 0 && errno == EINTR) {
+    }
+    if (n < 0)
+        throw EInOutError(errno, ruta);
+    if (corto || n > 0)
+        return std::nullopt;
+    return r;
+}
 
 // A new file's name beside the target: a dot, the target's name, a dot, and a random 32-bit number in
 // base 36 (at most seven characters).
@@ -128,6 +165,11 @@ QByteArray LeerDescriptor(int descriptor, qint64 tamano, const QString& ruta, qs
 }
 
 void LectorTexto::LeerHastaElFin(int descriptor, qint64 tamano, const QString& ruta) {
+    if (tamano >= 2 * BytesPorPieza && static_cast<quint64>(tamano) < std::numeric_limits<size_t>::max() / 2)
+        if (std::optional<QByteArray> piezas = LeerEnPiezas(descriptor, tamano, ruta)) {
+            datos_ = std::move(*piezas);
+            return;
+        }
     if (::lseek(descriptor, 0, SEEK_SET) != 0)
         throw EInOutError(errno, ruta);
     datos_ = LeerDescriptor(descriptor, tamano, ruta);
