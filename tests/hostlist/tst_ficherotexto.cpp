@@ -61,6 +61,14 @@ private slots:
         QTest::newRow("bytes 128-255 conservados") << altos + "\r\n" << QList<QByteArray>{altos};
         QTest::newRow("300 caracteres") << l300 + "\r\nip\r\n" << QList<QByteArray>{l300, "ip"};
         QTest::newRow("línea de 1 MB") << "a\r\n" + l1M << QList<QByteArray>{"a", l1M};
+        // Read in pieces on several threads: lines and CR LF pairs cross where the pieces meet.
+        QByteArray grande;
+        QList<QByteArray> lineasGrande;
+        for (int i = 0; grande.size() < (qsizetype{17} << 20); ++i) {
+            lineasGrande << "servidor-" + QByteArray::number(i) + "-\xf1";
+            grande += lineasGrande.back() + (i % 5 == 0 ? "\r" : "\r\n");
+        }
+        QTest::newRow("17 MB") << grande << lineasGrande;
     }
     // The same bytes read from memory and from a file give the same lines; past the end, lines read
     // empty. Read as records all at once, cut into parts at any place, they are the lines three by
