@@ -45,7 +45,7 @@ public:
     ~TForm1() override;
 
     // Loads the data file and sets the initial state; errors reach the default error report.
-    void FormCreate(CargaDeArranque* arranque);
+    void FormCreate(CargaDeArranque* arranque = nullptr);
 
     // The list and its file.
     Documento& Doc() { return *documento_; }
