@@ -49,9 +49,11 @@ public:
 
 private:
     void Cortar(size_t minimoPorParte);
+    size_t CRsEntre(size_t desde, size_t hasta) const;
 
     QByteArray bytes_;
     QByteArrayView texto_;
+    std::vector<quint32> crs_;     // the reader's counts of CRs in its bytes, if it made them
     std::vector<size_t> cortes_;   // where each part begins in texto_, and its end
     std::vector<size_t> primeros_; // each part's first record, and the count
 };
