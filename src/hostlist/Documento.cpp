@@ -10,6 +10,7 @@
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
 #include "hostlist/RecargaDocumento.h"
+#include "hostlist/RegistrosDeTexto.h"
 #include "hostlist/SesionBarrido.h"
 #include "hostlist/VigilanciaDatos.h"
 
@@ -250,6 +251,9 @@ std::unique_ptr<SesionBarrido> Documento::EmpezarBarrido() {
 
 namespace {
 
+// A reload's parts: as many as a start's would bring its peak past the old and the new list's.
+constexpr size_t PartesDeRecarga = 8;
+
 // Whether the file's last byte ends a line (or the text, Ctrl-Z); an empty file does. A file that
 // cannot be read is left to the read that reports it.
 bool AcabaEnFinDeLinea(const QString& ruta, qint64 tamano) {
@@ -473,8 +477,10 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida->hash;
+            // Each part holds a table of the types it met until the load ends.
             if (!r->mismosBytes)
-                r->lista = r->carga->Preparar(lector);
+                r->lista =
+                    r->carga->Preparar(RegistrosDeTexto(lector, RegistrosDeTexto::BytesPorParte, PartesDeRecarga));
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }

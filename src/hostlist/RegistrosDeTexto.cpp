@@ -24,10 +24,11 @@ const char* TrasLinea(const char* p, const char* fin) {
 
 } // namespace
 
-RegistrosDeTexto::RegistrosDeTexto(LectorTexto& lector, size_t minimoPorParte) : texto_(lector.TomarResto()) {
+RegistrosDeTexto::RegistrosDeTexto(LectorTexto& lector, size_t minimoPorParte, size_t maximoPartes)
+    : texto_(lector.TomarResto()) {
     crs_ = lector.TomarCRs();
     bytes_ = lector.TomarBytes();
-    Cortar(minimoPorParte);
+    Cortar(minimoPorParte, maximoPartes);
 }
 
 RegistrosDeTexto::RegistrosDeTexto(QByteArray bytes, QByteArrayView texto, size_t minimoPorParte)
@@ -37,10 +38,10 @@ RegistrosDeTexto::RegistrosDeTexto(QByteArray bytes, QByteArrayView texto, size_
 
 // First cut anywhere after a line end, and the lines of each part counted on several threads; then
 // each cut moved on past the one or two lines that end a record begun before it.
-void RegistrosDeTexto::Cortar(size_t minimoPorParte) {
+void RegistrosDeTexto::Cortar(size_t minimoPorParte, size_t maximoPartes) {
     const char* const base = texto_.data();
     const size_t largo = static_cast<size_t>(texto_.size());
-    const size_t partes = PartesParalelas(largo, minimoPorParte);
+    const size_t partes = std::min(PartesParalelas(largo, minimoPorParte), std::max<size_t>(maximoPartes, 1));
     cortes_.assign(partes + 1, largo);
     cortes_[0] = 0;
     for (size_t h = 1; h < partes; ++h) {
