@@ -120,7 +120,7 @@ std::vector<Hueco> TForm1::HuecosDeTexto() const {
     return huecos;
 }
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent, CargaDeArranque* arranque) : QWidget(parent) {
     PrepararLectores();
     documento_ = new Documento(NombreFicheroDatos, this);
     RotularColumnas(documento_->Lista());
@@ -148,7 +148,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     NombrarParaLectores({*lblServidor, *editNombreServidor, *ComboBoxTipo, *ListView, *ComboBoxBuscar, *EditBuscar});
     editNombreServidor->setFocus();
 
-    FormCreate();
+    FormCreate(arranque);
 }
 
 // The sweep window calls back into the sweep session this one holds while it goes: it goes first,
@@ -446,14 +446,14 @@ void TForm1::ActualizarComandos() {
     ListView->horizontalHeader()->setSectionsClickable(libre);
 }
 
-void TForm1::FormCreate() {
-    Dialogos::Protegido(this, [this] {
+void TForm1::FormCreate(CargaDeArranque* arranque) {
+    Dialogos::Protegido(this, [this, arranque] {
         CentradoEnPantalla::Centrar(this);
         ListView->resize(AnchoLista, ListView->height());
         for (int c = 0; c < ListaEntradas::NumColumnas; ++c)
             ListView->setColumnWidth(c, AnchoColumnas[c]);
         Lista().SetModoOrden(Orden::PorNombre);
-        documento_->CargarDatos();
+        documento_->CargarDatos(arranque);
         coincidencia_.reset();
     });
 }

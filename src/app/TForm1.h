@@ -40,11 +40,12 @@ public:
     static inline const QString TituloInicial = QStringLiteral("Tolvena v1.2");
     static inline const QString TituloReposo = QStringLiteral("Tolvena v1.1");
 
-    explicit TForm1(QWidget* parent = nullptr);
+    // `arranque`: the list read while the program started, taken where it is still the file's.
+    explicit TForm1(QWidget* parent = nullptr, CargaDeArranque* arranque = nullptr);
     ~TForm1() override;
 
     // Loads the data file and sets the initial state; errors reach the default error report.
-    void FormCreate();
+    void FormCreate(CargaDeArranque* arranque = nullptr);
 
     // The list and its file.
     Documento& Doc() { return *documento_; }

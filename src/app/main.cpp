@@ -6,6 +6,7 @@
 #include "app/SenalesDeCierre.h"
 #include "app/TForm1.h"
 #include "hostlist/BloquesAparte.h"
+#include "hostlist/CargaDeArranque.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -51,6 +52,8 @@ int main(int argc, char* argv[]) {
     if (arranque.terminar)
         return LineaDeOrdenes::Responder(arranque);
 
+    // The list is read and prepared while the window system starts and the window is built.
+    CargaDeArranque lectura;
     Aplicacion aplicacion(argc, argv);
 
     // Before the window loads the list: a second start in the same folder must touch nothing.
@@ -58,7 +61,7 @@ int main(int argc, char* argv[]) {
     if (instancia.Adquirir() == InstanciaUnica::Resultado::Segunda)
         return 0;
 
-    TForm1 Form1;
+    TForm1 Form1(nullptr, &lectura);
     QApplication::setWindowIcon(Form1.windowIcon());
     aplicacion.SetVentanaPrincipal(&Form1);
     QObject::connect(&instancia, &InstanciaUnica::Llamada, &Form1,

@@ -181,30 +181,37 @@ void ColocarEnOrden(ListaPreparada& lista, bool compactar) {
 }
 
 // In record order, each row takes over its name: a later record of a name is replaced, as one
-// insertion after another would leave it. Each thread fills tables of its own.
+// insertion after another would leave it. The rows are sorted out by table on several threads, each
+// share of the records into places of its own, and each thread then fills tables of its own.
 void Indexar(ListaPreparada& lista) {
     const std::vector<FilaLista*>& enOrden = lista.porRegistro;
-    std::vector<unsigned char> tablas(enOrden.size());
-    std::array<size_t, IndiceNombres::NumTablas> porTabla{};
-    for (size_t i = 0; i < enOrden.size(); ++i) {
-        tablas[i] = static_cast<unsigned char>(IndiceNombres::TablaDe(enOrden[i]->hash));
-        ++porTabla[tablas[i]];
-    }
-    for (size_t t = 0; t < IndiceNombres::NumTablas; ++t)
-        lista.indice.Reservar(t, porTabla[t]);
+    const size_t n = enOrden.size();
+    using PorTabla = std::array<size_t, IndiceNombres::NumTablas>;
+    const size_t partes = PartesParalelas(n, FilasParaIndexarEnParalelo);
+    std::vector<PorTabla> cuantas(partes, PorTabla{});
+    EnParalelo(n, FilasParaIndexarEnParalelo, [&](size_t h, size_t desde, size_t hasta) {
+        for (size_t i = desde; i < hasta; ++i)
+            ++cuantas[h][IndiceNombres::TablaDe(enOrden[i]->hash)];
+    });
     // The records by table, in record order within each: a thread walks its own tables' alone.
     std::array<size_t, IndiceNombres::NumTablas + 1> desdeTabla{};
-    for (size_t t = 0; t < IndiceNombres::NumTablas; ++t)
-        desdeTabla[t + 1] = desdeTabla[t] + porTabla[t];
-    std::vector<FilaLista*> porTablas(enOrden.size());
-    {
-        std::array<size_t, IndiceNombres::NumTablas> siguiente{};
-        std::copy(desdeTabla.begin(), desdeTabla.end() - 1, siguiente.begin());
-        for (size_t i = 0; i < enOrden.size(); ++i)
-            porTablas[siguiente[tablas[i]]++] = enOrden[i];
+    std::vector<PorTabla> siguiente(partes);
+    for (size_t t = 0; t < IndiceNombres::NumTablas; ++t) {
+        size_t donde = desdeTabla[t];
+        for (size_t h = 0; h < partes; ++h) {
+            siguiente[h][t] = donde;
+            donde += cuantas[h][t];
+        }
+        desdeTabla[t + 1] = donde;
     }
+    std::vector<FilaLista*> porTablas(n);
+    EnParalelo(n, FilasParaIndexarEnParalelo, [&](size_t h, size_t desde, size_t hasta) {
+        PorTabla& mios = siguiente[h];
+        for (size_t i = desde; i < hasta; ++i)
+            porTablas[mios[IndiceNombres::TablaDe(enOrden[i]->hash)]++] = enOrden[i];
+    });
     std::array<bool, IndiceNombres::NumTablas> sustituidas{};
-    EnParalelo(IndiceNombres::NumTablas, enOrden.size() < FilasParaIndexarEnParalelo ? IndiceNombres::NumTablas : 1,
+    EnParalelo(IndiceNombres::NumTablas, n < FilasParaIndexarEnParalelo ? IndiceNombres::NumTablas : 1,
                [&](size_t, size_t desde, size_t hasta) {
                    std::vector<FilaLista*> anteriores;
                    for (size_t t = desde; t < hasta; ++t) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/Documento.h"
 
+#include "hostlist/CargaDeArranque.h"
 #include "hostlist/CargaLista.h"
 #include "hostlist/ClaseCarpeta.h"
 #include "hostlist/FicheroTexto.h"
@@ -9,6 +10,7 @@
 #include "hostlist/ListaTipos.h"
 #include "hostlist/Paralelo.h"
 #include "hostlist/RecargaDocumento.h"
+#include "hostlist/RegistrosDeTexto.h"
 #include "hostlist/SesionBarrido.h"
 #include "hostlist/VigilanciaDatos.h"
 
@@ -61,9 +63,18 @@ void Documento::Anotar(const VersionFichero& version) {
     vigilancia_->Anotar(version.firma);
 }
 
-void Documento::CargarDatos() {
+void Documento::CargarDatos(CargaDeArranque* arranque) {
     try {
-        Anotar(LeerFicheroDatos(*lista_, ruta_));
+        // Only where the file's times and size tell a replaced file from the one read before.
+        std::optional<CargaDeArranque::Hecha> hecha;
+        if (arranque != nullptr && firmaFiable_ && lista_->Cuenta() == 0)
+            hecha = arranque->Tomar(ruta_, lista_->ModoOrden());
+        if (hecha) {
+            lista_->Sustituir(std::move(hecha->lista));
+            Anotar(hecha->version);
+        } else {
+            Anotar(LeerFicheroDatos(*lista_, ruta_));
+        }
     } catch (const EInOutError&) {
         // Told of once: the watch waits for the file to change again.
         fallida_ = FirmaFichero::DeRuta(ruta_);
@@ -239,6 +250,9 @@ std::unique_ptr<SesionBarrido> Documento::EmpezarBarrido() {
 }
 
 namespace {
+
+// A reload's parts: as many as a start's would bring its peak past the old and the new list's.
+constexpr size_t PartesDeRecarga = 8;
 
 // Whether the file's last byte ends a line (or the text, Ctrl-Z); an empty file does. A file that
 // cannot be read is left to the read that reports it.
@@ -463,8 +477,10 @@ void Documento::EmpezarRecarga(const FirmaFichero& ahora) {
             r->leida = {lector.Firma(), lector.Hash()};
             // Touched, or written again with the same bytes: nothing to take in.
             r->mismosBytes = conocida && r->leida.hash == r->conocida->hash;
+            // Each part holds a table of the types it met until the load ends.
             if (!r->mismosBytes)
-                r->lista = r->carga->Preparar(lector);
+                r->lista =
+                    r->carga->Preparar(RegistrosDeTexto(lector, RegistrosDeTexto::BytesPorParte, PartesDeRecarga));
         } catch (...) {
             r->fallo = std::current_exception(); // an EInOutError is told of; anything else thrown on
         }

@@ -22,6 +22,7 @@
 #include <optional>
 #include <vector>
 
+class CargaDeArranque;
 class ListaEntradas;
 class ListaTipos;
 struct ListaPreparada;
@@ -57,8 +58,8 @@ public:
     const QString& Ruta() const { return ruta_; }
 
     // The file as at start, read into the list (which is not emptied first); a missing file is
-    // created empty.
-    void CargarDatos();
+    // created empty. What `arranque` read is taken instead where it is still the file's.
+    void CargarDatos(CargaDeArranque* arranque = nullptr);
     // The list as it stands, written in one transaction; the type list is rebuilt from it. False
     // when it was not written now: the wait for another program was cancelled, or it was asked for
     // from inside another transaction's wait, which writes it. The effects stay pending meanwhile.

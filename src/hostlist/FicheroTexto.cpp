@@ -2,6 +2,7 @@
 #include "hostlist/FicheroTexto.h"
 
 #include "hostlist/EInOutError.h"
+#include "hostlist/Paralelo.h"
 #include "hostlist/PermisosComoLista.h"
 
 #include <QDateTime>
@@ -10,8 +11,11 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include <dirent.h>
@@ -29,6 +33,53 @@ qsizetype FinDeTexto(const QByteArray& datos) {
     return z < 0 ? datos.size() : z;
 }
 constexpr qsizetype TamBuffer = qsizetype{64} * 1024;
+// A big file is read in pieces of at least this many bytes, on several threads at once.
+constexpr qint64 BytesPorPieza = qint64{8} * 1024 * 1024;
+
+// The `tamano` bytes the file held when it was last looked at, read on several threads, and the CRs
+// of each stretch of LectorTexto::TramoCR bytes counted while it is fresh in the cache: the copy out
+// of the system's cache, the first touch of each page of the new bytes and the count are shared out.
+// Nothing when the file no longer ends there (it shrank or grew meanwhile): then one thread reads it
+// to wherever it ends. Throws EInOutError.
+std::optional<QByteArray> LeerEnPiezas(int descriptor, qint64 tamano, const QString& ruta, std::vector<quint32>& crs) {
+    constexpr size_t Tramo = LectorTexto::TramoCR;
+    // Read a few stretches at a time, and counted while they are still in the cache.
+    constexpr size_t TramosPorLectura = 16;
+    QByteArray r(static_cast<qsizetype>(tamano), Qt::Uninitialized);
+    const auto total = static_cast<size_t>(tamano);
+    crs.assign((total + Tramo - 1) / Tramo, 0);
+    std::atomic<bool> corto{false};
+    EnParalelo(crs.size(), static_cast<size_t>(BytesPorPieza) / Tramo, [&](size_t, size_t primero, size_t ultimo) {
+        for (size_t t = primero; t < ultimo && !corto; t += TramosPorLectura) {
+            const size_t hastaTramo = std::min(ultimo, t + TramosPorLectura);
+            size_t desde = t * Tramo;
+            const size_t hasta = std::min(total, hastaTramo * Tramo);
+            while (desde < hasta && !corto) {
+                const ssize_t n = ::pread(descriptor, r.data() + desde, hasta - desde, static_cast<off_t>(desde));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    throw EInOutError(errno, ruta);
+                if (n == 0)
+                    corto = true;
+                desde += static_cast<size_t>(n);
+            }
+            for (size_t k = t; k < hastaTramo && !corto; ++k) {
+                const char* const inicio = r.constData() + k * Tramo;
+                crs[k] = static_cast<quint32>(std::count(inicio, inicio + std::min(Tramo, total - k * Tramo), '\r'));
+            }
+        }
+    });
+    char mas = 0;
+    ssize_t n;
+    while ((n = ::pread(descriptor, &mas, 1, static_cast<off_t>(tamano))) < 0 && errno == EINTR) {
+    }
+    if (n < 0)
+        throw EInOutError(errno, ruta);
+    if (corto || n > 0)
+        return std::nullopt;
+    return r;
+}
 
 // A new file's name beside the target: a dot, the target's name, a dot, and a random 32-bit number in
 // base 36 (at most seven characters).
@@ -128,6 +179,12 @@ QByteArray LeerDescriptor(int descriptor, qint64 tamano, const QString& ruta, qs
 }
 
 void LectorTexto::LeerHastaElFin(int descriptor, qint64 tamano, const QString& ruta) {
+    if (tamano >= 2 * BytesPorPieza && static_cast<quint64>(tamano) < std::numeric_limits<size_t>::max() / 2)
+        if (std::optional<QByteArray> piezas = LeerEnPiezas(descriptor, tamano, ruta, crs_)) {
+            datos_ = std::move(*piezas);
+            return;
+        }
+    crs_.clear();
     if (::lseek(descriptor, 0, SEEK_SET) != 0)
         throw EInOutError(errno, ruta);
     datos_ = LeerDescriptor(descriptor, tamano, ruta);
@@ -170,6 +227,7 @@ QByteArrayView LectorTexto::TomarResto() {
 
 QByteArray LectorTexto::TomarBytes() {
     pos_ = fin_ = 0;
+    crs_.clear();
     return std::move(datos_);
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 // The bytes of `descriptor` from where it stands until the system says the file ends, `maximo` and
 // one more at the most: a size a network client cached (`tamano`) is only a first guess. Throws
@@ -34,6 +36,11 @@ public:
     // first): whoever keeps them is their one owner, free to write into them.
     QByteArray TomarBytes();
 
+    // The line ends of a big file, counted as it was read: the CRs in each stretch of TramoCR bytes of
+    // Bytes(), taken from the reader (which holds none after). Empty where they were not counted.
+    static constexpr size_t TramoCR = 64 * 1024;
+    std::vector<quint32> TomarCRs() { return std::move(crs_); }
+
     // The file the bytes came from, as it stood when they had been read.
     const FirmaFichero& Firma() const { return firma_; }
     // Of every byte read, past a Ctrl-Z too.
@@ -43,6 +50,7 @@ private:
     LectorTexto() = default;
     void LeerHastaElFin(int descriptor, qint64 tamano, const QString& ruta); // throws EInOutError
     QByteArray datos_;
+    std::vector<quint32> crs_;
     FirmaFichero firma_;
     qsizetype pos_ = 0;
     qsizetype fin_ = 0; // the physical end or the first Ctrl-Z

@@ -22,7 +22,9 @@ struct FilaLista {
     quint32 largoIp;
     quint8 salto;
     Orden modo; // the sort mode the key was built under
-    bool sustituida = false;
+    // Set with the rest by LlenarFila: a new block of a million rows is not written to until the
+    // threads that fill its rows do.
+    bool sustituida;
 
     QByteArrayView Nombre() const { return {nombre, largoNombre}; }
     QByteArrayView Ip() const { return {nombre + largoNombre + salto, largoIp}; }

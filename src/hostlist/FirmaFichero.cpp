@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hostlist/FirmaFichero.h"
 
+#include "hostlist/Paralelo.h"
+
 #include <QFile>
 #include <QHashFunctions>
+
+#include <algorithm>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -43,5 +48,16 @@ bool FirmaFichero::operator==(const FirmaFichero& o) const {
 }
 
 size_t HashContenido(const char* datos, qsizetype largo) {
-    return qHashBits(datos, static_cast<size_t>(largo), 0x746f6c76);
+    constexpr size_t Semilla = 0x746f6c76;
+    constexpr size_t Bloque = size_t{1} << 20;
+    const auto total = static_cast<size_t>(largo);
+    if (total <= Bloque)
+        return qHashBits(datos, total, Semilla);
+    // A big text's is the hash of its megabytes' hashes, which several threads work out at once.
+    std::vector<size_t> bloques((total + Bloque - 1) / Bloque);
+    EnParalelo(bloques.size(), 4, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t b = desde; b < hasta; ++b)
+            bloques[b] = qHashBits(datos + b * Bloque, std::min(Bloque, total - b * Bloque), Semilla);
+    });
+    return qHashBits(bloques.data(), bloques.size() * sizeof(size_t), Semilla);
 }

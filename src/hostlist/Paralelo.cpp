@@ -98,7 +98,9 @@ public:
                 return false;
             }
         }
-        hayTrabajo_.notify_all();
+        // One worker woken per offer: the others stay asleep rather than wake to find nothing.
+        for (size_t i = 0; i < cuantos; ++i)
+            hayTrabajo_.notify_one();
         return true;
     }
 

@@ -17,8 +17,9 @@ size_t NucleosUtiles();
 // The number of parts EnParalelo makes of n items: one per `minimo` items, at most one per usable
 // CPU and at most MaxPartes.
 size_t PartesParalelas(size_t n, size_t minimo);
-// Beyond eight parts the merge passes and memory bandwidth bound a big load, not the CPUs.
-inline constexpr size_t MaxPartes = 8;
+// A big load in list order spends its time in the collator, row by row, and gains from every core up
+// to sixteen; beyond that the merge passes and memory bandwidth bound it, not the CPUs.
+inline constexpr size_t MaxPartes = 16;
 
 // Shares [0, n) out in contiguous parts of at least `minimo` items (PartesParalelas); part h runs
 // trabajo(h, desde, hasta), on a worker or on the caller, each part once. One part runs right here

@@ -24,9 +24,11 @@ const char* TrasLinea(const char* p, const char* fin) {
 
 } // namespace
 
-RegistrosDeTexto::RegistrosDeTexto(LectorTexto& lector, size_t minimoPorParte) : texto_(lector.TomarResto()) {
+RegistrosDeTexto::RegistrosDeTexto(LectorTexto& lector, size_t minimoPorParte, size_t maximoPartes)
+    : texto_(lector.TomarResto()) {
+    crs_ = lector.TomarCRs();
     bytes_ = lector.TomarBytes();
-    Cortar(minimoPorParte);
+    Cortar(minimoPorParte, maximoPartes);
 }
 
 RegistrosDeTexto::RegistrosDeTexto(QByteArray bytes, QByteArrayView texto, size_t minimoPorParte)
@@ -36,10 +38,10 @@ RegistrosDeTexto::RegistrosDeTexto(QByteArray bytes, QByteArrayView texto, size_
 
 // First cut anywhere after a line end, and the lines of each part counted on several threads; then
 // each cut moved on past the one or two lines that end a record begun before it.
-void RegistrosDeTexto::Cortar(size_t minimoPorParte) {
+void RegistrosDeTexto::Cortar(size_t minimoPorParte, size_t maximoPartes) {
     const char* const base = texto_.data();
     const size_t largo = static_cast<size_t>(texto_.size());
-    const size_t partes = PartesParalelas(largo, minimoPorParte);
+    const size_t partes = std::min(PartesParalelas(largo, minimoPorParte), std::max<size_t>(maximoPartes, 1));
     cortes_.assign(partes + 1, largo);
     cortes_[0] = 0;
     for (size_t h = 1; h < partes; ++h) {
@@ -52,9 +54,18 @@ void RegistrosDeTexto::Cortar(size_t minimoPorParte) {
     std::vector<size_t> lineas(partes + 1, 0);
     EnParalelo(partes, minimo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
+            const size_t desde = cortes_[h];
+            const size_t hasta = cortes_[h + 1];
             size_t n = 0;
-            for (const char *p = base + cortes_[h], *fin = base + cortes_[h + 1]; p < fin; p = TrasLinea(p, fin))
-                ++n;
+            if (crs_.empty()) {
+                for (const char *p = base + desde, *fin = base + hasta; p < fin; p = TrasLinea(p, fin))
+                    ++n;
+            } else if (desde < hasta) {
+                // A part ends right after a line end, but the last may end with the text instead.
+                const bool acabada = base[hasta - 1] == '\r' ||
+                                     (base[hasta - 1] == '\n' && hasta - desde >= 2 && base[hasta - 2] == '\r');
+                n = CRsEntre(desde, hasta) + (acabada ? 0 : 1);
+            }
             lineas[h + 1] = n;
         }
     });
@@ -70,6 +81,25 @@ void RegistrosDeTexto::Cortar(size_t minimoPorParte) {
         cortes_[h] = std::max(cortes_[h - 1], static_cast<size_t>(p - base));
         primeros_[h] = std::max(primeros_[h - 1], std::min(cuenta, (lineas[h] + 2) / 3));
     }
+}
+
+// From the reader's counts for the stretches wholly inside; the rest counted here.
+size_t RegistrosDeTexto::CRsEntre(size_t desde, size_t hasta) const {
+    constexpr size_t Tramo = LectorTexto::TramoCR;
+    const char* const bytes = bytes_.constData();
+    const size_t a = desde + static_cast<size_t>(texto_.data() - bytes);
+    const size_t b = hasta + static_cast<size_t>(texto_.data() - bytes);
+    const auto contar = [bytes](size_t x, size_t y) {
+        return static_cast<size_t>(std::count(bytes + x, bytes + y, '\r'));
+    };
+    const size_t primero = (a + Tramo - 1) / Tramo;
+    const size_t ultimo = b / Tramo;
+    if (primero >= ultimo)
+        return contar(a, b);
+    size_t n = contar(a, primero * Tramo) + contar(ultimo * Tramo, b);
+    for (size_t t = primero; t < ultimo; ++t)
+        n += crs_[t];
+    return n;
 }
 
 RegistrosDeTexto::Recorrido RegistrosDeTexto::Recorrer(size_t parte) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "hostlist/Entrada.h"
+#include "hostlist/Paralelo.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -20,8 +21,10 @@ public:
     // Some 8,192 records of a usual list: a part's sort keys are then milliseconds of work.
     static constexpr size_t BytesPorParte = 384 * 1024;
 
-    // What the reader has not read yet, its bytes taken from it (it holds none after this).
-    explicit RegistrosDeTexto(LectorTexto& lector, size_t minimoPorParte = BytesPorParte);
+    // What the reader has not read yet, its bytes taken from it (it holds none after this). At most
+    // `maximoPartes` parts: each part of a load keeps a table of the types it met until the load ends.
+    explicit RegistrosDeTexto(LectorTexto& lector, size_t minimoPorParte = BytesPorParte,
+                              size_t maximoPartes = MaxPartes);
     // `texto` lies in `bytes`.
     RegistrosDeTexto(QByteArray bytes, QByteArrayView texto, size_t minimoPorParte = BytesPorParte);
 
@@ -48,10 +51,12 @@ public:
     QByteArray TomarBytes() { return std::move(bytes_); }
 
 private:
-    void Cortar(size_t minimoPorParte);
+    void Cortar(size_t minimoPorParte, size_t maximoPartes = MaxPartes);
+    size_t CRsEntre(size_t desde, size_t hasta) const;
 
     QByteArray bytes_;
     QByteArrayView texto_;
+    std::vector<quint32> crs_;     // the reader's counts of CRs in its bytes, if it made them
     std::vector<size_t> cortes_;   // where each part begins in texto_, and its end
     std::vector<size_t> primeros_; // each part's first record, and the count
 };

@@ -2,6 +2,7 @@
 #include "hostlist/EInOutError.h"
 #include "hostlist/FicheroTexto.h"
 #include "hostlist/Registros.h"
+#include "hostlist/RegistrosDeTexto.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QDir>
@@ -28,6 +29,21 @@ void Escribir(const QString& ruta, const QList<QByteArray>& lineas) {
     for (const QByteArray& l : lineas)
         w.EscribirLinea(l);
     w.Cerrar();
+}
+
+// The records as the loader takes them from a reader, each part's first numbered as they follow.
+std::vector<Entrada> RegistrosPorPartes(LectorTexto& lector, size_t minimoPorParte) {
+    const RegistrosDeTexto texto(lector, minimoPorParte);
+    std::vector<Entrada> r;
+    for (size_t h = 0; h < texto.Partes(); ++h) {
+        if (texto.PrimeroDe(h) != r.size())
+            return {};
+        RegistrosDeTexto::Recorrido recorrido = texto.Recorrer(h);
+        RegistroVista v;
+        while (recorrido.Siguiente(v))
+            r.push_back({v.nombre.toByteArray(), v.ip.toByteArray(), v.tipo.toByteArray()});
+    }
+    return texto.Cuenta() == r.size() ? r : std::vector<Entrada>{};
 }
 
 } // namespace
@@ -61,6 +77,19 @@ private slots:
         QTest::newRow("bytes 128-255 conservados") << altos + "\r\n" << QList<QByteArray>{altos};
         QTest::newRow("300 caracteres") << l300 + "\r\nip\r\n" << QList<QByteArray>{l300, "ip"};
         QTest::newRow("línea de 1 MB") << "a\r\n" + l1M << QList<QByteArray>{"a", l1M};
+        // Read in pieces on several threads: lines and CR LF pairs cross where the pieces meet.
+        QByteArray grande;
+        QList<QByteArray> lineasGrande;
+        // Whole records, so that a line after them begins a record of its own.
+        for (int i = 0; grande.size() < (qsizetype{17} << 20) || lineasGrande.size() % 3 != 0; ++i) {
+            lineasGrande << "servidor-" + QByteArray::number(i) + "-\xf1";
+            grande += lineasGrande.back() + (i % 5 == 0 ? "\r" : "\r\n");
+        }
+        QTest::newRow("17 MB") << grande << lineasGrande;
+        QTest::newRow("17 MB, the last line unended") << grande + "fin" << (QList<QByteArray>(lineasGrande) << "fin");
+        QList<QByteArray> hastaCtrlZ = lineasGrande.mid(0, 400000);
+        QTest::newRow("17 MB, Ctrl-Z inside")
+            << grande.left(grande.indexOf(lineasGrande[400000] + "\r")) + "\x1a\r\n" + grande << hastaCtrlZ;
     }
     // The same bytes read from memory and from a file give the same lines; past the end, lines read
     // empty. Read as records all at once, cut into parts at any place, they are the lines three by
@@ -85,6 +114,11 @@ private slots:
 
         DirectorioTemporal dir;
         EscribirBytes("t.txt", bytes);
+        // A big file's line ends are counted as it is read: the cut follows those counts.
+        for (const size_t minimoPorHilo : {size_t{3}, size_t{1} << 20}) {
+            LectorTexto todo("t.txt");
+            QVERIFY(RegistrosPorPartes(todo, minimoPorHilo) == registros);
+        }
         LectorTexto deFichero("t.txt");
         QCOMPARE(TodasLasLineas(deFichero), lineas);
         QCOMPARE(deFichero.LeerLinea(), QByteArray());
