@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -56,8 +55,9 @@ namespace {
 
 // Case-insensitive order (the byte order of the sort keys is the collator's); texts equal but for
 // case fall back to their bytes, so the order never depends on the order of adding.
-bool Menor(const QByteArray& claveA, const QByteArray& a, const QByteArray& claveB, const QByteArray& b) {
-    if (const int c = claveA.compare(claveB); c != 0)
+bool Menor(QByteArrayView claveA, const QByteArray& a, QByteArrayView claveB, const QByteArray& b) {
+    const auto vista = [](QByteArrayView v) { return std::string_view(v.data(), static_cast<size_t>(v.size())); };
+    if (const int c = vista(claveA).compare(vista(claveB)); c != 0)
         return c < 0;
     return a < b;
 }
@@ -77,8 +77,9 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     const std::vector<const QByteArray*> nuevos = PlieguesPropios().AnadirVarios(ofrecidos);
     if (nuevos.empty())
         return;
-    auto [tipos, claves] = Ordenar(nuevos, colacion_);
-    Fusionar(std::move(tipos), std::move(claves));
+    TiposPreparados ordenados;
+    Ordenar(nuevos, colacion_, ordenados);
+    Fusionar(std::move(ordenados.tipos), ordenados.claves);
 }
 
 TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const BaseDeTipos& base) {
@@ -92,7 +93,7 @@ TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrd
             (tenido[i] ? p.tenidos : otros).push_back(enOrden[i]);
     }
     const std::vector<const QByteArray*>& nuevos = p.tenidos.empty() ? enOrden : otros;
-    std::tie(p.tipos, p.claves) = Ordenar(p.pliegues.AnadirVarios(nuevos), *base.colacion);
+    Ordenar(p.pliegues.AnadirVarios(nuevos), *base.colacion, p);
     return p;
 }
 
@@ -102,7 +103,7 @@ void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
     if (tipos_.empty() && !otrosPliegues) {
         pliegues_ = std::make_shared<ConjuntoPliegues>(std::move(preparados.pliegues));
         ++versionPliegues_;
-        Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
+        Fusionar(std::move(preparados.tipos), preparados.claves);
         return;
     }
     // Of the prepared folds, those the rows hold already go; the rest stay in order. A reload of
@@ -112,35 +113,48 @@ void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
         for (size_t i = 0; i < textos.size(); ++i)
             textos[i] = &preparados.tipos[i];
         std::vector<QByteArray> tipos;
-        std::vector<QByteArray> claves;
+        std::vector<QByteArrayView> claves;
         for (const QByteArray* t : PlieguesPropios().AnadirVarios(textos)) {
             const auto i = static_cast<size_t>(t - preparados.tipos.data());
             tipos.push_back(std::move(preparados.tipos[i]));
-            claves.push_back(std::move(preparados.claves[i]));
+            claves.push_back(preparados.claves[i]);
         }
-        Fusionar(std::move(tipos), std::move(claves));
+        Fusionar(std::move(tipos), claves);
     }
     if (otrosPliegues && !preparados.tenidos.empty()) {
-        auto [otrosTipos, otrasClaves] = Ordenar(PlieguesPropios().AnadirVarios(preparados.tenidos), colacion_);
-        Fusionar(std::move(otrosTipos), std::move(otrasClaves));
+        TiposPreparados otros;
+        Ordenar(PlieguesPropios().AnadirVarios(preparados.tenidos), colacion_, otros);
+        Fusionar(std::move(otros.tipos), otros.claves);
     }
 }
 
-std::vector<QByteArray> ListaTipos::Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
-    std::vector<QByteArray> claves(textos.size());
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(textos.size(), ClavesPorHilo));
+std::vector<QByteArrayView> ListaTipos::Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
+                                               std::vector<QByteArray>& bytes) {
+    std::vector<QByteArrayView> claves(textos.size());
+    const size_t partes = PartesParalelas(textos.size(), ClavesPorHilo);
+    std::vector<std::unique_ptr<Colacion>> copias(partes);
     for (size_t h = 1; h < copias.size(); ++h)
         copias[h] = colacion.Clonar();
+    bytes.assign(partes, QByteArray());
     EnParalelo(textos.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
         const Colacion& propia = h == 0 ? colacion : *copias[h];
-        for (size_t i = desde; i < hasta; ++i)
-            claves[i] = propia.ClaveCompleta(*textos[i]);
+        // Where each key ends in the part's block, the views made once it stops growing.
+        std::vector<qsizetype> fin(hasta - desde);
+        QByteArray& bloque = bytes[h];
+        for (size_t i = desde; i < hasta; ++i) {
+            bloque.append(propia.ClaveCompleta(*textos[i]));
+            fin[i - desde] = bloque.size();
+        }
+        for (size_t i = desde; i < hasta; ++i) {
+            const qsizetype inicio = i == desde ? 0 : fin[i - desde - 1];
+            claves[i] = QByteArrayView(bloque.constData() + inicio, fin[i - desde] - inicio);
+        }
     });
     return claves;
 }
 
-std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
-ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
+void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
+                         TiposPreparados& destino) {
     // The first 24 key bytes beside each text settle most comparisons without reading the key:
     // types often share their first words.
     struct Prefijo {
@@ -148,11 +162,11 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
         size_t indice;
     };
     const size_t n = textos.size();
-    std::vector<QByteArray> claves = Claves(textos, colacion);
+    const std::vector<QByteArrayView> claves = Claves(textos, colacion, destino.bytesDeClaves);
     std::vector<Prefijo> orden(n);
     EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t i = desde; i < hasta; ++i) {
-            const std::string_view vista(claves[i].constData(), static_cast<size_t>(claves[i].size()));
+            const std::string_view vista(claves[i].data(), static_cast<size_t>(claves[i].size()));
             orden[i].indice = i;
             for (size_t w = 0; w < orden[i].bytes.size(); ++w)
                 orden[i].bytes[w] = PrefijoClave(vista, w * 8);
@@ -177,19 +191,17 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
     std::sort(cortes.begin(), cortes.end());
     MezclarTramos(orden, cortes, [&menor](size_t) { return menor; });
 
-    std::pair<std::vector<QByteArray>, std::vector<QByteArray>> r;
-    r.first.resize(n);
-    r.second.resize(n);
+    destino.tipos.resize(n);
+    destino.claves.resize(n);
     EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t k = desde; k < hasta; ++k) {
-            r.first[k] = *textos[orden[k].indice];
-            r.second[k] = std::move(claves[orden[k].indice]);
+            destino.tipos[k] = *textos[orden[k].indice];
+            destino.claves[k] = claves[orden[k].indice];
         }
     });
-    return r;
 }
 
-void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves) {
+void ListaTipos::Fusionar(std::vector<QByteArray> tipos, const std::vector<QByteArrayView>& claves) {
     if (tipos.empty())
         return;
     indice_.clear();
@@ -203,7 +215,7 @@ void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray>
     }
     // The rows keep no keys (a list of many types would hold them all for the few it takes in
     // later): a new type's place is found with the keys of the rows its search meets, some twenty.
-    const auto posicion = [this](const QByteArray& clave, const QByteArray& tipo) {
+    const auto posicion = [this](QByteArrayView clave, const QByteArray& tipo) {
         size_t fila = 0;
         for (size_t hasta = tipos_.size(); fila < hasta;) {
             const size_t medio = (fila + hasta) / 2;
@@ -237,7 +249,8 @@ void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray>
         std::vector<const QByteArray*> filas(antes);
         for (size_t i = 0; i < antes; ++i)
             filas[i] = &tipos_[i];
-        const std::vector<QByteArray> tenidas = Claves(filas, colacion_);
+        std::vector<QByteArray> bytes;
+        const std::vector<QByteArrayView> tenidas = Claves(filas, colacion_, bytes);
         for (size_t i = 0, j = 0; j < tipos.size(); ++j) {
             while (i < antes && !Menor(claves[j], tipos[j], tenidas[i], tipos_[i]))
                 ++i;
