@@ -128,27 +128,41 @@ void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
     }
 }
 
+namespace {
+
+// The keys of texts [desde, hasta) one after another in `bloque`, and a view of each.
+void ClavesEnBloque(const std::vector<const QByteArray*>& textos, size_t desde, size_t hasta, const Colacion& colacion,
+                    QByteArray& bloque, std::vector<QByteArrayView>& claves) {
+    // Where each key ends, the views made once the block stops growing.
+    std::vector<qsizetype> fin(hasta - desde);
+    for (size_t i = desde; i < hasta; ++i) {
+        bloque.append(colacion.ClaveCompleta(*textos[i]));
+        fin[i - desde] = bloque.size();
+    }
+    for (size_t i = desde; i < hasta; ++i) {
+        const qsizetype inicio = i == desde ? 0 : fin[i - desde - 1];
+        claves[i] = QByteArrayView(bloque.constData() + inicio, fin[i - desde] - inicio);
+    }
+}
+
+// The collator of each part of a call: the one given for the first, a copy for each other.
+std::vector<std::unique_ptr<Colacion>> CopiasPorParte(size_t partes, const Colacion& colacion) {
+    std::vector<std::unique_ptr<Colacion>> copias(partes);
+    for (size_t h = 1; h < partes; ++h)
+        copias[h] = colacion.Clonar();
+    return copias;
+}
+
+} // namespace
+
 std::vector<QByteArrayView> ListaTipos::Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
                                                std::vector<QByteArray>& bytes) {
     std::vector<QByteArrayView> claves(textos.size());
     const size_t partes = PartesParalelas(textos.size(), ClavesPorHilo);
-    std::vector<std::unique_ptr<Colacion>> copias(partes);
-    for (size_t h = 1; h < copias.size(); ++h)
-        copias[h] = colacion.Clonar();
+    const std::vector<std::unique_ptr<Colacion>> copias = CopiasPorParte(partes, colacion);
     bytes.assign(partes, QByteArray());
     EnParalelo(textos.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        const Colacion& propia = h == 0 ? colacion : *copias[h];
-        // Where each key ends in the part's block, the views made once it stops growing.
-        std::vector<qsizetype> fin(hasta - desde);
-        QByteArray& bloque = bytes[h];
-        for (size_t i = desde; i < hasta; ++i) {
-            bloque.append(propia.ClaveCompleta(*textos[i]));
-            fin[i - desde] = bloque.size();
-        }
-        for (size_t i = desde; i < hasta; ++i) {
-            const qsizetype inicio = i == desde ? 0 : fin[i - desde - 1];
-            claves[i] = QByteArrayView(bloque.constData() + inicio, fin[i - desde] - inicio);
-        }
+        ClavesEnBloque(textos, desde, hasta, h == 0 ? colacion : *copias[h], bytes[h], claves);
     });
     return claves;
 }
@@ -162,16 +176,8 @@ void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Col
         size_t indice;
     };
     const size_t n = textos.size();
-    const std::vector<QByteArrayView> claves = Claves(textos, colacion, destino.bytesDeClaves);
+    std::vector<QByteArrayView> claves(n);
     std::vector<Prefijo> orden(n);
-    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
-        for (size_t i = desde; i < hasta; ++i) {
-            const std::string_view vista(claves[i].data(), static_cast<size_t>(claves[i].size()));
-            orden[i].indice = i;
-            for (size_t w = 0; w < orden[i].bytes.size(); ++w)
-                orden[i].bytes[w] = PrefijoClave(vista, w * 8);
-        }
-    });
     const auto menor = [&](const Prefijo& a, const Prefijo& b) {
         // Word by word: comparing the arrays whole calls memcmp for every pair.
         for (size_t w = 0; w < a.bytes.size(); ++w)
@@ -179,10 +185,25 @@ void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Col
                 return a.bytes[w] < b.bytes[w];
         return Menor(claves[a.indice], *textos[a.indice], claves[b.indice], *textos[b.indice]);
     };
-    // Sorted in parts on several threads, then merged; comparisons only read, so one serves all.
+    // Each part makes its texts' keys and sorts them, in one pass while they are in its cache, and
+    // takes its copies of the texts in their order, not the sorted one: a copy touches the text's
+    // count, which lies by its bytes. The parts are merged after; comparisons only read, so one
+    // serves all.
+    const size_t partes = PartesParalelas(n, ClavesPorHilo);
+    const std::vector<std::unique_ptr<Colacion>> copias = CopiasPorParte(partes, colacion);
+    destino.bytesDeClaves.assign(partes, QByteArray());
+    std::vector<QByteArray> copiasDeTextos(n);
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
-    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+    EnParalelo(n, ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        ClavesEnBloque(textos, desde, hasta, h == 0 ? colacion : *copias[h], destino.bytesDeClaves[h], claves);
+        for (size_t i = desde; i < hasta; ++i) {
+            const std::string_view vista(claves[i].data(), static_cast<size_t>(claves[i].size()));
+            orden[i].indice = i;
+            for (size_t w = 0; w < orden[i].bytes.size(); ++w)
+                orden[i].bytes[w] = PrefijoClave(vista, w * 8);
+            copiasDeTextos[i] = *textos[i];
+        }
         std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde),
                   orden.begin() + static_cast<std::ptrdiff_t>(hasta), menor);
         const std::lock_guard<std::mutex> cerrojo(cortesMutex);
@@ -195,7 +216,7 @@ void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Col
     destino.claves.resize(n);
     EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t k = desde; k < hasta; ++k) {
-            destino.tipos[k] = *textos[orden[k].indice];
+            destino.tipos[k] = std::move(copiasDeTextos[orden[k].indice]);
             destino.claves[k] = claves[orden[k].indice];
         }
     });
