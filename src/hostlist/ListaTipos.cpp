@@ -136,7 +136,7 @@ void ClavesEnBloque(const std::vector<const QByteArray*>& textos, size_t desde, 
     // Where each key ends, the views made once the block stops growing.
     std::vector<qsizetype> fin(hasta - desde);
     for (size_t i = desde; i < hasta; ++i) {
-        bloque.append(colacion.ClaveCompleta(*textos[i]));
+        colacion.ClaveCompletaEn(*textos[i], bloque);
         fin[i - desde] = bloque.size();
     }
     for (size_t i = desde; i < hasta; ++i) {
