@@ -93,7 +93,14 @@ TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrd
             (tenido[i] ? p.tenidos : otros).push_back(enOrden[i]);
     }
     const std::vector<const QByteArray*>& nuevos = p.tenidos.empty() ? enOrden : otros;
-    Ordenar(p.pliegues.AnadirVarios(nuevos), *base.colacion, p);
+    // The folds told apart while the keys are made and sorted: of many new types few are other
+    // spellings of each other, and the keys of those few are let go.
+    std::vector<char> nuevo;
+    Encargo plegar([&] { nuevo = p.pliegues.AnadirMarcando(nuevos); });
+    Ordenar(nuevos, *base.colacion, p, [&]() -> const std::vector<char>& {
+        plegar.Esperar();
+        return nuevo;
+    });
     return p;
 }
 
@@ -168,7 +175,7 @@ std::vector<QByteArrayView> ListaTipos::Claves(const std::vector<const QByteArra
 }
 
 void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
-                         TiposPreparados& destino) {
+                         TiposPreparados& destino, const std::function<const std::vector<char>&()>& quedan) {
     // The first 24 key bytes beside each text settle most comparisons without reading the key:
     // types often share their first words.
     struct Prefijo {
@@ -211,10 +218,15 @@ void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Col
     });
     std::sort(cortes.begin(), cortes.end());
     MezclarTramos(orden, cortes, [&menor](size_t) { return menor; });
+    if (quedan) {
+        const std::vector<char>& marcas = quedan();
+        orden.erase(std::remove_if(orden.begin(), orden.end(), [&](const Prefijo& p) { return !marcas[p.indice]; }),
+                    orden.end());
+    }
 
-    destino.tipos.resize(n);
-    destino.claves.resize(n);
-    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+    destino.tipos.resize(orden.size());
+    destino.claves.resize(orden.size());
+    EnParalelo(orden.size(), PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t k = desde; k < hasta; ++k) {
             destino.tipos[k] = std::move(copiasDeTextos[orden[k].indice]);
             destino.claves[k] = claves[orden[k].indice];

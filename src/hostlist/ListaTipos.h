@@ -68,9 +68,10 @@ public:
 
 private:
     // The texts (told apart by their folds) sorted, with their keys, into `destino`'s tipos,
-    // claves and bytesDeClaves.
+    // claves and bytesDeClaves. With `quedan`, only the texts it marks (same positions), once the
+    // keys are made and sorted: it may be told meanwhile.
     static void Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
-                        TiposPreparados& destino);
+                        TiposPreparados& destino, const std::function<const std::vector<char>&()>& quedan = {});
     // The collation sort key of each text, on several threads, each part's keys in one block of
     // `bytes`.
     static std::vector<QByteArrayView> Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
