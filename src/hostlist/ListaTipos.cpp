@@ -95,10 +95,16 @@ TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrd
     const std::vector<const QByteArray*>& nuevos = p.tenidos.empty() ? enOrden : otros;
     // The folds told apart while the keys are made and sorted: of many new types few are other
     // spellings of each other, and the keys of those few are let go.
+    // Fewer than a worker's share of keys are done here, the folds first.
     std::vector<char> nuevo;
-    Encargo plegar([&] { nuevo = p.pliegues.AnadirMarcando(nuevos); });
+    const auto plegar = [&] { nuevo = p.pliegues.AnadirMarcando(nuevos); };
+    Encargo aparte;
+    if (nuevos.size() >= ClavesPorHilo)
+        aparte = Encargo(plegar);
+    else
+        plegar();
     Ordenar(nuevos, *base.colacion, p, [&]() -> const std::vector<char>& {
-        plegar.Esperar();
+        aparte.Esperar();
         return nuevo;
     });
     return p;
