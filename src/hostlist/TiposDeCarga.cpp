@@ -73,7 +73,8 @@ std::vector<std::vector<SitioTipo>> UnaCopiaPorTexto(const std::vector<std::vect
 } // namespace
 
 void UnaCopiaDeCadaTipo(std::vector<std::vector<QByteArray>>& tipos, const std::vector<std::vector<size_t>>& hashes,
-                        const std::vector<std::pair<size_t, size_t>>& tramos, FilaLista* filas, ListaPreparada& lista) {
+                        const std::vector<std::pair<size_t, size_t>>& tramos, FilaLista* filas, ListaPreparada& lista,
+                        const std::function<void()>& conTipos) {
     const size_t partes = tipos.size();
     std::vector<std::vector<SitioTipo>> unico;
     if (partes > 1) {
@@ -105,20 +106,28 @@ void UnaCopiaDeCadaTipo(std::vector<std::vector<QByteArray>>& tipos, const std::
     EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
             const std::vector<QByteArray>& vistas = tipos[h];
+            for (size_t k = 0; k < vistas.size(); ++k)
+                if (propia(h, k))
+                    (*almacen)[antes[h] + enAlmacen[h][k]] = QByteArray(vistas[k].constData(), vistas[k].size());
+        }
+    });
+    std::deque<QByteArray>& copias = *almacen;
+    lista.tiposEnOrden.reserve(copias.size());
+    for (const QByteArray& t : copias)
+        lista.tiposEnOrden.push_back(&t);
+    lista.tipos.push_back(std::move(almacen));
+    conTipos();
+    EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
+        for (size_t h = desde; h < hasta; ++h) {
+            const std::vector<QByteArray>& vistas = tipos[h];
             std::vector<const QByteArray*> destinos(vistas.size());
             for (size_t k = 0; k < vistas.size(); ++k) {
                 const SitioTipo& s = unico[h][k];
-                QByteArray& destino = (*almacen)[antes[s.parte] + enAlmacen[s.parte][s.pos]];
-                if (propia(h, k))
-                    destino = QByteArray(vistas[k].constData(), vistas[k].size());
-                destinos[k] = &destino;
+                destinos[k] = &copias[antes[s.parte] + enAlmacen[s.parte][s.pos]];
             }
             for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
                 filas[i].tipo = destinos[static_cast<size_t>(filas[i].tipo - vistas.data())];
         }
     });
     tipos.clear();
-    for (const QByteArray& t : *almacen)
-        lista.tiposEnOrden.push_back(&t);
-    lista.tipos.push_back(std::move(almacen));
 }
