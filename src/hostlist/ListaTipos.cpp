@@ -198,14 +198,13 @@ void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Col
                 return a.bytes[w] < b.bytes[w];
         return Menor(claves[a.indice], *textos[a.indice], claves[b.indice], *textos[b.indice]);
     };
-    // Each part makes its texts' keys and sorts them, in one pass while they are in its cache, and
-    // takes its copies of the texts in their order, not the sorted one: a copy touches the text's
-    // count, which lies by its bytes. The parts are merged after; comparisons only read, so one
-    // serves all.
+    // Each part makes its texts' keys and sorts them, in one pass while they are in its cache; the
+    // parts are merged after, and comparisons only read, so one serves all. The texts are copied
+    // last: a copy writes the text's count, which lies by its bytes, and the folds are read from
+    // those bytes meanwhile.
     const size_t partes = PartesParalelas(n, ClavesPorHilo);
     const std::vector<std::unique_ptr<Colacion>> copias = CopiasPorParte(partes, colacion);
     destino.bytesDeClaves.assign(partes, QByteArray());
-    std::vector<QByteArray> copiasDeTextos(n);
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
     EnParalelo(n, ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
@@ -215,7 +214,6 @@ void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Col
             orden[i].indice = i;
             for (size_t w = 0; w < orden[i].bytes.size(); ++w)
                 orden[i].bytes[w] = PrefijoClave(vista, w * 8);
-            copiasDeTextos[i] = *textos[i];
         }
         std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde),
                   orden.begin() + static_cast<std::ptrdiff_t>(hasta), menor);
@@ -234,7 +232,7 @@ void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Col
     destino.claves.resize(orden.size());
     EnParalelo(orden.size(), PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t k = desde; k < hasta; ++k) {
-            destino.tipos[k] = std::move(copiasDeTextos[orden[k].indice]);
+            destino.tipos[k] = *textos[orden[k].indice];
             destino.claves[k] = claves[orden[k].indice];
         }
     });
