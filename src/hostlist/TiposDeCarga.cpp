@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <memory>
 
@@ -69,8 +70,9 @@ std::vector<SitiosDeParte> UnaCopiaPorTexto(const std::vector<std::vector<QByteA
         for (size_t tabla = desde; tabla < hasta; ++tabla) {
             const size_t primera = desdeTabla[tabla];
             const size_t cuenta = desdeTabla[tabla + 1] - primera;
+            // At most three quarters full: a table of a list of many types holds tens of thousands.
             size_t tam = 16;
-            while (tam < cuenta * 2)
+            while (tam * 3 < cuenta * 4)
                 tam *= 2;
             // The copy kept, by its place among the table's copies plus one (0: free), beside its
             // hash's low bits: most slots met are told apart without reading the copy.
@@ -99,7 +101,7 @@ std::vector<SitiosDeParte> UnaCopiaPorTexto(const std::vector<std::vector<QByteA
 
 } // namespace
 
-void UnaCopiaDeCadaTipo(std::vector<std::vector<QByteArray>>& tipos, const std::vector<std::vector<size_t>>& hashes,
+void UnaCopiaDeCadaTipo(std::vector<std::vector<QByteArray>>& tipos, std::vector<std::vector<size_t>>& hashes,
                         const std::vector<std::pair<size_t, size_t>>& tramos, FilaLista* filas, ListaPreparada& lista,
                         const std::function<void()>& conTipos) {
     const size_t partes = tipos.size();
@@ -111,6 +113,8 @@ void UnaCopiaDeCadaTipo(std::vector<std::vector<QByteArray>>& tipos, const std::
         for (quint32 k = 0; k < tipos[0].size(); ++k)
             unico[0][k] = {0, k};
     }
+    // Their room goes before the store needs its own.
+    std::vector<std::vector<size_t>>().swap(hashes);
     const auto propia = [&unico](size_t h, size_t k) {
         return unico[h][k] == SitioTipo{static_cast<quint32>(h), static_cast<quint32>(k)};
     };
@@ -143,18 +147,24 @@ void UnaCopiaDeCadaTipo(std::vector<std::vector<QByteArray>>& tipos, const std::
     for (const QByteArray& t : copias)
         lista.tiposEnOrden.push_back(&t);
     lista.tipos.push_back(std::move(almacen));
+    // The views go before the rows are pointed into the store, which needs only where each part's
+    // began (as numbers: their room is let go).
+    std::vector<std::pair<std::uintptr_t, size_t>> vistasDe(partes);
+    for (size_t h = 0; h < partes; ++h)
+        vistasDe[h] = {reinterpret_cast<std::uintptr_t>(tipos[h].data()), tipos[h].size()};
+    std::vector<std::vector<QByteArray>>().swap(tipos);
     conTipos();
     EnParalelo(partes, 1, [&](size_t, size_t desde, size_t hasta) {
         for (size_t h = desde; h < hasta; ++h) {
-            const std::vector<QByteArray>& vistas = tipos[h];
-            std::vector<const QByteArray*> destinos(vistas.size());
-            for (size_t k = 0; k < vistas.size(); ++k) {
+            const auto [inicio, cuantas] = vistasDe[h];
+            std::vector<const QByteArray*> destinos(cuantas);
+            for (size_t k = 0; k < cuantas; ++k) {
                 const SitioTipo& s = unico[h][k];
                 destinos[k] = &copias[antes[s.parte] + enAlmacen[s.parte][s.pos]];
             }
             for (size_t i = tramos[h].first; i < tramos[h].second; ++i)
-                filas[i].tipo = destinos[static_cast<size_t>(filas[i].tipo - vistas.data())];
+                filas[i].tipo =
+                    destinos[(reinterpret_cast<std::uintptr_t>(filas[i].tipo) - inicio) / sizeof(QByteArray)];
         }
     });
-    tipos.clear();
 }
