@@ -291,8 +291,8 @@ std::unique_ptr<ListaPreparada> CargaLista::PrepararVistas(QByteArray bytes, std
             break;
         }
     lista->textos.push_back(std::move(bytes));
-    NuevasFilas(RegistrosDeVector(registros), *colacion_, *lista);
-    Encargo tipos = PrepararTipos(*lista, baseTipos_);
+    Encargo tipos;
+    NuevasFilas(RegistrosDeVector(registros), *colacion_, *lista, [&] { tipos = PrepararTipos(*lista, baseTipos_); });
     std::vector<RegistroVista>().swap(registros); // its room goes before the index needs more
     ColocarEnOrden(*lista, false);
     Indexar(*lista);
@@ -307,8 +307,8 @@ std::unique_ptr<ListaPreparada> CargaLista::PrepararTexto(RegistrosDeTexto regis
     lista->modo = opciones_.modo;
     if (registros.Cuenta() == 0)
         return lista;
-    NuevasFilas(registros, *colacion_, *lista);
-    Encargo tipos = PrepararTipos(*lista, baseTipos_);
+    Encargo tipos;
+    NuevasFilas(registros, *colacion_, *lista, [&] { tipos = PrepararTipos(*lista, baseTipos_); });
     // The rows lie in the text in record order: bytes that nothing else holds may be packed.
     lista->textos.push_back(registros.TomarBytes());
     ColocarEnOrden(*lista, lista->textos.back().isDetached());

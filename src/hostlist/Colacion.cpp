@@ -435,6 +435,17 @@ QByteArray Colacion::ClaveCompleta(const QByteArray& texto) const {
     return ClaveUtf16(u.Texto(), u.Largo());
 }
 
+void Colacion::ClaveCompletaEn(const QByteArray& texto, QByteArray& destino) const {
+    const Ancho u(texto, false);
+    uint8_t local[512];
+    const int32_t n =
+        ucol_getSortKey(colador_, reinterpret_cast<const UChar*>(u.Texto()), u.Largo(), local, sizeof local);
+    if (n > static_cast<int32_t>(sizeof local))
+        destino.append(ClaveUtf16(u.Texto(), u.Largo()));
+    else if (n > 1)
+        destino.append(reinterpret_cast<const char*>(local), n - 1); // without the final zero
+}
+
 QByteArray Colacion::ClaveUtf16(const char16_t* texto, int32_t largo) const {
     const auto* fuente = reinterpret_cast<const UChar*>(texto);
     uint8_t local[512];

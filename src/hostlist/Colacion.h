@@ -58,6 +58,8 @@ public:
     int CompararOrden(const QByteArray& a, const QByteArray& b) const;
     // Sort key of the whole text: the byte order of these keys is the order of Comparar.
     QByteArray ClaveCompleta(const QByteArray& texto) const;
+    // The same key appended to `destino`, without a block of its own.
+    void ClaveCompletaEn(const QByteArray& texto, QByteArray& destino) const;
     // Full collation of the whole texts, hyphens and apostrophes included.
     int Comparar(const QByteArray& a, const QByteArray& b) const;
 

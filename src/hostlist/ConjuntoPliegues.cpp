@@ -37,6 +37,15 @@ quint64 ConjuntoPliegues::HashDe(QByteArrayView texto) {
 }
 
 std::vector<const QByteArray*> ConjuntoPliegues::AnadirVarios(const std::vector<const QByteArray*>& textos) {
+    const std::vector<char> nuevo = AnadirMarcando(textos);
+    std::vector<const QByteArray*> nuevos;
+    for (size_t i = 0; i < textos.size(); ++i)
+        if (nuevo[i])
+            nuevos.push_back(textos[i]);
+    return nuevos;
+}
+
+std::vector<char> ConjuntoPliegues::AnadirMarcando(const std::vector<const QByteArray*>& textos) {
     std::vector<quint64> hashes(textos.size());
     EnParalelo(textos.size(), TextosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t i = desde; i < hasta; ++i)
@@ -66,11 +75,7 @@ std::vector<const QByteArray*> ConjuntoPliegues::AnadirVarios(const std::vector<
                 nuevo[porTabla[k]] = static_cast<char>(tablas_[t].Anadir(*textos[porTabla[k]], hashes[porTabla[k]]));
         }
     });
-    std::vector<const QByteArray*> nuevos;
-    for (size_t i = 0; i < textos.size(); ++i)
-        if (nuevo[i])
-            nuevos.push_back(textos[i]);
-    return nuevos;
+    return nuevo;
 }
 
 std::vector<char> ConjuntoPliegues::Contienen(const std::vector<const QByteArray*>& textos) const {

@@ -20,6 +20,8 @@ public:
 
     // Adds the folds of the texts, in turn; gives back, in their order, the texts whose fold was new.
     std::vector<const QByteArray*> AnadirVarios(const std::vector<const QByteArray*>& textos);
+    // The same, telling for each text, same positions, whether its fold was new (1) or not (0).
+    std::vector<char> AnadirMarcando(const std::vector<const QByteArray*>& textos);
     // Whether each text's fold is in the set (1) or not (0), same positions. Only reads: several
     // threads may ask at once.
     std::vector<char> Contienen(const std::vector<const QByteArray*>& textos) const;

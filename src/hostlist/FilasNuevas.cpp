@@ -30,8 +30,9 @@ namespace {
 // no pairs: a file the program saved is loaded without any.
 template <typename Registros> class FilasDeCarga {
 public:
-    FilasDeCarga(const Registros& registros, const Colacion& colacion, ListaPreparada& lista)
-        : registros_(registros), colacion_(colacion), lista_(lista), n_(registros.Cuenta()),
+    FilasDeCarga(const Registros& registros, const Colacion& colacion, ListaPreparada& lista,
+                 const std::function<void()>& conTipos)
+        : registros_(registros), colacion_(colacion), lista_(lista), conTipos_(conTipos), n_(registros.Cuenta()),
           partes_(registros.Partes()), tipos_(partes_), hashes_(partes_), tramos_(partes_), ordenada_(partes_, 1),
           extremos_(partes_) {
         lista_.bloques.emplace_back(new FilaLista[n_]);
@@ -50,7 +51,7 @@ public:
             for (size_t h = desde; h < hasta; ++h)
                 LeerParte(h);
         });
-        UnaCopiaDeCadaTipo(tipos_, hashes_, tramos_, filas_, lista_);
+        UnaCopiaDeCadaTipo(tipos_, hashes_, tramos_, filas_, lista_, conTipos_);
         const bool empates = HayEmpates();
         if (empates)
             OrdenarTodas();
@@ -197,6 +198,7 @@ private:
     const Registros& registros_;
     const Colacion& colacion_;
     ListaPreparada& lista_;
+    const std::function<void()>& conTipos_;
     const size_t n_;
     const size_t partes_;
     FilaLista* filas_ = nullptr;
@@ -215,9 +217,10 @@ private:
 } // namespace
 
 template <typename Registros>
-void NuevasFilas(const Registros& registros, const Colacion& colacion, ListaPreparada& lista) {
-    FilasDeCarga<Registros>(registros, colacion, lista).Hacer();
+void NuevasFilas(const Registros& registros, const Colacion& colacion, ListaPreparada& lista,
+                 const std::function<void()>& conTipos) {
+    FilasDeCarga<Registros>(registros, colacion, lista, conTipos).Hacer();
 }
 
-template void NuevasFilas(const RegistrosDeTexto&, const Colacion&, ListaPreparada&);
-template void NuevasFilas(const RegistrosDeVector&, const Colacion&, ListaPreparada&);
+template void NuevasFilas(const RegistrosDeTexto&, const Colacion&, ListaPreparada&, const std::function<void()>&);
+template void NuevasFilas(const RegistrosDeVector&, const Colacion&, ListaPreparada&, const std::function<void()>&);

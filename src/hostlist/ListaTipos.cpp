@@ -18,7 +18,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 namespace {
@@ -56,8 +55,9 @@ namespace {
 
 // Case-insensitive order (the byte order of the sort keys is the collator's); texts equal but for
 // case fall back to their bytes, so the order never depends on the order of adding.
-bool Menor(const QByteArray& claveA, const QByteArray& a, const QByteArray& claveB, const QByteArray& b) {
-    if (const int c = claveA.compare(claveB); c != 0)
+bool Menor(QByteArrayView claveA, const QByteArray& a, QByteArrayView claveB, const QByteArray& b) {
+    const auto vista = [](QByteArrayView v) { return std::string_view(v.data(), static_cast<size_t>(v.size())); };
+    if (const int c = vista(claveA).compare(vista(claveB)); c != 0)
         return c < 0;
     return a < b;
 }
@@ -77,8 +77,9 @@ void ListaTipos::AnadirTipos(qsizetype cuenta, const std::function<const QByteAr
     const std::vector<const QByteArray*> nuevos = PlieguesPropios().AnadirVarios(ofrecidos);
     if (nuevos.empty())
         return;
-    auto [tipos, claves] = Ordenar(nuevos, colacion_);
-    Fusionar(std::move(tipos), std::move(claves));
+    TiposPreparados ordenados;
+    Ordenar(nuevos, colacion_, ordenados);
+    Fusionar(std::move(ordenados.tipos), ordenados.claves);
 }
 
 TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrden, const BaseDeTipos& base) {
@@ -92,7 +93,20 @@ TiposPreparados ListaTipos::Preparar(const std::vector<const QByteArray*>& enOrd
             (tenido[i] ? p.tenidos : otros).push_back(enOrden[i]);
     }
     const std::vector<const QByteArray*>& nuevos = p.tenidos.empty() ? enOrden : otros;
-    std::tie(p.tipos, p.claves) = Ordenar(p.pliegues.AnadirVarios(nuevos), *base.colacion);
+    // The folds told apart while the keys are made and sorted: of many new types few are other
+    // spellings of each other, and the keys of those few are let go.
+    // Fewer than a worker's share of keys are done here, the folds first.
+    std::vector<char> nuevo;
+    const auto plegar = [&] { nuevo = p.pliegues.AnadirMarcando(nuevos); };
+    Encargo aparte;
+    if (nuevos.size() >= ClavesPorHilo)
+        aparte = Encargo(plegar);
+    else
+        plegar();
+    Ordenar(nuevos, *base.colacion, p, [&]() -> const std::vector<char>& {
+        aparte.Esperar();
+        return nuevo;
+    });
     return p;
 }
 
@@ -102,7 +116,7 @@ void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
     if (tipos_.empty() && !otrosPliegues) {
         pliegues_ = std::make_shared<ConjuntoPliegues>(std::move(preparados.pliegues));
         ++versionPliegues_;
-        Fusionar(std::move(preparados.tipos), std::move(preparados.claves));
+        Fusionar(std::move(preparados.tipos), preparados.claves);
         return;
     }
     // Of the prepared folds, those the rows hold already go; the rest stay in order. A reload of
@@ -112,35 +126,62 @@ void ListaTipos::AnadirPreparados(TiposPreparados& preparados) {
         for (size_t i = 0; i < textos.size(); ++i)
             textos[i] = &preparados.tipos[i];
         std::vector<QByteArray> tipos;
-        std::vector<QByteArray> claves;
+        std::vector<QByteArrayView> claves;
         for (const QByteArray* t : PlieguesPropios().AnadirVarios(textos)) {
             const auto i = static_cast<size_t>(t - preparados.tipos.data());
             tipos.push_back(std::move(preparados.tipos[i]));
-            claves.push_back(std::move(preparados.claves[i]));
+            claves.push_back(preparados.claves[i]);
         }
-        Fusionar(std::move(tipos), std::move(claves));
+        Fusionar(std::move(tipos), claves);
     }
     if (otrosPliegues && !preparados.tenidos.empty()) {
-        auto [otrosTipos, otrasClaves] = Ordenar(PlieguesPropios().AnadirVarios(preparados.tenidos), colacion_);
-        Fusionar(std::move(otrosTipos), std::move(otrasClaves));
+        TiposPreparados otros;
+        Ordenar(PlieguesPropios().AnadirVarios(preparados.tenidos), colacion_, otros);
+        Fusionar(std::move(otros.tipos), otros.claves);
     }
 }
 
-std::vector<QByteArray> ListaTipos::Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
-    std::vector<QByteArray> claves(textos.size());
-    std::vector<std::unique_ptr<Colacion>> copias(PartesParalelas(textos.size(), ClavesPorHilo));
-    for (size_t h = 1; h < copias.size(); ++h)
+namespace {
+
+// The keys of texts [desde, hasta) one after another in `bloque`, and a view of each.
+void ClavesEnBloque(const std::vector<const QByteArray*>& textos, size_t desde, size_t hasta, const Colacion& colacion,
+                    QByteArray& bloque, std::vector<QByteArrayView>& claves) {
+    // Where each key ends, the views made once the block stops growing.
+    std::vector<qsizetype> fin(hasta - desde);
+    for (size_t i = desde; i < hasta; ++i) {
+        colacion.ClaveCompletaEn(*textos[i], bloque);
+        fin[i - desde] = bloque.size();
+    }
+    for (size_t i = desde; i < hasta; ++i) {
+        const qsizetype inicio = i == desde ? 0 : fin[i - desde - 1];
+        claves[i] = QByteArrayView(bloque.constData() + inicio, fin[i - desde] - inicio);
+    }
+}
+
+// The collator of each part of a call: the one given for the first, a copy for each other.
+std::vector<std::unique_ptr<Colacion>> CopiasPorParte(size_t partes, const Colacion& colacion) {
+    std::vector<std::unique_ptr<Colacion>> copias(partes);
+    for (size_t h = 1; h < partes; ++h)
         copias[h] = colacion.Clonar();
+    return copias;
+}
+
+} // namespace
+
+std::vector<QByteArrayView> ListaTipos::Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
+                                               std::vector<QByteArray>& bytes) {
+    std::vector<QByteArrayView> claves(textos.size());
+    const size_t partes = PartesParalelas(textos.size(), ClavesPorHilo);
+    const std::vector<std::unique_ptr<Colacion>> copias = CopiasPorParte(partes, colacion);
+    bytes.assign(partes, QByteArray());
     EnParalelo(textos.size(), ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
-        const Colacion& propia = h == 0 ? colacion : *copias[h];
-        for (size_t i = desde; i < hasta; ++i)
-            claves[i] = propia.ClaveCompleta(*textos[i]);
+        ClavesEnBloque(textos, desde, hasta, h == 0 ? colacion : *copias[h], bytes[h], claves);
     });
     return claves;
 }
 
-std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
-ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion) {
+void ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
+                         TiposPreparados& destino, const std::function<const std::vector<char>&()>& quedan) {
     // The first 24 key bytes beside each text settle most comparisons without reading the key:
     // types often share their first words.
     struct Prefijo {
@@ -148,16 +189,8 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
         size_t indice;
     };
     const size_t n = textos.size();
-    std::vector<QByteArray> claves = Claves(textos, colacion);
+    std::vector<QByteArrayView> claves(n);
     std::vector<Prefijo> orden(n);
-    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
-        for (size_t i = desde; i < hasta; ++i) {
-            const std::string_view vista(claves[i].constData(), static_cast<size_t>(claves[i].size()));
-            orden[i].indice = i;
-            for (size_t w = 0; w < orden[i].bytes.size(); ++w)
-                orden[i].bytes[w] = PrefijoClave(vista, w * 8);
-        }
-    });
     const auto menor = [&](const Prefijo& a, const Prefijo& b) {
         // Word by word: comparing the arrays whole calls memcmp for every pair.
         for (size_t w = 0; w < a.bytes.size(); ++w)
@@ -165,10 +198,23 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
                 return a.bytes[w] < b.bytes[w];
         return Menor(claves[a.indice], *textos[a.indice], claves[b.indice], *textos[b.indice]);
     };
-    // Sorted in parts on several threads, then merged; comparisons only read, so one serves all.
+    // Each part makes its texts' keys and sorts them, in one pass while they are in its cache; the
+    // parts are merged after, and comparisons only read, so one serves all. The texts are copied
+    // last: a copy writes the text's count, which lies by its bytes, and the folds are read from
+    // those bytes meanwhile.
+    const size_t partes = PartesParalelas(n, ClavesPorHilo);
+    const std::vector<std::unique_ptr<Colacion>> copias = CopiasPorParte(partes, colacion);
+    destino.bytesDeClaves.assign(partes, QByteArray());
     std::vector<size_t> cortes{0};
     std::mutex cortesMutex;
-    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+    EnParalelo(n, ClavesPorHilo, [&](size_t h, size_t desde, size_t hasta) {
+        ClavesEnBloque(textos, desde, hasta, h == 0 ? colacion : *copias[h], destino.bytesDeClaves[h], claves);
+        for (size_t i = desde; i < hasta; ++i) {
+            const std::string_view vista(claves[i].data(), static_cast<size_t>(claves[i].size()));
+            orden[i].indice = i;
+            for (size_t w = 0; w < orden[i].bytes.size(); ++w)
+                orden[i].bytes[w] = PrefijoClave(vista, w * 8);
+        }
         std::sort(orden.begin() + static_cast<std::ptrdiff_t>(desde),
                   orden.begin() + static_cast<std::ptrdiff_t>(hasta), menor);
         const std::lock_guard<std::mutex> cerrojo(cortesMutex);
@@ -176,20 +222,23 @@ ListaTipos::Ordenar(const std::vector<const QByteArray*>& textos, const Colacion
     });
     std::sort(cortes.begin(), cortes.end());
     MezclarTramos(orden, cortes, [&menor](size_t) { return menor; });
+    if (quedan) {
+        const std::vector<char>& marcas = quedan();
+        orden.erase(std::remove_if(orden.begin(), orden.end(), [&](const Prefijo& p) { return !marcas[p.indice]; }),
+                    orden.end());
+    }
 
-    std::pair<std::vector<QByteArray>, std::vector<QByteArray>> r;
-    r.first.resize(n);
-    r.second.resize(n);
-    EnParalelo(n, PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
+    destino.tipos.resize(orden.size());
+    destino.claves.resize(orden.size());
+    EnParalelo(orden.size(), PrefijosPorHilo, [&](size_t, size_t desde, size_t hasta) {
         for (size_t k = desde; k < hasta; ++k) {
-            r.first[k] = *textos[orden[k].indice];
-            r.second[k] = std::move(claves[orden[k].indice]);
+            destino.tipos[k] = *textos[orden[k].indice];
+            destino.claves[k] = claves[orden[k].indice];
         }
     });
-    return r;
 }
 
-void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves) {
+void ListaTipos::Fusionar(std::vector<QByteArray> tipos, const std::vector<QByteArrayView>& claves) {
     if (tipos.empty())
         return;
     indice_.clear();
@@ -203,7 +252,7 @@ void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray>
     }
     // The rows keep no keys (a list of many types would hold them all for the few it takes in
     // later): a new type's place is found with the keys of the rows its search meets, some twenty.
-    const auto posicion = [this](const QByteArray& clave, const QByteArray& tipo) {
+    const auto posicion = [this](QByteArrayView clave, const QByteArray& tipo) {
         size_t fila = 0;
         for (size_t hasta = tipos_.size(); fila < hasta;) {
             const size_t medio = (fila + hasta) / 2;
@@ -237,7 +286,8 @@ void ListaTipos::Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray>
         std::vector<const QByteArray*> filas(antes);
         for (size_t i = 0; i < antes; ++i)
             filas[i] = &tipos_[i];
-        const std::vector<QByteArray> tenidas = Claves(filas, colacion_);
+        std::vector<QByteArray> bytes;
+        const std::vector<QByteArrayView> tenidas = Claves(filas, colacion_, bytes);
         for (size_t i = 0, j = 0; j < tipos.size(); ++j) {
             while (i < antes && !Menor(claves[j], tipos[j], tenidas[i], tipos_[i]))
                 ++i;

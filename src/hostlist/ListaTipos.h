@@ -8,6 +8,7 @@
 
 #include <QAbstractListModel>
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <functional>
 #include <memory>
@@ -18,9 +19,12 @@
 // Types told apart by their folds and sorted apart from any type list, on any thread, for one to
 // take in at once (ListaTipos::AnadirPreparados).
 struct TiposPreparados {
-    std::vector<QByteArray> tipos;  // in the list's order; of each fold the spelling first met
-    std::vector<QByteArray> claves; // the sort key of each, same positions
-    ConjuntoPliegues pliegues;      // of them all
+    std::vector<QByteArray> tipos; // in the list's order; of each fold the spelling first met
+    // The sort key of each, same positions, in the few blocks of `bytesDeClaves`: a key of its own
+    // for each of many types would be as many blocks to make, and to free on the list's thread.
+    std::vector<QByteArrayView> claves;
+    std::vector<QByteArray> bytesDeClaves;
+    ConjuntoPliegues pliegues; // of them all
     // The texts whose folds the list held when the load began, in the order met: nothing to do
     // unless the list's folds changed since (`version`).
     std::vector<const QByteArray*> tenidos;
@@ -63,13 +67,17 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    // The texts (told apart by their folds) sorted, with their keys.
-    static std::pair<std::vector<QByteArray>, std::vector<QByteArray>>
-    Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion);
-    // The collation sort key of each text, on several threads.
-    static std::vector<QByteArray> Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion);
+    // The texts (told apart by their folds) sorted, with their keys, into `destino`'s tipos,
+    // claves and bytesDeClaves. With `quedan`, only the texts it marks (same positions), once the
+    // keys are made and sorted: it may be told meanwhile.
+    static void Ordenar(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
+                        TiposPreparados& destino, const std::function<const std::vector<char>&()>& quedan = {});
+    // The collation sort key of each text, on several threads, each part's keys in one block of
+    // `bytes`.
+    static std::vector<QByteArrayView> Claves(const std::vector<const QByteArray*>& textos, const Colacion& colacion,
+                                              std::vector<QByteArray>& bytes);
     // Sorted texts (with their keys), none of whose folds is a row's, put among the rows.
-    void Fusionar(std::vector<QByteArray> tipos, std::vector<QByteArray> claves);
+    void Fusionar(std::vector<QByteArray> tipos, const std::vector<QByteArrayView>& claves);
     // A row held, and bytes of its text that an entry holds.
     using Adopcion = std::pair<size_t, const QByteArray*>;
     // Whether the texts would rebuild the list held: then the rows met only in bytes of their own,

@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct ListaPreparada;
 // its bytes' address, and a type costs its text once, however many parts met it. `tipos` and
 // `hashes` are each part's views of its types and their hashes (TiposDeParte's), and the rows
 // [tramos[h].first, tramos[h].second) of `filas` point into part h's views; they point into the
-// store after this, and `tipos` is let go.
-void UnaCopiaDeCadaTipo(std::vector<std::vector<QByteArray>>& tipos, const std::vector<std::vector<size_t>>& hashes,
-                        const std::vector<std::pair<size_t, size_t>>& tramos, FilaLista* filas, ListaPreparada& lista);
+// store after this, and `tipos` and `hashes` are let go. `conTipos` is called once the store and
+// lista.tiposEnOrden are made, before the rows are pointed into it.
+void UnaCopiaDeCadaTipo(std::vector<std::vector<QByteArray>>& tipos, std::vector<std::vector<size_t>>& hashes,
+                        const std::vector<std::pair<size_t, size_t>>& tramos, FilaLista* filas, ListaPreparada& lista,
+                        const std::function<void()>& conTipos);

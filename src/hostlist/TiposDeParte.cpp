@@ -5,7 +5,7 @@
 
 namespace {
 
-// A part's table of types starts with room for 512, in 16 KiB: most lists have fewer.
+// A part's table of types starts with room for 768, in 8 KiB: most lists have fewer.
 constexpr size_t HuecosDeTipos = 1024;
 
 } // namespace

@@ -12,16 +12,17 @@
 
 // Each type a part meets once, for its rows to point to while the load lasts, with the hash of each
 // one's bytes, in the order the part met them. They are views of the records' bytes: the load keeps
-// copies of only those it keeps, after all parts are read. Their room is reserved for every record
-// of the part, so they never move (only the pages used are ever touched) and a row's type tells its
-// place among them. They are filled here and handed over when the part is done: the vectors given
-// lie side by side with the other parts', and writing to them at every new type would pass their
-// cache lines from core to core.
+// copies of only those it keeps, after all parts are read. Their room, and their hashes', is
+// reserved for every record of the part, so they never move (only the pages used are ever touched,
+// and no slack of growing is), and a row's type tells its place among them. They are filled here and handed over when
+// the part is done: the vectors given lie side by side with the other parts', and writing to them at every new type
+// would pass their cache lines from core to core.
 class TiposDeParte {
 public:
     TiposDeParte(std::vector<QByteArray>& vistas, std::vector<size_t>& hashes, size_t registros)
         : destinoVistas_(vistas), destinoHashes_(hashes) {
         vistas_.reserve(registros);
+        hashes_.reserve(registros);
     }
     ~TiposDeParte() {
         // Moved, the views stay where the rows point.
@@ -34,7 +35,7 @@ public:
     // The part's view of that text, made when first met.
     const QByteArray* Tipo(QByteArrayView texto) {
         const size_t hash = HashDe(texto);
-        if ((vistas_.size() + 1) * 2 > huecos_.size())
+        if ((vistas_.size() + 1) * 4 > huecos_.size() * 3)
             Crecer();
         const size_t mascara = huecos_.size() - 1;
         size_t r = hash & mascara;
@@ -83,6 +84,8 @@ private:
     std::vector<size_t>& destinoHashes_;
     std::vector<QByteArray> vistas_;
     std::vector<size_t> hashes_;
-    // A power of two, at most half used: the hash's high bits and the view's place + 1 (0: free).
+    // A power of two, at most three quarters used (a part of a list of many types holds tens of
+    // thousands, on every core at once while the list replaced is still held): the hash's high
+    // bits and the view's place + 1 (0: free).
     std::vector<std::pair<quint32, quint32>> huecos_;
 };

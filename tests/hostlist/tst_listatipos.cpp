@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "hostlist/Claves.h"
+#include "hostlist/Colacion.h"
 #include "hostlist/ListaEntradas.h"
 #include "hostlist/ListaTipos.h"
 #include "support/ApoyoPruebas.h"
 
 #include <QAbstractItemModelTester>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -72,6 +76,38 @@ private:
 class PruebaListaTipos : public QObject {
     Q_OBJECT
 private slots:
+    // Many types, sorted in parts on several threads and merged, come in the collator's order of
+    // their whole texts, case aside, then by their bytes: long ones (keys beyond any fixed room)
+    // and ones that differ only past a long shared beginning too.
+    void muchosTiposEnOrdenDeColacion() {
+        QList<QByteArray> textos;
+        const QByteArray largo(800, 'x');
+        for (int i = 0; i < 6000; ++i) {
+            const QByteArray n = QByteArray::number(i * 7919 % 6000);
+            // Past the long beginning, "a" comes before "B" though its byte is greater.
+            textos.append(i % 5 == 0 ? largo + (i % 2 ? "a" : "B") + n : (i % 3 ? "Web " : "C\xE1mara ") + n);
+        }
+        textos.append({"web 1", "WEB 1", "", "c\xE1mara 7"});
+        ListaTipos tipos;
+        tipos.AnadirTipos(textos.size(), [&](qsizetype i) -> const QByteArray& { return textos[i]; });
+
+        const Colacion colacion(Colacion::LocaleDelEntorno(), Colacion::Nivel::SinMayusculas);
+        // Of each fold, the spelling met first.
+        QList<QByteArray> esperados;
+        QSet<QByteArray> pliegues;
+        for (const QByteArray& t : textos)
+            if (!pliegues.contains(Normalizar(t))) {
+                pliegues.insert(Normalizar(t));
+                esperados.append(t);
+            }
+        std::sort(esperados.begin(), esperados.end(), [&](const QByteArray& a, const QByteArray& b) {
+            if (const int c = colacion.ClaveCompleta(a).compare(colacion.ClaveCompleta(b)); c != 0)
+                return c < 0;
+            return a < b;
+        });
+        QCOMPARE(Tipos(tipos), esperados);
+    }
+
     // A rebuild leaves what emptying the list and offering every text in order would, and sends
     // no signal when that is the list held already.
     void reconstruirComoVaciarYAnadir_data() {
