@@ -347,10 +347,15 @@ bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, 
     return true;
 }
 
+std::optional<int> Colacion::CompararOrdenDePrincipios(const QByteArray& a, const QByteArray& b) const {
+    const qsizetype corte = Corte(a, b, true);
+    return OrdenPorTabla(QByteArrayView(a).sliced(corte), QByteArrayView(b).sliced(corte), false);
+}
+
 // The texts' primary weights by table, side by side, hyphens and apostrophes left out: the first
 // that differ order them, where each of the two may be cut from what follows it; an end weighs
 // least. Nothing where the table cannot tell, or the weights are all equal and the other levels do.
-std::optional<int> Colacion::OrdenPorTabla(QByteArrayView a, QByteArrayView b) const {
+std::optional<int> Colacion::OrdenPorTabla(QByteArrayView a, QByteArrayView b, bool enteros) const {
     constexpr int Fin = -1;
     constexpr int Desconocido = -2;
     const auto siguiente = [this](QByteArrayView t, qsizetype& k) {
@@ -366,16 +371,18 @@ std::optional<int> Colacion::OrdenPorTabla(QByteArrayView a, QByteArrayView b) c
         }
         return Fin;
     };
-    const auto suelto = [this](QByteArrayView t, qsizetype k) {
+    // Beginnings go on unseen: their ends tell nothing.
+    const auto suelto = [this, enteros](QByteArrayView t, qsizetype k) {
         for (++k; k < t.size(); ++k)
             if (t[k] != '-' && t[k] != '\'')
                 return corte_[static_cast<unsigned char>(t[k])];
-        return true;
+        return enteros;
     };
     for (qsizetype i = 0, j = 0;; ++i, ++j) {
         const int pa = siguiente(a, i);
         const int pb = siguiente(b, j);
-        if (pa == Desconocido || pb == Desconocido || (pa == Fin && pb == Fin))
+        if (pa == Desconocido || pb == Desconocido || (pa == Fin && pb == Fin) ||
+            (!enteros && (pa == Fin || pb == Fin)))
             return std::nullopt;
         if (pa == pb)
             continue;
@@ -404,7 +411,8 @@ qsizetype Colacion::Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) c
 
 int Colacion::CompararOrden(const QByteArray& a, const QByteArray& b) const {
     const qsizetype corte = Corte(a, b, true);
-    if (const std::optional<int> r = OrdenPorTabla(QByteArrayView(a).sliced(corte), QByteArrayView(b).sliced(corte)))
+    if (const std::optional<int> r =
+            OrdenPorTabla(QByteArrayView(a).sliced(corte), QByteArrayView(b).sliced(corte), true))
         return *r;
     const Ancho ua(a, true, corte);
     const Ancho ub(b, true, corte);
