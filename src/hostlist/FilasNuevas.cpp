@@ -97,30 +97,22 @@ private:
         RegistroVista r;
         Par* enPares = nullptr;
         Par anterior{};
-        // The row's key and its neighbour's, built when their first words tie, and whose they are:
-        // the beginnings without the last part mostly tell them apart, the whole keys the rest.
-        QByteArray principios[2];
+        // The row's key and its neighbour's, built when their first words tie and their names and
+        // types do not tell them apart by table, and whose they are.
         QByteArray claves[2];
-        size_t principioDe[2] = {hasta, hasta};
-        size_t claveDe[2] = {hasta, hasta};
-        const auto hecha = [&](size_t k, bool entera) -> const QByteArray& {
-            QByteArray* const texto = entera ? claves : principios;
-            size_t* const de = entera ? claveDe : principioDe;
-            if (de[k & 1] != k) {
+        size_t deFila[2] = {hasta, hasta};
+        const auto claveDe = [&](size_t k) -> const QByteArray& {
+            if (deFila[k & 1] != k) {
                 const FilaLista& f = filas_[k];
-                if (entera)
-                    ConstruirClaveEn(f.modo, f.Nombre(), f.Ip(), *f.tipo, texto[k & 1]);
-                else
-                    ConstruirPrincipioDeClaveEn(f.modo, f.Nombre(), f.Ip(), *f.tipo, texto[k & 1],
-                                                f.Nombre().size() + f.tipo->size());
-                de[k & 1] = k;
+                ConstruirClaveEn(f.modo, f.Nombre(), f.Ip(), *f.tipo, claves[k & 1]);
+                deFila[k & 1] = k;
             }
-            return texto[k & 1];
+            return claves[k & 1];
         };
         const auto antesQueLaAnterior = [&](size_t i) {
-            if (const std::optional<int> r = colacion.CompararOrdenDePrincipios(hecha(i, false), hecha(i - 1, false)))
-                return *r < 0;
-            return PorClaves(filas_[i], hecha(i, true), filas_[i - 1], hecha(i - 1, true), colacion);
+            if (const std::optional<bool> r = AntesPorPrincipios(filas_[i], filas_[i - 1], colacion))
+                return *r;
+            return PorClaves(filas_[i], claveDe(i), filas_[i - 1], claveDe(i - 1), colacion);
         };
         for (size_t i = desde; recorrido.Siguiente(r); ++i) {
             // While the share is in order a row needs only its first word: rows equal there are told

@@ -159,7 +159,8 @@ private slots:
                             QCOMPARE(signo(colacion.CompararOrden(t, otro)),
                                      signo(clave.compare(colacion.ClaveOrden(otro))));
                             // As beginnings: what they tell holds whatever follows either.
-                            if (const std::optional<int> r = colacion.CompararOrdenDePrincipios(t, otro))
+                            if (const std::optional<int> r = colacion.CompararOrdenDePrincipios(
+                                    {{t.left(antes.size())}, {t.mid(antes.size())}}, {{otro}}))
                                 for (const auto& [tras, trasOtro] : {std::pair{"a", "9"}, std::pair{"h", "-l"}})
                                     QCOMPARE(signo(*r), signo(colacion.ClaveOrden(t + tras).compare(
                                                             colacion.ClaveOrden(otro + trasOtro))));
