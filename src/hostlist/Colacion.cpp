@@ -347,18 +347,55 @@ bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, 
     return true;
 }
 
+std::optional<int> Colacion::CompararOrdenDePrincipios(std::initializer_list<Parte> a,
+                                                       std::initializer_list<Parte> b) const {
+    return OrdenPorTabla(a, b, false);
+}
+
+namespace {
+
+// A text given in parts, read a byte at a time, each through its part's map; hyphens and apostrophes
+// left out.
+class Lectura {
+public:
+    // The parts live as long as the call that reads them.
+    Lectura(const Colacion::Parte* desde, const Colacion::Parte* hasta) : parte_(desde), fin_(hasta) { Saltar(); }
+    bool Hay() const { return parte_ != fin_; }
+    char Byte() const {
+        const char ch = parte_->texto[k_];
+        return parte_->mapa ? static_cast<char>((*parte_->mapa)[static_cast<unsigned char>(ch)]) : ch;
+    }
+    void Avanzar() {
+        ++k_;
+        Saltar();
+    }
+
+private:
+    void Saltar() {
+        for (; parte_ != fin_; ++parte_, k_ = 0) {
+            for (; k_ < parte_->texto.size(); ++k_)
+                if (parte_->texto[k_] != '-' && parte_->texto[k_] != '\'')
+                    return;
+        }
+    }
+    const Colacion::Parte* parte_;
+    const Colacion::Parte* fin_;
+    qsizetype k_ = 0;
+};
+
+} // namespace
+
 // The texts' primary weights by table, side by side, hyphens and apostrophes left out: the first
 // that differ order them, where each of the two may be cut from what follows it; an end weighs
 // least. Nothing where the table cannot tell, or the weights are all equal and the other levels do.
-std::optional<int> Colacion::OrdenPorTabla(QByteArrayView a, QByteArrayView b) const {
+std::optional<int> Colacion::OrdenPorTabla(std::initializer_list<Parte> a, std::initializer_list<Parte> b,
+                                           bool enteros) const {
     constexpr int Fin = -1;
     constexpr int Desconocido = -2;
-    const auto siguiente = [this](QByteArrayView t, qsizetype& k) {
-        for (; k < t.size(); ++k) {
-            const char ch = t[k];
-            if (ch == '-' || ch == '\'')
-                continue;
-            const quint16 p = primario_[static_cast<unsigned char>(ch)];
+    // The next byte that weighs, the cursor on it.
+    const auto siguiente = [this](Lectura& t) {
+        for (; t.Hay(); t.Avanzar()) {
+            const quint16 p = primario_[static_cast<unsigned char>(t.Byte())];
             if (p == NoSimple)
                 return Desconocido;
             if (p != Ignorable)
@@ -366,20 +403,22 @@ std::optional<int> Colacion::OrdenPorTabla(QByteArrayView a, QByteArrayView b) c
         }
         return Fin;
     };
-    const auto suelto = [this](QByteArrayView t, qsizetype k) {
-        for (++k; k < t.size(); ++k)
-            if (t[k] != '-' && t[k] != '\'')
-                return corte_[static_cast<unsigned char>(t[k])];
-        return true;
+    // Whether what follows the cursor may be cut from it; beginnings go on unseen, their ends tell nothing.
+    const auto suelto = [this, enteros](Lectura t) {
+        t.Avanzar();
+        return t.Hay() ? corte_[static_cast<unsigned char>(t.Byte())] : enteros;
     };
-    for (qsizetype i = 0, j = 0;; ++i, ++j) {
-        const int pa = siguiente(a, i);
-        const int pb = siguiente(b, j);
-        if (pa == Desconocido || pb == Desconocido || (pa == Fin && pb == Fin))
+    Lectura la(a.begin(), a.end());
+    Lectura lb(b.begin(), b.end());
+    for (;; la.Avanzar(), lb.Avanzar()) {
+        const int pa = siguiente(la);
+        const int pb = siguiente(lb);
+        if (pa == Desconocido || pb == Desconocido || (pa == Fin && pb == Fin) ||
+            (!enteros && (pa == Fin || pb == Fin)))
             return std::nullopt;
         if (pa == pb)
             continue;
-        if ((pa != Fin && !suelto(a, i)) || (pb != Fin && !suelto(b, j)))
+        if ((pa != Fin && !suelto(la)) || (pb != Fin && !suelto(lb)))
             return std::nullopt;
         return pa < pb ? -1 : 1;
     }
@@ -404,7 +443,8 @@ qsizetype Colacion::Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) c
 
 int Colacion::CompararOrden(const QByteArray& a, const QByteArray& b) const {
     const qsizetype corte = Corte(a, b, true);
-    if (const std::optional<int> r = OrdenPorTabla(QByteArrayView(a).sliced(corte), QByteArrayView(b).sliced(corte)))
+    if (const std::optional<int> r =
+            OrdenPorTabla({{QByteArrayView(a).sliced(corte)}}, {{QByteArrayView(b).sliced(corte)}}, true))
         return *r;
     const Ancho ua(a, true, corte);
     const Ancho ub(b, true, corte);

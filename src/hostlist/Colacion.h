@@ -56,6 +56,9 @@ public:
                           size_t desde = 0) const;
     // The order of ClaveOrden's keys, found without building them.
     int CompararOrden(const QByteArray& a, const QByteArray& b) const;
+    // The same of two texts' beginnings given in parts (see Parte), the rest unknown, where their
+    // primary weights by table already differ; nothing where the beginnings do not tell.
+    std::optional<int> CompararOrdenDePrincipios(std::initializer_list<Parte> a, std::initializer_list<Parte> b) const;
     // Sort key of the whole text: the byte order of these keys is the order of Comparar.
     QByteArray ClaveCompleta(const QByteArray& texto) const;
     // The same key appended to `destino`, without a block of its own.
@@ -88,7 +91,8 @@ private:
     // Where two texts may both be cut so that comparing what follows compares the whole texts: at
     // most their common beginning, so names sharing a long one are not widened and walked whole.
     qsizetype Corte(QByteArrayView a, QByteArrayView b, bool sinGuiones) const;
-    std::optional<int> OrdenPorTabla(QByteArrayView a, QByteArrayView b) const;
+    std::optional<int> OrdenPorTabla(std::initializer_list<Parte> a, std::initializer_list<Parte> b,
+                                     bool enteros) const;
     int CompararUtf16(const char16_t* a, int32_t largoA, const char16_t* b, int32_t largoB) const;
     QByteArray ClaveUtf16(const char16_t* texto, int32_t largo) const;
 

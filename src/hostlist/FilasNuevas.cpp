@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -97,14 +98,29 @@ private:
         RegistroVista r;
         Par* enPares = nullptr;
         Par anterior{};
-        QByteArray claves[2]; // the row's key and its neighbour's
+        // The row's key and its neighbour's, built when their first words tie and their names and
+        // types do not tell them apart by table, and whose they are.
+        QByteArray claves[2];
+        size_t deFila[2] = {hasta, hasta};
+        const auto claveDe = [&](size_t k) -> const QByteArray& {
+            if (deFila[k & 1] != k) {
+                const FilaLista& f = filas_[k];
+                ConstruirClaveEn(f.modo, f.Nombre(), f.Ip(), *f.tipo, claves[k & 1]);
+                deFila[k & 1] = k;
+            }
+            return claves[k & 1];
+        };
+        const auto antesQueLaAnterior = [&](size_t i) {
+            if (const std::optional<bool> r = AntesPorPrincipios(filas_[i], filas_[i - 1], colacion))
+                return *r;
+            return PorClaves(filas_[i], claveDe(i), filas_[i - 1], claveDe(i - 1), colacion);
+        };
         for (size_t i = desde; recorrido.Siguiente(r); ++i) {
             // While the share is in order a row needs only its first word: rows equal there are told
-            // apart by the whole comparison, of the keys already built.
+            // apart by the whole comparison.
             Par p{};
             LlenarFila(filas_[i], lista_.modo, r.nombre, static_cast<quint8>(SaltoHastaIp(r)), r.ip,
-                       tiposDeParte.Tipo(r.tipo), colacion, enPares == nullptr ? nullptr : p.siguientes.data(),
-                       &claves[i & 1]);
+                       tiposDeParte.Tipo(r.tipo), colacion, enPares == nullptr ? nullptr : p.siguientes.data());
             p.prefijo = filas_[i].prefijo;
             p.fila = &filas_[i];
             if (enPares == nullptr) {
@@ -113,8 +129,7 @@ private:
                 // A file the program saved is in list order already: one look at each neighbouring
                 // pair finds that, and the first pair out of order sends the share to be sorted.
                 if (i == desde || p.prefijo > anterior.prefijo ||
-                    (p.prefijo == anterior.prefijo &&
-                     !PorClaves(filas_[i], claves[i & 1], filas_[i - 1], claves[(i - 1) & 1], colacion))) {
+                    (p.prefijo == anterior.prefijo && !antesQueLaAnterior(i))) {
                     anterior = p;
                     continue;
                 }

@@ -10,10 +10,28 @@
 
 namespace OrdenDeFilas {
 
+std::optional<bool> AntesPorPrincipios(const FilaLista& a, const FilaLista& b, const Colacion& colacion) {
+    if (a.modo != b.modo || a.modo == Orden::PorIP)
+        return std::nullopt;
+    const std::array<unsigned char, 256>* pliegue = &TablaNormalizar();
+    std::optional<int> r;
+    if (a.modo == Orden::PorNombre)
+        r = colacion.CompararOrdenDePrincipios({{a.Nombre(), pliegue}, {*a.tipo, pliegue}},
+                                               {{b.Nombre(), pliegue}, {*b.tipo, pliegue}});
+    else
+        r = colacion.CompararOrdenDePrincipios({{*a.tipo, pliegue}, {a.Nombre(), pliegue}},
+                                               {{*b.tipo, pliegue}, {b.Nombre(), pliegue}});
+    if (!r)
+        return std::nullopt;
+    return *r < 0;
+}
+
 bool Desempate(const FilaLista& a, const FilaLista& b, const Colacion& colacion) {
     // A record repeated in the file: nothing to build.
     if (a.tipo == b.tipo && a.modo == b.modo && a.Nombre() == b.Nombre() && a.Ip() == b.Ip())
         return false;
+    if (const std::optional<bool> r = AntesPorPrincipios(a, b, colacion))
+        return *r;
     // One pair of buffers per thread: a big load compares a million rows.
     thread_local QByteArray claveA;
     thread_local QByteArray claveB;

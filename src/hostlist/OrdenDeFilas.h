@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <optional>
 
 class Colacion;
 
@@ -21,6 +22,8 @@ inline constexpr size_t PalabrasDeCarga = 2;
 
 // Rows whose first eight bytes of sort key are equal.
 bool Desempate(const FilaLista& a, const FilaLista& b, const Colacion& colacion);
+// The same where their names and types tell it by table, without building their keys; nothing where not.
+std::optional<bool> AntesPorPrincipios(const FilaLista& a, const FilaLista& b, const Colacion& colacion);
 // The same, the rows' keys built.
 bool PorClaves(const FilaLista& a, const QByteArray& claveA, const FilaLista& b, const QByteArray& claveB,
                const Colacion& colacion);

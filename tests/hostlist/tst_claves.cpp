@@ -155,9 +155,16 @@ private slots:
                         const QByteArray clave = colacion.ClaveOrden(t);
                         const std::string_view vista(clave.constData(), size_t(clave.size()));
                         // Against the one before, and a beginning of it.
-                        for (const QByteArray& otro : {anterior, t.left(antes.size() + 1)})
+                        for (const QByteArray& otro : {anterior, t.left(antes.size() + 1)}) {
                             QCOMPARE(signo(colacion.CompararOrden(t, otro)),
                                      signo(clave.compare(colacion.ClaveOrden(otro))));
+                            // As beginnings: what they tell holds whatever follows either.
+                            if (const std::optional<int> r = colacion.CompararOrdenDePrincipios(
+                                    {{t.left(antes.size())}, {t.mid(antes.size())}}, {{otro}}))
+                                for (const auto& [tras, trasOtro] : {std::pair{"a", "9"}, std::pair{"h", "-l"}})
+                                    QCOMPARE(signo(*r), signo(colacion.ClaveOrden(t + tras).compare(
+                                                            colacion.ClaveOrden(otro + trasOtro))));
+                        }
                         anterior = t;
                         quint64 palabras[2];
                         colacion.PrefijoOrden(t, palabras, 2);
