@@ -41,9 +41,11 @@ wait_for() {
 
 # Starts Xvfb with the options in "$@" and gives the programs started next its display, a runtime
 # folder and a session bus of their own. Xvfb picks a free display itself and writes its number to
-# the descriptor.
+# the descriptor. -noreset: a server that resets when its last client leaves (a look with xdotool
+# before the program is up) refuses the program's connection while it does, which a loaded machine
+# makes likely.
 start_x() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     wait_for 100 grep -q '[0-9]' "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     export DISPLAY=":$(tr -dc '0-9' <"$work/display")"

@@ -53,9 +53,9 @@ chmod 755 "$exe"
 for u in "$uno" "$dos"; do
     install -d -m 700 -o "$u" -g "$u" "$work/casa-$u" "$work/rt-$u"
 done
-# The members' programs are clients of this server too. -noreset: a server that resets when its
-# last client leaves (the programs of one trial) refuses the next one for a moment.
-start_x -ac -noreset
+# The members' programs are clients of this server too (start_x keeps it from resetting between
+# the programs of one trial).
+start_x -ac
 
 # Runs "$@" as member $1 in folder $2, umask 022, with a home and a runtime folder of their own, in
 # place of the shell that calls it: called in a subshell, or in the background, where $! is then

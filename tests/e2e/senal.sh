@@ -15,7 +15,7 @@ exe=$(readlink -f "${1:?usage: senal.sh path/to/tolvena}")
 final_signal=KILL
 source "$(dirname "${BASH_SOURCE[0]}")/comun.sh"
 
-start_x -noreset
+start_x
 
 # Starts the program on a fresh folder $1 holding $2 entries: numeric names, which a sweep takes at
 # once, each stored with an address the sweep will change.
