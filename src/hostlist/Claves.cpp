@@ -272,18 +272,14 @@ std::optional<DireccionCompacta> DireccionAlPrincipio(QByteArrayView clave) {
     return std::nullopt;
 }
 
-QByteArray PrincipioDeDireccion(quint64 palabra) {
-    char cifras[14];
-    for (int i = 0; i < 7; ++i) {
+std::array<char, 9> PrincipioDeDireccion(quint64 palabra) {
+    char cifras[8];
+    for (int i = 0; i < 4; ++i) {
         const int par = static_cast<int>((palabra >> (48 - 8 * i)) & 0xFF) - 1;
         cifras[2 * i] = static_cast<char>('0' + par / 10);
         cifras[2 * i + 1] = static_cast<char>('0' + par % 10);
     }
-    QByteArray r;
-    if ((palabra >> 56) == 1) {
-        r = QByteArray(cifras, 3) + '.' + QByteArray(cifras + 3, 3) + '.' + cifras[6];
-    } else {
-        r = QByteArray("9.") + QByteArray(cifras, 5) + '.' + cifras[5];
-    }
-    return r;
+    if ((palabra >> 56) == 1)
+        return {cifras[0], cifras[1], cifras[2], '.', cifras[3], cifras[4], cifras[5], '.', cifras[6]};
+    return {'9', '.', cifras[0], cifras[1], cifras[2], cifras[3], cifras[4], '.', cifras[5]};
 }

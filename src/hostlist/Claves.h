@@ -45,4 +45,5 @@ struct DireccionCompacta {
 std::optional<DireccionCompacta> DireccionAlPrincipio(QByteArrayView clave);
 // The first nine bytes of the key whose DireccionCompacta's first eight bytes are `palabra`
 // (big-endian): they hold all its first word of collation key needs, and what may follow.
-QByteArray PrincipioDeDireccion(quint64 palabra);
+// They depend on its first five bytes alone.
+std::array<char, 9> PrincipioDeDireccion(quint64 palabra);

@@ -224,13 +224,14 @@ void Reorden::PonerPrimeras() {
         quint64 antes = 0;
         quint64 suya = 0;
         for (size_t i = desde; i < hasta; ++i) {
-            const quint64 porDireccion = puestos_[i].Palabra();
-            if (i == desde || porDireccion != antes) {
-                antes = porDireccion;
-                if (!colacion.PrefijoOrdenDePrincipio(PrincipioDeDireccion(porDireccion), &suya, 1)) {
+            const quint64 principio = puestos_[i].Palabra() >> 24;
+            if (i == desde || principio != antes) {
+                antes = principio;
+                const std::array<char, 9> texto = PrincipioDeDireccion(puestos_[i].Palabra());
+                if (!colacion.PrefijoOrdenDePrincipio(QByteArray::fromRawData(texto.data(), texto.size()), &suya, 1)) {
                     const FilaLista& f = *Fila(puestos_[i].numero);
                     PalabrasDeClave(modo_, f.Nombre(), f.Ip(), *f.tipo, colacion, &suya, 1);
-                    antes = ~porDireccion; // no other row is known to share it
+                    antes = ~principio; // no other row is known to share it
                 }
             }
             puestos_[i].Poner(suya);
