@@ -66,6 +66,24 @@ private:
     int32_t n_ = 0;
 };
 
+// Room for a key's first bytes: on the stack when they fit, else in the caller's buffer.
+class Sitio {
+public:
+    Sitio(size_t n, std::vector<uint8_t>& largo) {
+        if (n > sizeof local_) {
+            largo.resize(n);
+            datos_ = largo.data();
+        }
+    }
+    Sitio(const Sitio&) = delete;
+    Sitio& operator=(const Sitio&) = delete;
+    uint8_t* Datos() { return datos_; }
+
+private:
+    uint8_t local_[256];
+    uint8_t* datos_ = local_;
+};
+
 // The last words PrefijoOrden found on a thread, and the beginning of the text (hyphens and
 // apostrophes left out) that alone made them: a sorted list's neighbours mostly share it.
 struct UltimasPalabras {
@@ -228,13 +246,9 @@ bool Colacion::PrefijoPorPartes(std::initializer_list<Parte> partes, quint64* pa
 bool Colacion::Tabla(std::initializer_list<Parte> partes, bool entero, quint64* palabras, size_t cuantas,
                      size_t desde) const {
     const size_t pedidos = desde + cuantas * 8;
-    uint8_t local[256];
     thread_local std::vector<uint8_t> largo;
-    uint8_t* bytes = local;
-    if (pedidos > sizeof local) {
-        largo.resize(pedidos);
-        bytes = largo.data();
-    }
+    Sitio sitio(pedidos, largo);
+    uint8_t* const bytes = sitio.Datos();
     size_t k = 0;
     // Past the words: whether anything follows, and whether it may be cut from them.
     std::optional<bool> despues;
@@ -270,13 +284,9 @@ bool Colacion::Prefijo(const QByteArray& texto, bool entero, quint64* palabras, 
     if (PrefijoPorTabla(texto, entero, palabras, cuantas, desde))
         return true;
     const size_t pedidos = desde + cuantas * 8;
-    uint8_t local[256];
     thread_local std::vector<uint8_t> largo;
-    uint8_t* parte = local;
-    if (pedidos > sizeof local) {
-        largo.resize(pedidos);
-        parte = largo.data();
-    }
+    Sitio sitio(pedidos, largo);
+    uint8_t* const parte = sitio.Datos();
     thread_local UltimasPalabras ultimas;
     const bool recordable = cuantas <= ultimas.palabras.size();
     // The last words are this text's if it begins as the last one's beginning and then goes on as
