@@ -91,11 +91,11 @@ private slots:
                 } else {
                     reordenada.InsertarVarias(entradas);
                 }
-                Reorden reorden = reordenada.NuevoReorden(despues);
-                reorden.Ordenar();
                 // Whole addresses order by their bytes: the keys' words are not made for them.
-                QCOMPARE(reorden.PorDirecciones(), direcciones && despues == Orden::PorIP);
-                QVERIFY(reordenada.PonerOrden(reorden));
+                Reorden aparte = reordenada.NuevoReorden(despues);
+                aparte.Ordenar();
+                QCOMPARE(aparte.PorDirecciones(), direcciones && despues == Orden::PorIP);
+                reordenada.Reordenar(despues);
 
                 ListaTipos tiposB;
                 ListaEntradas cargada(tiposB);
