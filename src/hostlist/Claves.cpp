@@ -223,10 +223,10 @@ QByteArray ConstruirClave(Orden modoOrden, const Entrada& e) {
 
 namespace {
 
-// Digits at `pos` with a dot before each `cada` of them, from `desde`, packed two to a byte
-// (1 + their value, never 0); false where the shape breaks.
+// `grupos` groups of `cifras` digits from `desde`, a dot before each (before the first too when
+// `desde` is past the start), packed two to a byte (1 + their value, never 0); false where the
+// shape breaks.
 bool Empaquetar(QByteArrayView clave, qsizetype desde, int grupos, int cifras, char* out) {
-    int hechas = 0;
     int par = -1;
     qsizetype i = desde;
     for (int g = 0; g < grupos; ++g) {
@@ -245,10 +245,9 @@ bool Empaquetar(QByteArrayView clave, qsizetype desde, int grupos, int cifras, c
                 *out++ = static_cast<char>(1 + 10 * par + (ch - '0'));
                 par = -1;
             }
-            ++hechas;
         }
     }
-    return par < 0 && hechas == grupos * cifras;
+    return par < 0;
 }
 
 } // namespace

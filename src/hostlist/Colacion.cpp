@@ -123,6 +123,8 @@ quint64 Colacion::NuevoNumero() {
 // level (French) the end of a text weighs first, and no text is cut.
 void Colacion::PrepararCortes() {
     UErrorCode estado = U_ZERO_ERROR;
+    // Nothing by table until the collator's own weights say what may be.
+    primario_.fill(NoSimple);
     corte_.fill(ucol_getAttribute(colador_, UCOL_FRENCH_COLLATION, &estado) != UCOL_ON);
     const bool numerico = ucol_getAttribute(colador_, UCOL_NUMERIC_COLLATION, &estado) == UCOL_ON;
     const std::array<char16_t, 256>& ancha = TablaAncha();

@@ -10,17 +10,30 @@
 
 namespace OrdenDeFilas {
 
-std::optional<bool> AntesPorPrincipios(const FilaLista& a, const FilaLista& b, const Colacion& colacion) {
-    if (a.modo != b.modo || a.modo == Orden::PorIP)
-        return std::nullopt;
+namespace {
+
+// The key's beginning that names and types make, as the key folds them; none where the address
+// comes first.
+std::optional<std::array<Colacion::Parte, 2>> PartesDelPrincipio(Orden modo, QByteArrayView nombre,
+                                                                 QByteArrayView tipo) {
     const std::array<unsigned char, 256>* pliegue = &TablaNormalizar();
-    std::optional<int> r;
-    if (a.modo == Orden::PorNombre)
-        r = colacion.CompararOrdenDePrincipios({{a.Nombre(), pliegue}, {*a.tipo, pliegue}},
-                                               {{b.Nombre(), pliegue}, {*b.tipo, pliegue}});
-    else
-        r = colacion.CompararOrdenDePrincipios({{*a.tipo, pliegue}, {a.Nombre(), pliegue}},
-                                               {{*b.tipo, pliegue}, {b.Nombre(), pliegue}});
+    if (modo == Orden::PorNombre)
+        return std::array<Colacion::Parte, 2>{{{nombre, pliegue}, {tipo, pliegue}}};
+    if (modo == Orden::PorTipo)
+        return std::array<Colacion::Parte, 2>{{{tipo, pliegue}, {nombre, pliegue}}};
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<bool> AntesPorPrincipios(const FilaLista& a, const FilaLista& b, const Colacion& colacion) {
+    if (a.modo != b.modo)
+        return std::nullopt;
+    const auto pa = PartesDelPrincipio(a.modo, a.Nombre(), *a.tipo);
+    const auto pb = PartesDelPrincipio(b.modo, b.Nombre(), *b.tipo);
+    if (!pa || !pb)
+        return std::nullopt;
+    const std::optional<int> r = colacion.CompararOrdenDePrincipios({(*pa)[0], (*pa)[1]}, {(*pb)[0], (*pb)[1]});
     if (!r)
         return std::nullopt;
     return *r < 0;
@@ -78,11 +91,8 @@ void LlenarFila(FilaLista& f, Orden modo, QByteArrayView nombre, quint8 salto, Q
 void PalabrasDeClave(Orden modo, QByteArrayView nombre, QByteArrayView ip, QByteArrayView tipo,
                      const Colacion& colacion, quint64* palabras, size_t cuantas, size_t desde) {
     // Names and types mostly give their words by table, read as the key folds them: no key built.
-    const std::array<unsigned char, 256>* pliegue = &TablaNormalizar();
-    if ((modo == Orden::PorNombre &&
-         colacion.PrefijoPorPartes({{nombre, pliegue}, {tipo, pliegue}}, palabras, cuantas, desde)) ||
-        (modo == Orden::PorTipo &&
-         colacion.PrefijoPorPartes({{tipo, pliegue}, {nombre, pliegue}}, palabras, cuantas, desde)))
+    if (const auto partes = PartesDelPrincipio(modo, nombre, tipo);
+        partes && colacion.PrefijoPorPartes({(*partes)[0], (*partes)[1]}, palabras, cuantas, desde))
         return;
     // One buffer per thread: a big load or a re-sort looks at a million keys. A character weighs a
     // byte of key or more, so a beginning a word longer than the bytes asked for mostly does.
